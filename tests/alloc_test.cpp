@@ -1,0 +1,106 @@
+// What a failed allocation of each record kind leaves: the memory message,
+// nothing half-linked, and a load that does not pass a store with lost
+// records off as a success.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include <inifile/inifile.h>
+
+#include "support.h"
+
+// This binary links with --wrap=malloc: every malloc call of the library
+// comes here, and the one chosen by `ini_test_fail_after` fails.
+namespace {
+int ini_test_fail_after = -1; // allocations to let through before one fails; -1: none fails
+}
+
+extern "C" void* __real_malloc(std::size_t size); // NOLINT(bugprone-reserved-identifier): named by the linker
+extern "C" void* __wrap_malloc(std::size_t size)  // NOLINT(bugprone-reserved-identifier): named by the linker
+{
+    if (ini_test_fail_after == 0) {
+        ini_test_fail_after = -1;
+        return nullptr;
+    }
+    if (ini_test_fail_after > 0) {
+        --ini_test_fail_after;
+    }
+    return __real_malloc(size);
+}
+
+namespace {
+
+void fail_allocation(int after) { ini_test_fail_after = after; }
+
+class Allocation : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        ini_test_fail_after = -1;
+        ini_close(0);
+    }
+};
+
+TEST_F(Allocation, FailedStoreLeavesNoStore)
+{
+    ini_create_store();
+    ini_add_section("A", "");
+    fail_allocation(0);
+    ini_create_store();
+    EXPECT_EQ(ini_get_store(), nullptr);
+    EXPECT_EQ(ini_last_error(), INI_ERROR_NO_MEMORY);
+    EXPECT_STREQ(ini_get_value("A", "k"), "");
+    EXPECT_EQ(ini_find_section("A"), nullptr);
+}
+
+TEST_F(Allocation, LoadWithoutAStoreOpensNothing)
+{
+    TempDir dir;
+    write_bytes(dir.file("in.ini"), "[A]\n");
+    fail_allocation(0);
+    EXPECT_EQ(ini_load(dir.file("in.ini").c_str()), 0);
+    EXPECT_EQ(ini_last_error(), INI_ERROR_NO_MEMORY);
+    EXPECT_EQ(ini_get_store(), nullptr);
+}
+
+TEST_F(Allocation, FailedSectionOrEntryLinksNothing)
+{
+    ini_create_store();
+    ini_add_entry("A", "k", "v", "");
+
+    fail_allocation(0);
+    ini_add_section("B", "");
+    EXPECT_EQ(ini_last_error(), INI_ERROR_NO_MEMORY);
+    EXPECT_EQ(dump_store(), "[A]\n  k=v\n");
+
+    fail_allocation(0);
+    ini_add_entry("A", "j", "w", "");
+    EXPECT_EQ(ini_last_error(), INI_ERROR_NO_MEMORY);
+    EXPECT_EQ(dump_store(), "[A]\n  k=v\n");
+
+    // The missing section itself cannot be made.
+    fail_allocation(0);
+    ini_add_entry("C", "j", "w", "");
+    EXPECT_EQ(ini_last_error(), INI_ERROR_NO_MEMORY);
+    EXPECT_EQ(dump_store(), "[A]\n  k=v\n");
+
+    // The missing section is made, its entry is not.
+    fail_allocation(1);
+    ini_add_entry("C", "j", "w", "");
+    EXPECT_EQ(ini_last_error(), INI_ERROR_NO_MEMORY);
+    EXPECT_EQ(dump_store(), "[A]\n  k=v\n[C]\n");
+}
+
+TEST_F(Allocation, LoadThatLosesARecordFails)
+{
+    // The store, then [A], then [B] which fails: saving what was read would
+    // drop [B] and its entry from the file, so the load must not succeed.
+    TempDir dir;
+    write_bytes(dir.file("in.ini"), "[A]\na=1\n[B]\nb=2\n");
+    fail_allocation(3);
+    EXPECT_EQ(ini_load(dir.file("in.ini").c_str()), 0);
+    EXPECT_EQ(ini_last_error(), INI_ERROR_LOAD);
+    EXPECT_EQ(dump_store(), "[A]\n  a=1\n");
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ftw.h>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#include <inifile/inifile.h>
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/inifile-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    path_ = pattern;
+}
+
+static int remove_one(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
+
+TempDir::~TempDir() { nftw(path_.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS); }
+
+void write_bytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+std::optional<std::string> read_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+static std::string shown(const char* comment)
+{
+    std::string out;
+    for (const char* c = comment; *c != '\0'; ++c) {
+        out += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+    }
+    return out;
+}
+
+std::string dump_store()
+{
+    const IniStore* store = ini_get_store();
+    if (store == nullptr) {
+        return "(no store)";
+    }
+    std::ostringstream out;
+    for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+        out << "[" << s->name << "]";
+        if (s->comment[0] != '\0') {
+            out << " " << shown(s->comment);
+        }
+        out << "\n";
+        for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+            out << "  " << e->key << "=" << e->value;
+            if (e->comment[0] != '\0') {
+                out << " " << shown(e->comment);
+            }
+            out << "\n";
+        }
+    }
+    // The counts and the last pointers must agree with the links.
+    int sections = 0;
+    const IniSection* lastSection = nullptr;
+    for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+        int entries = 0;
+        const IniEntry* lastEntry = nullptr;
+        for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+            ++entries;
+            lastEntry = e;
+        }
+        if (entries != s->entryCount || lastEntry != s->lastEntry) {
+            out << "!entry links of [" << s->name << "]\n";
+        }
+        ++sections;
+        lastSection = s;
+    }
+    if (sections != store->sectionCount || lastSection != store->lastSection) {
+        out << "!section links\n";
+    }
+    if (store->closingComment[0] != '\0') {
+        out << shown(store->closingComment) << "\n";
+    }
+    return out.str();
+}
+
+int load_bytes(const TempDir& dir, const std::string& bytes)
+{
+    std::string path = dir.file("in.ini");
+    write_bytes(path, bytes);
+    return ini_load(path.c_str());
+}

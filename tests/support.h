@@ -1,0 +1,36 @@
+// Helpers shared by the tests: a fresh folder per test, files as bytes, and
+// the store shown as text so that a whole store compares in one assertion.
+#ifndef INIFILE_TESTS_SUPPORT_H
+#define INIFILE_TESTS_SUPPORT_H
+
+#include <optional>
+#include <string>
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void write_bytes(const std::string& path, const std::string& bytes);
+std::optional<std::string> read_bytes(const std::string& path);
+
+// The current store, one line per record: "[name] #comment" for a section,
+// "  key=value #comment" for an entry, "# closing" for the closing comment.
+// LF inside a comment shows as "\n". "(no store)" when there is none. A line
+// beginning with "!" tells that a count or a last pointer disagrees with the links.
+std::string dump_store();
+
+// Loads `bytes` as a file and returns ini_load's result.
+int load_bytes(const TempDir& dir, const std::string& bytes);
+
+#endif
