@@ -75,6 +75,8 @@ const ReadCase kReadCases[] = {
      "[M]\n#" + repeat('a', 126) + "\n#" + repeat('b', 126) + "\nk=v\n", INI_ERROR_PARSE, "[M]\n"},
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
 class ReadRules : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadRules, LoadAndParseGiveTheStoreAndMessage)

@@ -39,7 +39,11 @@
  *   - The writer writes every section once in the order of its first header,
  *     each as its comment, "[name]", then per entry its comment and
  *     "key=value"; then the closing comment. Every line ends in CR LF and no
- *     line is empty, so every file the writer writes loads again.
+ *     line is empty, so every store read from a file is written in a form
+ *     that loads again to the same store. Texts added through the store
+ *     operations are written as they are: one that breaks a rule above (a
+ *     line grown past 253 characters, a value holding "=", an LF in a name,
+ *     key or value) gives a file that loads differently or not at all.
  */
 #ifndef INIFILE_INIFILE_H
 #define INIFILE_INIFILE_H

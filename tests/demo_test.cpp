@@ -1,0 +1,127 @@
+// The console program run as a user runs it: in a folder of its own, with or
+// without "sample.ini", comparing its output, its exit status and the file it
+// leaves, byte for byte.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+struct DemoRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with `args` in `folder`.
+DemoRun run_demo(const std::string& folder, const std::vector<std::string>& args = {})
+{
+    TempDir capture;
+    std::string out = capture.file("out");
+    std::string err = capture.file("err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(folder.c_str()) != 0) {
+            _exit(126);
+        }
+        std::vector<char*> argv{const_cast<char*>(INI_DEMO_PATH)};
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(INI_DEMO_PATH, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(out).value_or(""),
+            read_bytes(err).value_or("")};
+}
+
+std::string output(const std::string& value, const std::string& error)
+{
+    return "Window version\nvalue : " + value + "\nlast error is " + error + "\n";
+}
+
+struct DemoCase {
+    const char* name;
+    std::optional<std::string> file;  // "sample.ini" before the run; none: absent
+    std::vector<std::string> args;
+    std::string out;
+    std::optional<std::string> after; // "sample.ini" after the run; none: absent
+};
+
+const DemoCase kDemoCases[] = {
+    {"no file", std::nullopt, {}, output("", "initial parse file error"), std::nullopt},
+    {"clean file", "[Main]\nPLC=5\n", {}, output("5", "(null)"), "[Main]\r\nPLC=5\r\n"},
+    {"arguments change nothing", "[Main]\nPLC=5\n", {"-h", "--help", "other.ini"}, output("5", "(null)"),
+     "[Main]\r\nPLC=5\r\n"},
+    {"no section Main", "[Other]\nPLC=5\n", {}, output("", "(null)"), "[Other]\r\nPLC=5\r\n"},
+    {"no key PLC", "[Main]\nplc=5\nPLC =6\n", {}, output("", "(null)"), "[Main]\r\nplc=5\r\nPLC =6\r\n"},
+    {"name differing in case", "[main]\nPLC=5\n", {}, output("", "(null)"), "[main]\r\nPLC=5\r\n"},
+    {"empty value", "[Main]\nPLC=\n", {}, output("", "(null)"), "[Main]\r\nPLC=\r\n"},
+    {"failing line after PLC leaves the file as it was", "[Main]\nPLC=5\n\nX=1\n", {},
+     output("5", "initial parse file error"), "[Main]\nPLC=5\n\nX=1\n"},
+    {"format characters print as they are", "[Main]\nPLC=%s%d%n%%\n", {}, output("%s%d%n%%", "(null)"),
+     "[Main]\r\nPLC=%s%d%n%%\r\n"},
+    {"comments keep their markers", "# top\n[Main]\n;plc\nPLC=5\n#end\n", {}, output("5", "(null)"),
+     "# top\r\n[Main]\r\n;plc\r\nPLC=5\r\n#end\r\n"},
+};
+
+void PrintTo(const DemoCase& c, std::ostream* out) { *out << c.name; }
+
+class Demo : public ::testing::TestWithParam<DemoCase> {};
+
+TEST_P(Demo, OutputFileAndStatus)
+{
+    const DemoCase& c = GetParam();
+    TempDir dir;
+    std::string sample = dir.file("sample.ini");
+    if (c.file) {
+        write_bytes(sample, *c.file);
+    }
+    DemoRun run = run_demo(dir.path(), c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_bytes(sample), c.after);
+
+    // A second run over what the first left gives the same output and bytes.
+    if (c.after) {
+        DemoRun again = run_demo(dir.path(), c.args);
+        EXPECT_EQ(again.out, c.out);
+        EXPECT_EQ(read_bytes(sample), c.after);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Demo, ::testing::ValuesIn(kDemoCases),
+                         [](const ::testing::TestParamInfo<DemoCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p != '\0'; ++p) {
+                                 name += (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ? *p : '_';
+                             }
+                             return name;
+                         });
+
+TEST(DemoExample, ShippedSampleIsRewrittenUnchanged)
+{
+    std::string shipped = read_bytes(INI_SAMPLE_PATH).value();
+    TempDir dir;
+    write_bytes(dir.file("sample.ini"), shipped);
+    DemoRun run = run_demo(dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, output("5", "(null)"));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_bytes(dir.file("sample.ini")), shipped);
+}
+
+} // namespace
