@@ -57,6 +57,22 @@ bool become_unprivileged()
     return nobody != nullptr && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
 }
 
+// Writes a store of some 40 KB to `path` in a child process that may write
+// no more than 8 KB to any file; true when the write reports the failure.
+bool write_fails_part_way(const std::string& path)
+{
+    ini_create_store();
+    for (int i = 0; i < 200; ++i) {
+        ini_add_entry("S", std::to_string(i).c_str(), std::string(200, 'v').c_str(), "");
+    }
+    return in_child([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return ini_write_file(path.c_str()) == 0 && ini_last_error() == INI_ERROR_OPEN ? 0 : 1;
+    }) == 0;
+}
+
 class Writer : public ::testing::Test {
 protected:
     void TearDown() override { ini_close(0); }
@@ -164,36 +180,14 @@ TEST_F(Writer, SaveFailingPartWayLeavesTheOldFile)
 {
     std::string path = dir.file("big.ini");
     write_bytes(path, "[Old]\nkept=1\n");
-    ini_create_store();
-    for (int i = 0; i < 200; ++i) {
-        ini_add_entry("S", std::to_string(i).c_str(), std::string(200, 'v').c_str(), "");
-    }
-    int status = in_child([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{8192, 8192};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        bool refused = ini_write_file(path.c_str()) == 0 && ini_last_error() == INI_ERROR_OPEN;
-        return refused ? 0 : 1;
-    });
-    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(write_fails_part_way(path));
     EXPECT_EQ(read_bytes(path), std::string("[Old]\nkept=1\n"));
     EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"big.ini"});
 }
 
 TEST_F(Writer, NewFileFailingPartWayIsRemoved)
 {
-    std::string path = dir.file("new.ini");
-    ini_create_store();
-    for (int i = 0; i < 200; ++i) {
-        ini_add_entry("S", std::to_string(i).c_str(), std::string(200, 'v').c_str(), "");
-    }
-    int status = in_child([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{8192, 8192};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        return ini_write_file(path.c_str()) == 0 ? 0 : 1;
-    });
-    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(write_fails_part_way(dir.file("new.ini")));
     EXPECT_TRUE(folder_names(dir.path()).empty());
 }
 
