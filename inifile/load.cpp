@@ -5,6 +5,7 @@
 
 int ini_load(const char* fileName)
 {
+    ini_state.errorLine = 0;
     ini_create_store();
     if (ini_state.store == nullptr) {
         return 0;

@@ -82,6 +82,7 @@ static bool ini_parse_line(char* line, char* sectionName, IniCommentBlock* comme
 int ini_parse_file(const char* fileName)
 {
     ini_state.lastError = nullptr;
+    ini_state.errorLine = 0;
     // Binary mode: the line-end rules are the format's own, not the platform's.
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) {
@@ -99,15 +100,19 @@ int ini_parse_file(const char* fileName)
     ini_clear_comment(&comment);
 
     const char* failure = nullptr;
+    int lineNumber = 0;
     for (;;) {
         IniLineStatus status = ini_read_line(&reader, line);
         if (status == INI_LINE_NONE) {
             break;
         }
         if (status == INI_LINE_READ_ERROR) {
+            // The file failed, not one of its lines.
             failure = INI_ERROR_OPEN;
+            lineNumber = 0;
             break;
         }
+        ++lineNumber;
         if (status != INI_LINE_READ) {
             failure = INI_ERROR_PARSE;
             break;
@@ -121,6 +126,7 @@ int ini_parse_file(const char* fileName)
     std::fclose(file);
     if (failure != nullptr) {
         ini_state.lastError = failure;
+        ini_state.errorLine = lineNumber;
         return 0;
     }
     ini_set_closing_comment(comment.text);

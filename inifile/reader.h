@@ -14,7 +14,7 @@
 // read, and with "parse ini error" at the first line that breaks a rule of
 // the format, and with "cannot malloc memory !" at the first line whose
 // record could not be allocated. The lines before the failing one stay in
-// the store.
+// the store. Sets the line that `ini_last_error_line` reports.
 int ini_parse_file(const char* fileName);
 
 // Removes one LF from the end of `line`, if it ends in one.

@@ -9,4 +9,6 @@ const char INI_ERROR_LOAD[] = "initial parse file error";
 
 const char* ini_last_error(void) { return ini_state.lastError; }
 
+int ini_last_error_line(void) { return ini_state.errorLine; }
+
 const IniStore* ini_get_store(void) { return ini_state.store; }

@@ -6,9 +6,10 @@
 #include <inifile/inifile.h>
 
 struct IniState {
-    IniStore* store;                // the current store, or null
-    char fileName[INI_FIELD_SIZE];  // the name remembered by the last load
-    const char* lastError;          // one of the INI_ERROR_ texts, or null
+    IniStore* store;               // the current store, or null
+    char fileName[INI_FIELD_SIZE]; // the name remembered by the last load
+    const char* lastError;         // one of the INI_ERROR_ texts, or null
+    int errorLine;                 // the line at which the last load failed, or 0
     // The section the last find returned. Names are unique in a store, so a
     // hit gives exactly what the walk would; it spares the walk for every
     // entry that follows its header. Forgotten whenever the store goes.

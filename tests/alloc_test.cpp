@@ -60,6 +60,7 @@ TEST_F(Allocation, LoadWithoutAStoreOpensNothing)
     fail_allocation(0);
     EXPECT_EQ(ini_load(dir.file("in.ini").c_str()), 0);
     EXPECT_EQ(ini_last_error(), INI_ERROR_NO_MEMORY);
+    EXPECT_EQ(ini_last_error_line(), 0);
     EXPECT_EQ(ini_get_store(), nullptr);
 }
 
@@ -100,6 +101,7 @@ TEST_F(Allocation, LoadThatLosesARecordFails)
     fail_allocation(3);
     EXPECT_EQ(ini_load(dir.file("in.ini").c_str()), 0);
     EXPECT_EQ(ini_last_error(), INI_ERROR_LOAD);
+    EXPECT_EQ(ini_last_error_line(), 3);
     EXPECT_EQ(dump_store(), "[A]\n  a=1\n");
 }
 

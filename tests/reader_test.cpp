@@ -50,8 +50,8 @@ const ReadCase kReadCases[] = {
     {"comment lines join with LF and keep their markers", "#a\n;b\n#c\n[M]\n;x\nk=v\n", nullptr,
      "[M] #a\\n;b\\n#c\n  k=v ;x\n"},
     {"closing comment after the last assignment", "[M]\nk=v\n#end\n", nullptr, "[M]\n  k=v\n#end\n"},
-    {"repeated header adds to the first place and takes the last comment",
-     "[A]\na=1\n[B]\n#c\n[A]\nb=2\n", nullptr, "[A] #c\n  a=1\n  b=2\n[B]\n"},
+    {"repeated header adds to the first place and takes the last comment", "[A]\na=1\n[B]\n#c\n[A]\nb=2\n", nullptr,
+     "[A] #c\n  a=1\n  b=2\n[B]\n"},
     {"repeated key keeps its place, takes last value and comment", "[A]\n#x\nk=1\nj=0\nk=2\n", nullptr,
      "[A]\n  k=2\n  j=0\n"},
     {"case and blanks make names differ", "[M]\n[m]\n[ M]\n", nullptr, "[M]\n[m]\n[ M]\n"},
@@ -65,14 +65,12 @@ const ReadCase kReadCases[] = {
      "[M]\n  k=" + repeat('v', 251) + "\n"},
     {"254 characters fail before reaching the store", "[M]\nk=" + repeat('v', 252) + "\n", INI_ERROR_PARSE, "[M]\n"},
     {"254 characters as last line fail", "[M]\nk=" + repeat('v', 252), INI_ERROR_PARSE, "[M]\n"},
-    {"long value with = in its tail fails whole", "[M]\nk=" + repeat('v', 260) + "=x\n", INI_ERROR_PARSE,
-     "[M]\n"},
+    {"long value with = in its tail fails whole", "[M]\nk=" + repeat('v', 260) + "=x\n", INI_ERROR_PARSE, "[M]\n"},
     {"300-character comment line fails", "[M]\n#" + repeat('c', 299) + "\nk=v\n", INI_ERROR_PARSE, "[M]\n"},
-    {"comment block of 254 characters is kept",
-     "[M]\n#" + repeat('a', 126) + "\n#" + repeat('b', 125) + "\nk=v\n", nullptr,
-     "[M]\n  k=v #" + repeat('a', 126) + "\\n#" + repeat('b', 125) + "\n"},
-    {"comment block past 254 characters fails",
-     "[M]\n#" + repeat('a', 126) + "\n#" + repeat('b', 126) + "\nk=v\n", INI_ERROR_PARSE, "[M]\n"},
+    {"comment block of 254 characters is kept", "[M]\n#" + repeat('a', 126) + "\n#" + repeat('b', 125) + "\nk=v\n",
+     nullptr, "[M]\n  k=v #" + repeat('a', 126) + "\\n#" + repeat('b', 125) + "\n"},
+    {"comment block past 254 characters fails", "[M]\n#" + repeat('a', 126) + "\n#" + repeat('b', 126) + "\nk=v\n",
+     INI_ERROR_PARSE, "[M]\n"},
 };
 
 void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
@@ -100,12 +98,42 @@ INSTANTIATE_TEST_SUITE_P(Lines, ReadRules, ::testing::ValuesIn(kReadCases),
                          [](const ::testing::TestParamInfo<ReadCase>& info) {
                              std::string name;
                              for (const char* p = info.param.name; *p != '\0'; ++p) {
-                                 bool alnum = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
-                                              (*p >= '0' && *p <= '9');
+                                 bool alnum =
+                                     (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9');
                                  name += alnum ? *p : '_';
                              }
                              return name;
                          });
+
+TEST(Reader, FailedLoadTellsItsLine)
+{
+    struct {
+        std::string bytes;
+        int line;
+    } cases[] = {
+        {"[M]\na=1\nb=2\nc=3\nd=4\ne=5\nbroken\n", 7},
+        {"k=v\n", 1},
+        {"[M]\r\n\r\n", 2},
+        {"[M]\rx=1\n\n", 2}, // a lone CR ends no line
+        {"[M]\nk=v\nk=" + std::string(300, 'v') + "\n", 3},
+        {std::string("[M]\n\0\n", 6), 2},
+        {"#" + std::string(200, 'a') + "\n#" + std::string(200, 'b') + "\n[M]\n", 2},
+        {"[M]\nk=v\n", 0},
+        {"", 0},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        load_bytes(dir, c.bytes);
+        EXPECT_EQ(ini_last_error_line(), c.line) << c.bytes;
+    }
+    load_bytes(dir, "broken\n");
+    EXPECT_EQ(ini_load(dir.file("absent.ini").c_str()), 0);
+    EXPECT_EQ(ini_last_error_line(), 0);
+    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0700), 0);
+    EXPECT_EQ(ini_load(dir.file("folder").c_str()), 0);
+    EXPECT_EQ(ini_last_error_line(), 0);
+    ini_close(0);
+}
 
 TEST(Reader, CrLfSplitAcrossReadBlocksIsOneLineEnd)
 {

@@ -91,9 +91,9 @@ typedef struct IniSection {
 
 /* The root of the store: its sections in the order of their first header. */
 typedef struct IniStore {
-    int sectionCount;          /* number of sections reachable from firstSection */
-    IniSection* firstSection;  /* null when the store holds no section */
-    IniSection* lastSection;   /* null when the store holds no section */
+    int sectionCount;                    /* number of sections reachable from firstSection */
+    IniSection* firstSection;            /* null when the store holds no section */
+    IniSection* lastSection;             /* null when the store holds no section */
     char closingComment[INI_FIELD_SIZE]; /* comment lines after the last line
                                             that was not a comment; empty if none */
 } IniStore;
@@ -128,6 +128,12 @@ INI_API const char* ini_get_value(const char* section, const char* key);
 /* The message of the last recorded error, or null when there is none.
  * Reading it does not clear it. */
 INI_API const char* ini_last_error(void);
+
+/* The number of the line at which the last `ini_load` failed, counting from
+ * 1 (a line ends at its LF or CR LF); 0 when the last load did not fail at a
+ * line: it succeeded, no store could be made, or the file could not be
+ * opened or read. Set by every load; nothing else changes it. */
+INI_API int ini_last_error_line(void);
 
 /* The current store, to walk its sections and entries in order; null when
  * there is none (before the first load, after a close, or when making it
@@ -168,8 +174,7 @@ INI_API void ini_add_section(const char* name, const char* comment);
  * added as `ini_add_section(section, "")` does, which sets the last error to
  * null; adding into an existing section leaves the last error as it was.
  * A failed allocation sets INI_ERROR_NO_MEMORY and links nothing. */
-INI_API void ini_add_entry(const char* section, const char* key,
-                           const char* value, const char* comment);
+INI_API void ini_add_entry(const char* section, const char* key, const char* value, const char* comment);
 
 /* Sets the comment written after the last section ("" removes it), by the
  * comment and length rules above. Leaves the last error alone. */
