@@ -43,8 +43,7 @@ DemoRun run_demo(const std::string& folder, const std::vector<std::string>& args
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(out).value_or(""),
-            read_bytes(err).value_or("")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(out).value_or(""), read_bytes(err).value_or("")};
 }
 
 std::string output(const std::string& value, const std::string& error)
@@ -54,7 +53,7 @@ std::string output(const std::string& value, const std::string& error)
 
 struct DemoCase {
     const char* name;
-    std::optional<std::string> file;  // "sample.ini" before the run; none: absent
+    std::optional<std::string> file; // "sample.ini" before the run; none: absent
     std::vector<std::string> args;
     std::string out;
     std::optional<std::string> after; // "sample.ini" after the run; none: absent
@@ -63,17 +62,29 @@ struct DemoCase {
 const DemoCase kDemoCases[] = {
     {"no file", std::nullopt, {}, output("", "initial parse file error"), std::nullopt},
     {"clean file", "[Main]\nPLC=5\n", {}, output("5", "(null)"), "[Main]\r\nPLC=5\r\n"},
-    {"arguments change nothing", "[Main]\nPLC=5\n", {"-h", "--help", "other.ini"}, output("5", "(null)"),
+    {"arguments change nothing",
+     "[Main]\nPLC=5\n",
+     {"-h", "--help", "other.ini"},
+     output("5", "(null)"),
      "[Main]\r\nPLC=5\r\n"},
     {"no section Main", "[Other]\nPLC=5\n", {}, output("", "(null)"), "[Other]\r\nPLC=5\r\n"},
     {"no key PLC", "[Main]\nplc=5\nPLC =6\n", {}, output("", "(null)"), "[Main]\r\nplc=5\r\nPLC =6\r\n"},
     {"name differing in case", "[main]\nPLC=5\n", {}, output("", "(null)"), "[main]\r\nPLC=5\r\n"},
     {"empty value", "[Main]\nPLC=\n", {}, output("", "(null)"), "[Main]\r\nPLC=\r\n"},
-    {"failing line after PLC leaves the file as it was", "[Main]\nPLC=5\n\nX=1\n", {},
-     output("5", "initial parse file error"), "[Main]\nPLC=5\n\nX=1\n"},
-    {"format characters print as they are", "[Main]\nPLC=%s%d%n%%\n", {}, output("%s%d%n%%", "(null)"),
+    {"failing line after PLC leaves the file as it was",
+     "[Main]\nPLC=5\n\nX=1\n",
+     {},
+     output("5", "initial parse file error"),
+     "[Main]\nPLC=5\n\nX=1\n"},
+    {"format characters print as they are",
+     "[Main]\nPLC=%s%d%n%%\n",
+     {},
+     output("%s%d%n%%", "(null)"),
      "[Main]\r\nPLC=%s%d%n%%\r\n"},
-    {"comments keep their markers", "# top\n[Main]\n;plc\nPLC=5\n#end\n", {}, output("5", "(null)"),
+    {"comments keep their markers",
+     "# top\n[Main]\n;plc\nPLC=5\n#end\n",
+     {},
+     output("5", "(null)"),
      "# top\r\n[Main]\r\n;plc\r\nPLC=5\r\n#end\r\n"},
 };
 

@@ -122,8 +122,8 @@ TEST_F(Store, CommentRule)
         const char* given;
         const char* stored;
     } cases[] = {
-        {"", ""},           {"x", "#x"},       {"#x", "#x"}, {";x", ";x"},
-        {" #x", "# #x"},    {"a\nb", "#a\nb"}, {"#", "#"},   {";a\n#b", ";a\n#b"},
+        {"", ""},        {"x", "#x"},       {"#x", "#x"}, {";x", ";x"},
+        {" #x", "# #x"}, {"a\nb", "#a\nb"}, {"#", "#"},   {";a\n#b", ";a\n#b"},
     };
     for (const auto& c : cases) {
         ini_add_section("S", c.given);

@@ -66,11 +66,11 @@ bool write_fails_part_way(const std::string& path)
         ini_add_entry("S", std::to_string(i).c_str(), std::string(200, 'v').c_str(), "");
     }
     return in_child([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{8192, 8192};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        return ini_write_file(path.c_str()) == 0 && ini_last_error() == INI_ERROR_OPEN ? 0 : 1;
-    }) == 0;
+               std::signal(SIGXFSZ, SIG_IGN);
+               rlimit limit{8192, 8192};
+               setrlimit(RLIMIT_FSIZE, &limit);
+               return ini_write_file(path.c_str()) == 0 && ini_last_error() == INI_ERROR_OPEN ? 0 : 1;
+           }) == 0;
 }
 
 class Writer : public ::testing::Test {

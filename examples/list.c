@@ -1,0 +1,30 @@
+/* Lists every section of an INI file with its keys and values, in file order.
+ *
+ *   ini-list settings.ini
+ */
+#include <stdio.h>
+
+#include <inifile/inifile.h>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s FILE\n", argv[0]);
+        return 2;
+    }
+    if (!ini_load(argv[1])) {
+        fprintf(stderr, "%s: %s\n", argv[1], ini_last_error());
+        ini_close(0); /* release what was read; never save a file that failed */
+        return 1;
+    }
+    /* The store is a list of sections, each a list of entries: walk the links. */
+    const IniStore* store = ini_get_store();
+    for (const IniSection* section = store->firstSection; section != NULL; section = section->next) {
+        printf("[%s] (%d keys)\n", section->name, section->entryCount);
+        for (const IniEntry* entry = section->firstEntry; entry != NULL; entry = entry->next) {
+            printf("  %s = %s\n", entry->key, entry->value);
+        }
+    }
+    ini_close(0); /* nothing changed: release without writing */
+    return 0;
+}
