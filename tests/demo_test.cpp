@@ -3,7 +3,9 @@
 // leaves, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
@@ -133,6 +135,82 @@ TEST(DemoExample, ShippedSampleIsRewrittenUnchanged)
     EXPECT_EQ(run.out, output("5", "(null)"));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(read_bytes(dir.file("sample.ini")), shipped);
+}
+
+} // namespace
+
+namespace {
+
+// Files no one means to write: the program reports them, exits with 0 and
+// leaves them as they were.
+class HostileFile : public ::testing::Test {
+protected:
+    void expect_refused(const std::string& bytes, const std::string& value = "")
+    {
+        std::string sample = dir.file("sample.ini");
+        write_bytes(sample, bytes);
+        DemoRun run = run_demo(dir.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, output(value, "initial parse file error"));
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(read_bytes(sample) == bytes) << "the file was changed";
+    }
+    TempDir dir;
+};
+
+TEST_F(HostileFile, OneLineOf64MegabytesWithoutLineEnd) { expect_refused(std::string(64 << 20, 'x')); }
+
+TEST_F(HostileFile, NulBytes) { expect_refused(std::string(4096, '\0')); }
+
+TEST_F(HostileFile, RandomBytes)
+{
+    std::string bytes;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes += static_cast<char>(state >> 24);
+    }
+    expect_refused(bytes);
+}
+
+TEST_F(HostileFile, MillionLinesFailingOnTheLast)
+{
+    // A million entries in a thousand sections, then a line without "=":
+    // all is read, then released without writing.
+    std::string bytes = "[Main]\nPLC=5\n";
+    for (int s = 0; s < 1000; ++s) {
+        bytes += "[s" + std::to_string(s) + "]\n";
+        for (int k = 0; k < 999; ++k) {
+            bytes += std::to_string(k) + "=v\n";
+        }
+    }
+    bytes += "broken\n";
+    expect_refused(bytes, "5");
+}
+
+TEST_F(HostileFile, SampleThatIsAFolder)
+{
+    std::string sample = dir.file("sample.ini");
+    ASSERT_EQ(mkdir(sample.c_str(), 0700), 0);
+    DemoRun run = run_demo(dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, output("", "initial parse file error"));
+    EXPECT_EQ(run.err, "");
+    struct stat status;
+    ASSERT_EQ(stat(sample.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+}
+
+TEST_F(HostileFile, EndingInTheMiddleOfCrLf)
+{
+    // The last CR has no LF after it, so it is a character of the value; the
+    // file loads and is written back with that CR before its line end.
+    std::string sample = dir.file("sample.ini");
+    write_bytes(sample, "[Main]\r\nPLC=5\r");
+    DemoRun run = run_demo(dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, output("5\r", "(null)"));
+    EXPECT_EQ(read_bytes(sample), std::string("[Main]\r\nPLC=5\r\r\n"));
 }
 
 } // namespace
