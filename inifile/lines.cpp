@@ -1,5 +1,7 @@
 #include "inifile/lines.h"
 
+#include <cstring>
+
 static const char INI_END_OF_TEXT = 0x1A;
 
 void ini_begin_lines(IniLineReader* reader, std::FILE* file)
@@ -31,45 +33,58 @@ static bool ini_fill(IniLineReader* reader)
     return true;
 }
 
-IniLineStatus ini_read_line(IniLineReader* reader, char* line)
+IniLineStatus ini_read_line(IniLineReader* reader, char* line, std::size_t* length)
 {
-    std::size_t length = 0;
-    while (ini_fill(reader)) {
-        char c = reader->block[reader->next];
-        if (c == INI_END_OF_TEXT) {
-            // Nothing after it is ever read.
-            reader->ended = true;
-            reader->next = reader->end;
-            break;
+    // A line is taken a run of bytes at a time: up to its LF, or to the end
+    // of the block when the line goes on in the next one. Up to one byte more
+    // than a line holds is taken, for a CR that turns out to stand before LF.
+    std::size_t taken = 0;
+    bool lineEnd = false;
+    while (!lineEnd && ini_fill(reader)) {
+        const char* run = reader->block + reader->next;
+        std::size_t size = reader->end - reader->next;
+        const char* lf = static_cast<const char*>(std::memchr(run, '\n', size));
+        if (lf != nullptr) {
+            size = static_cast<std::size_t>(lf - run);
         }
-        if (c == '\0') {
+        const char* stop = static_cast<const char*>(std::memchr(run, INI_END_OF_TEXT, size));
+        if (stop != nullptr) {
+            // Nothing after it is ever read.
+            size = static_cast<std::size_t>(stop - run);
+            reader->ended = true;
+            reader->end = reader->next + size;
+            lf = nullptr;
+        }
+        if (std::memchr(run, '\0', size) != nullptr) {
             return INI_LINE_NUL;
         }
-        reader->next++;
-        if (c == '\r') {
-            // Only a CR directly followed by an LF is a line end; the LF may
-            // stand in the next block.
-            if (ini_fill(reader) && reader->block[reader->next] == '\n') {
-                reader->next++;
-                c = '\n';
-            }
-        }
-        if (c == '\n') {
-            line[length++] = '\n';
-            line[length] = '\0';
-            return INI_LINE_READ;
-        }
-        if (length == INI_LINE_MAX) {
+        if (taken + size > INI_LINE_MAX + 1) {
             return INI_LINE_TOO_LONG;
         }
-        line[length++] = c;
+        std::memcpy(line + taken, run, size);
+        taken += size;
+        reader->next += size;
+        if (lf != nullptr) {
+            reader->next++;
+            lineEnd = true;
+        }
     }
     if (reader->failed) {
         return INI_LINE_READ_ERROR;
     }
-    if (length == 0) {
+    if (lineEnd && taken > 0 && line[taken - 1] == '\r') {
+        taken--; // CR LF is one line end
+    }
+    if (taken > INI_LINE_MAX) {
+        return INI_LINE_TOO_LONG;
+    }
+    if (!lineEnd && taken == 0) {
         return INI_LINE_NONE;
     }
-    line[length] = '\0';
+    if (lineEnd) {
+        line[taken++] = '\n';
+    }
+    line[taken] = '\0';
+    *length = taken;
     return INI_LINE_READ;
 }

@@ -37,8 +37,9 @@ struct IniLineReader {
 // Starts reading `file` from its current place.
 void ini_begin_lines(IniLineReader* reader, std::FILE* file);
 
-// Delivers the next line into `line` (INI_FIELD_SIZE bytes), NUL-terminated.
-// Nothing of a line that breaks a rule is delivered.
-IniLineStatus ini_read_line(IniLineReader* reader, char* line);
+// Delivers the next line into `line` (INI_FIELD_SIZE bytes), NUL-terminated,
+// a CR LF at its end delivered as LF, and its length in `length`. Nothing of
+// a line that breaks a rule is delivered.
+IniLineStatus ini_read_line(IniLineReader* reader, char* line, std::size_t* length);
 
 #endif

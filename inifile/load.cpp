@@ -12,7 +12,7 @@ int ini_load(const char* fileName)
     }
     ini_state.lastError = nullptr;
     // A cut name would name another file, which a later save would overwrite.
-    if (!ini_copy_text(ini_state.fileName, INI_FIELD_SIZE, fileName)) {
+    if (!ini_copy_span(ini_state.fileName, ini_span(fileName))) {
         ini_state.fileName[0] = '\0';
         ini_state.lastError = INI_ERROR_LOAD;
         return 0;

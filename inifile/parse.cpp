@@ -5,8 +5,8 @@
 
 #include "inifile/lines.h"
 #include "inifile/reader.h"
+#include "store/put.h"
 #include "store/state.h"
-#include "store/text.h"
 
 void ini_strip_newline(char* line)
 {
@@ -25,55 +25,75 @@ struct IniCommentBlock {
 // Appends one comment line; false when the block would no longer fit the
 // store's comment field, where cutting it would lose part of it at the next
 // save.
-static bool ini_append_comment(IniCommentBlock* block, const char* line)
+static bool ini_append_comment(IniCommentBlock* block, IniSpan line)
 {
-    std::size_t lineLength = std::strlen(line);
     std::size_t joint = block->length > 0 ? 1 : 0;
-    if (block->length + joint + lineLength > INI_TEXT_MAX) {
+    if (block->length + joint + line.length > INI_TEXT_MAX) {
         return false;
     }
-    if (joint) {
+    if (joint != 0) {
         block->text[block->length++] = '\n';
     }
-    std::memcpy(block->text + block->length, line, lineLength + 1);
-    block->length += lineLength;
+    std::memcpy(block->text + block->length, line.text, line.length);
+    block->length += line.length;
+    block->text[block->length] = '\0';
     return true;
 }
 
-static void ini_clear_comment(IniCommentBlock* block)
+static IniSpan ini_take_comment(IniCommentBlock* block)
 {
+    IniSpan comment{block->text, block->length};
     block->length = 0;
-    block->text[0] = '\0';
+    return comment;
 }
+
+// The last `c` of the line, searched from its end; null when there is none.
+static char* ini_find_last(char* line, std::size_t length, char c)
+{
+    for (std::size_t i = length; i > 0; --i) {
+        if (line[i - 1] == c) {
+            return line + i - 1;
+        }
+    }
+    return nullptr;
+}
+
+// The state of one parse.
+struct IniParse {
+    char sectionName[INI_FIELD_SIZE];
+    std::size_t sectionLength;
+    IniCommentBlock comment;
+};
 
 // Handles one line, its LF removed; false when it breaks a rule, or when the
 // store could not take its record: a store that silently lacks a section or
 // an entry of the file would lose it from the file at the next save.
-static bool ini_parse_line(char* line, char* sectionName, IniCommentBlock* comment)
+static bool ini_parse_line(IniParse* parse, char* line, std::size_t length)
 {
     switch (line[0]) {
     case '#':
     case ';':
-        return ini_append_comment(comment, line);
+        return ini_append_comment(&parse->comment, IniSpan{line, length});
     case '[': {
-        char* close = std::strrchr(line, ']');
+        char* close = ini_find_last(line, length, ']');
         if (close == nullptr) {
             return false;
         }
-        *close = '\0';
-        ini_copy_text(sectionName, INI_FIELD_SIZE, line + 1);
-        ini_add_section(sectionName, comment->text);
-        ini_clear_comment(comment);
+        parse->sectionLength = static_cast<std::size_t>(close - line - 1);
+        std::memcpy(parse->sectionName, line + 1, parse->sectionLength);
+        parse->sectionName[parse->sectionLength] = '\0';
+        // The buffer of the comment is reused at once: the store copies it.
+        ini_put_section(IniSpan{parse->sectionName, parse->sectionLength}, ini_take_comment(&parse->comment));
         return ini_state.lastError == nullptr;
     }
     default: {
-        char* equals = std::strrchr(line, '=');
-        if (equals == nullptr || sectionName[0] == '\0') {
+        char* equals = ini_find_last(line, length, '=');
+        if (equals == nullptr || parse->sectionLength == 0) {
             return false;
         }
-        *equals = '\0';
-        ini_add_entry(sectionName, line, equals + 1, comment->text);
-        ini_clear_comment(comment);
+        std::size_t keyLength = static_cast<std::size_t>(equals - line);
+        ini_put_entry(IniSpan{parse->sectionName, parse->sectionLength}, IniSpan{line, keyLength},
+                      IniSpan{equals + 1, length - keyLength - 1}, ini_take_comment(&parse->comment));
         return ini_state.lastError == nullptr;
     }
     }
@@ -95,14 +115,16 @@ int ini_parse_file(const char* fileName)
     IniLineReader reader;
     ini_begin_lines(&reader, file);
     char line[INI_FIELD_SIZE];
-    char sectionName[INI_FIELD_SIZE] = "";
-    IniCommentBlock comment;
-    ini_clear_comment(&comment);
+    IniParse parse;
+    parse.sectionName[0] = '\0';
+    parse.sectionLength = 0;
+    parse.comment.length = 0;
 
     const char* failure = nullptr;
     int lineNumber = 0;
     for (;;) {
-        IniLineStatus status = ini_read_line(&reader, line);
+        std::size_t length = 0;
+        IniLineStatus status = ini_read_line(&reader, line, &length);
         if (status == INI_LINE_NONE) {
             break;
         }
@@ -118,7 +140,10 @@ int ini_parse_file(const char* fileName)
             break;
         }
         ini_strip_newline(line);
-        if (!ini_parse_line(line, sectionName, &comment)) {
+        if (length > 0 && line[length - 1] == '\0') {
+            --length; // its LF was removed
+        }
+        if (!ini_parse_line(&parse, line, length)) {
             failure = ini_state.lastError != nullptr ? ini_state.lastError : INI_ERROR_PARSE;
             break;
         }
@@ -129,6 +154,6 @@ int ini_parse_file(const char* fileName)
         ini_state.errorLine = lineNumber;
         return 0;
     }
-    ini_set_closing_comment(comment.text);
+    ini_put_closing_comment(ini_take_comment(&parse.comment));
     return 1;
 }

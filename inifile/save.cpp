@@ -14,29 +14,24 @@
 #include "inifile/format.h"
 #include "store/state.h"
 
-// Bytes of the stream buffer that the file is written through.
-#define INI_WRITE_BLOCK 16384
 // The temporary file is the target's name with this ending, which mkstemp
 // fills with an unpredictable, exclusively created name.
 static const char INI_TEMP_ENDING[] = ".XXXXXX";
 
 // Writes the store through `fd` and closes it. Syncs when `sync` is set, so
 // that a rename that follows never exposes an incomplete file. True only when
-// every write, the flush, the sync and the close succeeded.
+// every write, the sync and the close succeeded.
 static bool ini_write_to(int fd, const IniStore* store, bool sync)
 {
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        close(fd);
-        return false;
-    }
-    char buffer[INI_WRITE_BLOCK];
-    std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
-    bool written = ini_format_store(file, store) && std::fflush(file) == 0;
+    IniOutput out;
+    out.fd = fd;
+    out.used = 0;
+    out.failed = false;
+    bool written = ini_format_store(&out, store);
     if (written && sync) {
-        written = fsync(fileno(file)) == 0;
+        written = fsync(fd) == 0;
     }
-    bool closed = std::fclose(file) == 0;
+    bool closed = close(fd) == 0;
     return written && closed;
 }
 

@@ -3,12 +3,47 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "store/put.h"
+#include "store/records.h"
 #include "store/state.h"
-#include "store/text.h"
 
-// Equality of names and keys: byte for byte. The first bytes are compared
-// before the full comparison, as most names in a walk differ at once.
-static bool ini_same_name(const char* a, const char* b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
+// Equality of names and keys is byte for byte; the fingerprint is compared
+// first, so most records that differ are passed without reading their text.
+static bool ini_same(const char* field, std::uint32_t fingerprint, std::uint32_t wanted, IniSpan name)
+{
+    return fingerprint == wanted && std::memcmp(field, name.text, name.length) == 0 && field[name.length] == '\0';
+}
+
+static IniSection* ini_lookup_section(IniSpan name, std::uint32_t fingerprint)
+{
+    if (ini_state.store == nullptr) {
+        return nullptr;
+    }
+    IniSection* recent = ini_state.recentSection;
+    if (recent != nullptr && ini_same(recent->name, ini_name_fingerprint(recent), fingerprint, name)) {
+        return recent;
+    }
+    for (IniSection* section = ini_state.store->firstSection; section != nullptr; section = section->next) {
+        if (ini_same(section->name, ini_name_fingerprint(section), fingerprint, name)) {
+            ini_state.recentSection = section;
+            return section;
+        }
+    }
+    return nullptr;
+}
+
+static IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key, std::uint32_t fingerprint)
+{
+    if (section == nullptr) {
+        return nullptr;
+    }
+    for (IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
+        if (ini_same(entry->key, ini_key_fingerprint(entry), fingerprint, key)) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
 
 void ini_create_store(void)
 {
@@ -27,59 +62,41 @@ void ini_create_store(void)
 
 IniSection* ini_find_section(const char* name)
 {
-    if (ini_state.store == nullptr) {
-        return nullptr;
-    }
-    IniSection* recent = ini_state.recentSection;
-    if (recent != nullptr && ini_same_name(recent->name, name)) {
-        return recent;
-    }
-    for (IniSection* section = ini_state.store->firstSection; section != nullptr; section = section->next) {
-        if (ini_same_name(section->name, name)) {
-            ini_state.recentSection = section;
-            return section;
-        }
-    }
-    return nullptr;
+    IniSpan span = ini_span(name);
+    return ini_span_fits(span) ? ini_lookup_section(span, ini_fingerprint(span)) : nullptr;
 }
 
 IniEntry* ini_find_entry(const IniSection* section, const char* key)
 {
-    if (section == nullptr) {
-        return nullptr;
-    }
-    for (IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
-        if (ini_same_name(entry->key, key)) {
-            return entry;
-        }
-    }
-    return nullptr;
+    IniSpan span = ini_span(key);
+    return ini_span_fits(span) ? ini_lookup_entry(section, span, ini_fingerprint(span)) : nullptr;
 }
 
-void ini_add_section(const char* name, const char* comment)
+// Adds the section, or replaces its comment; returns it, or null when it
+// could not be allocated.
+static IniSection* ini_place_section(IniSpan name, std::uint32_t fingerprint, IniSpan comment)
 {
-    IniStore* store = ini_state.store;
-    if (store == nullptr || !ini_text_fits(name) || !ini_comment_fits(comment)) {
-        return;
-    }
-    IniSection* section = ini_find_section(name);
+    IniSection* section = ini_lookup_section(name, fingerprint);
     ini_state.lastError = nullptr;
     if (section != nullptr) {
         ini_store_comment(section->comment, comment);
-        return;
+        return section;
     }
-    section = static_cast<IniSection*>(std::malloc(sizeof(IniSection)));
-    if (section == nullptr) {
+    IniSectionRecord* record = static_cast<IniSectionRecord*>(std::malloc(sizeof(IniSectionRecord)));
+    if (record == nullptr) {
         ini_state.lastError = INI_ERROR_NO_MEMORY;
-        return;
+        return nullptr;
     }
-    ini_copy_text(section->name, INI_FIELD_SIZE, name);
+    record->nameFingerprint = fingerprint;
+    section = &record->section;
+    ini_copy_span(section->name, name);
     ini_store_comment(section->comment, comment);
     section->firstEntry = nullptr;
     section->lastEntry = nullptr;
     section->entryCount = 0;
     section->next = nullptr;
 
+    IniStore* store = ini_state.store;
     store->sectionCount++;
     if (store->lastSection == nullptr) {
         store->firstSection = section;
@@ -89,37 +106,47 @@ void ini_add_section(const char* name, const char* comment)
     store->lastSection = section;
     // The entries that follow a header go to the section it just added.
     ini_state.recentSection = section;
+    return section;
 }
 
-void ini_add_entry(const char* section, const char* key, const char* value, const char* comment)
+void ini_put_section(IniSpan name, IniSpan comment)
 {
-    if (ini_state.store == nullptr || !ini_text_fits(section) || !ini_text_fits(key) || !ini_text_fits(value) ||
-        !ini_comment_fits(comment)) {
+    if (ini_state.store != nullptr) {
+        ini_place_section(name, ini_fingerprint(name), comment);
+    }
+}
+
+void ini_put_entry(IniSpan section, IniSpan key, IniSpan value, IniSpan comment)
+{
+    if (ini_state.store == nullptr) {
         return;
     }
-    IniSection* home = ini_find_section(section);
+    std::uint32_t sectionFingerprint = ini_fingerprint(section);
+    IniSection* home = ini_lookup_section(section, sectionFingerprint);
     if (home == nullptr) {
-        ini_add_section(section, "");
-        home = ini_find_section(section);
+        home = ini_place_section(section, sectionFingerprint, IniSpan{"", 0});
         if (home == nullptr) {
             return;
         }
     }
-    IniEntry* entry = ini_find_entry(home, key);
+    std::uint32_t keyFingerprint = ini_fingerprint(key);
+    IniEntry* entry = ini_lookup_entry(home, key, keyFingerprint);
     if (entry != nullptr) {
         ini_store_comment(entry->comment, comment);
-        ini_copy_text(entry->value, INI_FIELD_SIZE, value);
+        ini_copy_span(entry->value, value);
         return;
     }
-    entry = static_cast<IniEntry*>(std::malloc(sizeof(IniEntry)));
-    if (entry == nullptr) {
+    IniEntryRecord* record = static_cast<IniEntryRecord*>(std::malloc(sizeof(IniEntryRecord)));
+    if (record == nullptr) {
         ini_state.lastError = INI_ERROR_NO_MEMORY;
         return;
     }
+    record->keyFingerprint = keyFingerprint;
+    entry = &record->entry;
     entry->next = nullptr;
     ini_store_comment(entry->comment, comment);
-    ini_copy_text(entry->key, INI_FIELD_SIZE, key);
-    ini_copy_text(entry->value, INI_FIELD_SIZE, value);
+    ini_copy_span(entry->key, key);
+    ini_copy_span(entry->value, value);
 
     home->entryCount++;
     if (home->lastEntry == nullptr) {
@@ -130,10 +157,38 @@ void ini_add_entry(const char* section, const char* key, const char* value, cons
     home->lastEntry = entry;
 }
 
+void ini_put_closing_comment(IniSpan comment)
+{
+    if (ini_state.store != nullptr) {
+        ini_store_comment(ini_state.store->closingComment, comment);
+    }
+}
+
+void ini_add_section(const char* name, const char* comment)
+{
+    IniSpan n = ini_span(name);
+    IniSpan c = ini_span(comment);
+    if (ini_span_fits(n) && ini_comment_fits(c)) {
+        ini_put_section(n, c);
+    }
+}
+
+void ini_add_entry(const char* section, const char* key, const char* value, const char* comment)
+{
+    IniSpan s = ini_span(section);
+    IniSpan k = ini_span(key);
+    IniSpan v = ini_span(value);
+    IniSpan c = ini_span(comment);
+    if (ini_span_fits(s) && ini_span_fits(k) && ini_span_fits(v) && ini_comment_fits(c)) {
+        ini_put_entry(s, k, v, c);
+    }
+}
+
 void ini_set_closing_comment(const char* comment)
 {
-    if (ini_state.store != nullptr && ini_comment_fits(comment)) {
-        ini_store_comment(ini_state.store->closingComment, comment);
+    IniSpan c = ini_span(comment);
+    if (ini_comment_fits(c)) {
+        ini_put_closing_comment(c);
     }
 }
 

@@ -2,38 +2,41 @@
 
 #include <cstring>
 
-#include <inifile/inifile.h>
+IniSpan ini_span(const char* text) { return {text, strnlen(text, INI_FIELD_SIZE)}; }
 
-bool ini_copy_text(char* field, std::size_t size, const char* text)
+bool ini_copy_span(char* field, IniSpan span)
 {
-    std::size_t length = strnlen(text, size);
-    bool fits = length < size;
-    if (!fits) {
-        length = size - 1;
-    }
-    std::memcpy(field, text, length);
+    bool fits = ini_span_fits(span);
+    std::size_t length = fits ? span.length : INI_TEXT_MAX;
+    std::memcpy(field, span.text, length);
     field[length] = '\0';
     return fits;
 }
 
-bool ini_text_fits(const char* text) { return strnlen(text, INI_FIELD_SIZE) < INI_FIELD_SIZE; }
-
 // A comment read from a file already begins with its marker; giving it one
 // more would make it grow by a "#" on every load and save.
-static bool ini_is_marked(const char* comment) { return comment[0] == '#' || comment[0] == ';'; }
-
-bool ini_comment_fits(const char* comment)
+static bool ini_needs_marker(IniSpan comment)
 {
-    std::size_t room = (comment[0] == '\0' || ini_is_marked(comment)) ? INI_FIELD_SIZE : INI_FIELD_SIZE - 1;
-    return strnlen(comment, room) < room;
+    return comment.length > 0 && comment.text[0] != '#' && comment.text[0] != ';';
 }
 
-void ini_store_comment(char* field, const char* comment)
+bool ini_comment_fits(IniSpan comment) { return comment.length + (ini_needs_marker(comment) ? 1 : 0) <= INI_TEXT_MAX; }
+
+void ini_store_comment(char* field, IniSpan comment)
 {
-    if (comment[0] == '\0' || ini_is_marked(comment)) {
-        ini_copy_text(field, INI_FIELD_SIZE, comment);
-        return;
+    if (ini_needs_marker(comment)) {
+        *field++ = '#';
     }
-    field[0] = '#';
-    ini_copy_text(field + 1, INI_FIELD_SIZE - 1, comment);
+    std::memcpy(field, comment.text, comment.length);
+    field[comment.length] = '\0';
+}
+
+std::uint32_t ini_fingerprint(IniSpan span)
+{
+    // FNV-1a: a byte at a time, so that names differing in one byte differ.
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < span.length; ++i) {
+        hash = (hash ^ static_cast<unsigned char>(span.text[i])) * 16777619u;
+    }
+    return hash;
 }
