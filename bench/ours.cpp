@@ -1,0 +1,26 @@
+// This library, through its public entry points.
+#include <string>
+
+#include <inifile/inifile.h>
+
+#include "bench/ours.h"
+
+static void ours_load(const char* path)
+{
+    if (ini_load(path) != 1) {
+        throw std::string("load failed");
+    }
+}
+
+static std::string ours_lookup() { return ini_get_value("Main", "PLC"); }
+
+static void ours_save(const char* path)
+{
+    if (ini_write_file(path) != 1) {
+        throw std::string("save failed");
+    }
+}
+
+static void ours_release() { ini_close(0); }
+
+Contender bench_ours() { return {"inifile", ours_load, ours_lookup, ours_save, ours_release}; }
