@@ -45,16 +45,35 @@ static void ini_end_line(IniOutput* out) { ini_put(out, "\r\n", 2); }
 // a comment of several lines comes out as several lines.
 static void ini_write_text(IniOutput* out, const char* text)
 {
+    std::size_t length = std::strlen(text);
     for (;;) {
-        const char* lf = std::strchr(text, '\n');
+        const char* lf = static_cast<const char*>(std::memchr(text, '\n', length));
         if (lf == nullptr) {
-            ini_put(out, text, std::strlen(text));
+            ini_put(out, text, length);
             return;
         }
-        ini_put(out, text, static_cast<std::size_t>(lf - text));
+        std::size_t line = static_cast<std::size_t>(lf - text);
+        ini_put(out, text, line);
         ini_end_line(out);
         text = lf + 1;
+        length -= line + 1;
     }
+}
+
+// Asks for the parts of the next entry that will be written, while this one
+// is: its texts lie far apart in a large record.
+static void ini_prefetch_entry(const IniEntry* entry)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    if (entry != nullptr) {
+        __builtin_prefetch(entry->comment);
+        __builtin_prefetch(entry->key);
+        __builtin_prefetch(entry->value);
+        __builtin_prefetch(&entry->next);
+    }
+#else
+    (void)entry;
+#endif
 }
 
 static void ini_write_comment(IniOutput* out, const char* comment)
@@ -73,6 +92,7 @@ bool ini_format_store(IniOutput* out, const IniStore* store)
         ini_write_text(out, section->name);
         ini_put(out, "]\r\n", 3);
         for (const IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
+            ini_prefetch_entry(entry->next);
             ini_write_comment(out, entry->comment);
             ini_write_text(out, entry->key);
             ini_put(out, "=", 1);

@@ -50,12 +50,7 @@ static IniSpan ini_take_comment(IniCommentBlock* block)
 // The last `c` of the line, searched from its end; null when there is none.
 static char* ini_find_last(char* line, std::size_t length, char c)
 {
-    for (std::size_t i = length; i > 0; --i) {
-        if (line[i - 1] == c) {
-            return line + i - 1;
-        }
-    }
-    return nullptr;
+    return static_cast<char*>(memrchr(line, c, length));
 }
 
 // The state of one parse.

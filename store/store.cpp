@@ -121,12 +121,18 @@ void ini_put_entry(IniSpan section, IniSpan key, IniSpan value, IniSpan comment)
     if (ini_state.store == nullptr) {
         return;
     }
-    std::uint32_t sectionFingerprint = ini_fingerprint(section);
-    IniSection* home = ini_lookup_section(section, sectionFingerprint);
-    if (home == nullptr) {
-        home = ini_place_section(section, sectionFingerprint, IniSpan{"", 0});
+    // Entries mostly go to the section of the header just read: a direct
+    // comparison with it spares the fingerprint.
+    IniSection* home = ini_state.recentSection;
+    if (home == nullptr || std::memcmp(home->name, section.text, section.length) != 0 ||
+        home->name[section.length] != '\0') {
+        std::uint32_t sectionFingerprint = ini_fingerprint(section);
+        home = ini_lookup_section(section, sectionFingerprint);
         if (home == nullptr) {
-            return;
+            home = ini_place_section(section, sectionFingerprint, IniSpan{"", 0});
+            if (home == nullptr) {
+                return;
+            }
         }
     }
     std::uint32_t keyFingerprint = ini_fingerprint(key);
