@@ -11,7 +11,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
+#include <malloc.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +32,20 @@ struct Timings {
 };
 
 void write_file(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+int remove_one(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
+
+void remove_folder(const std::string& folder) { nftw(folder.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS); }
+
+std::string make_folder(const std::string& base)
+{
+    std::string pattern = base + "/inifile-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    return pattern;
+}
 
 // Repeats load, lookup and save for about `budget` nanoseconds.
 Timings time_contender(const Contender& c, const std::string& in, const std::string& out, double budget)
@@ -53,6 +70,50 @@ Timings time_contender(const Contender& c, const std::string& in, const std::str
         save.push_back(t3 - t2);
     }
     return {bench_figure(load), bench_figure(lookup), bench_figure(save)};
+}
+
+// Runs a program in `folder`, its output dropped; false when it failed.
+bool run(const std::vector<std::string>& args, const std::string& folder)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One load, lookup and save in a fresh process, as a program that reads its
+// configuration once at start meets it: the heap is new and each of its
+// pages is touched for the first time. The time of a process that does
+// nothing is taken off.
+Figure time_cold(const std::string& self, const char* name, const std::string& in, double budget)
+{
+    std::vector<double> runs, empty;
+    double start = bench_now_ns();
+    while (runs.size() < 5 || (bench_now_ns() - start < budget && runs.size() < 100)) {
+        double t0 = bench_now_ns();
+        run({self, "--once", in, "none"}, ".");
+        double t1 = bench_now_ns();
+        if (!run({self, "--once", in, name}, ".")) {
+            std::fprintf(stderr, "%s failed on %s\n", name, in.c_str());
+            std::exit(1);
+        }
+        double t2 = bench_now_ns();
+        empty.push_back(t1 - t0);
+        runs.push_back(t2 - t1);
+    }
+    Figure f = bench_figure(runs);
+    double base = bench_figure(empty).median;
+    return {f.median - base, f.min - base, f.max - base};
 }
 
 // The heap's peak over one load, lookup and save.
@@ -85,23 +146,16 @@ std::string ratio(double a, double b)
     return text;
 }
 
-// The temporary folder of the run; on a memory file system when there is one,
-// so that the figures are of the libraries and not of the disk.
-std::string make_folder(const char* base)
-{
-    std::string pattern = std::string(base) + "/inifile-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    return pattern;
-}
-
-void table(const std::string& folder)
+void table(const std::string& self, const std::string& folder)
 {
     std::vector<Contender> contenders = bench_contenders();
-    std::printf("load, one lookup of Main/PLC, save: median [min-max] of repeated runs; files in %s\n", folder.c_str());
-    std::printf("ratios are to the floor and to inih+map; memory is the heap's peak over a load, lookup and save\n\n");
+    const std::size_t inih = 1;
+    const std::size_t floor = 3;
+    std::printf("load, one lookup of Main/PLC, save: median [min-max] of repeated runs in one process, whose\n"
+                "heap is kept between runs; cold: load, lookup and save in a fresh process, less an empty one.\n"
+                "Ratios are to the floor and to inih+map. Heap: its peak over one load, lookup and save.\n"
+                "Files in %s\n\n",
+                folder.c_str());
     for (const Shape& shape : bench_shapes()) {
         std::string bytes = bench_make_file(shape);
         std::string in = folder + "/" + shape.name + ".ini";
@@ -109,26 +163,30 @@ void table(const std::string& folder)
         write_file(in, bytes);
         std::printf("%s: %d sections of %d keys, %zu bytes\n", shape.name.c_str(), shape.sections, shape.keys,
                     bytes.size());
-        std::printf("  %-10s %-30s %-13s %-26s %-30s %-13s %s\n", "", "load", "floor inih", "lookup", "save",
-                    "floor inih", "memory");
+        std::printf("  %-10s %-30s %-13s %-22s %-30s %-13s %-30s %-13s %s\n", "", "load", "floor inih", "lookup",
+                    "save", "floor inih", "cold", "floor inih", "heap");
         std::vector<Timings> timings;
+        std::vector<Figure> cold;
         for (const Contender& c : contenders) {
             timings.push_back(time_contender(c, in, out, 1.5e9));
+            cold.push_back(time_cold(self, c.name, in, 1.5e9));
         }
-        const Timings& floor = timings[3];
-        const Timings& inih = timings[1];
         for (std::size_t i = 0; i < contenders.size(); ++i) {
             const Timings& t = timings[i];
             long kib = static_cast<long>(heap_of(contenders[i], in, out) / 1024);
-            std::printf("  %-10s %-30s %s %s  %-26s %-30s %s %s  %6ld KiB\n", contenders[i].name, shown(t.load).c_str(),
-                        ratio(t.load.median, floor.load.median).c_str(), ratio(t.load.median, inih.load.median).c_str(),
-                        shown(t.lookup).c_str(), shown(t.save).c_str(), ratio(t.save.median, floor.save.median).c_str(),
-                        ratio(t.save.median, inih.save.median).c_str(), kib);
+            std::printf("  %-10s %-30s %s %s  %-22s %-30s %s %s  %-30s %s %s  %6ld KiB\n", contenders[i].name,
+                        shown(t.load).c_str(), ratio(t.load.median, timings[floor].load.median).c_str(),
+                        ratio(t.load.median, timings[inih].load.median).c_str(), shown(t.lookup).c_str(),
+                        shown(t.save).c_str(), ratio(t.save.median, timings[floor].save.median).c_str(),
+                        ratio(t.save.median, timings[inih].save.median).c_str(), shown(cold[i]).c_str(),
+                        ratio(cold[i].median, cold[floor].median).c_str(),
+                        ratio(cold[i].median, cold[inih].median).c_str(), kib);
         }
         long records = static_cast<long>(shape.sections) * static_cast<long>(sizeof(IniSection)) +
                        static_cast<long>(shape.sections) * shape.keys * static_cast<long>(sizeof(IniEntry));
-        std::printf("  inifile's records take %ld KiB (%zu bytes a section, %zu an entry)\n\n", records / 1024,
-                    sizeof(IniSection), sizeof(IniEntry));
+        std::printf("  inifile's records take %ld KiB (%zu bytes a section, %zu an entry, before the fingerprint\n"
+                    "  and the allocator's own bytes)\n\n",
+                    records / 1024, sizeof(IniSection), sizeof(IniEntry));
     }
 }
 
@@ -137,7 +195,7 @@ void table(const std::string& folder)
 void growth(const std::string& folder)
 {
     std::vector<Contender> contenders = bench_contenders();
-    std::printf("growth of the load with the size (median):\n");
+    std::printf("growth of the load with the size (median of repeated runs in one process):\n");
     for (const Shape& full : bench_shapes()) {
         if (full.name != "wide" && full.name != "many") {
             continue;
@@ -146,7 +204,7 @@ void growth(const std::string& folder)
         const int n = wide ? full.keys : full.sections;
         std::printf("  %s:\n", full.name.c_str());
         double previous[2] = {0, 0};
-        double half[2] = {0, 0};
+        double half = 0;
         for (int part : {4, 2, 1}) {
             Shape shape = full;
             (wide ? shape.keys : shape.sections) = n / part;
@@ -154,19 +212,20 @@ void growth(const std::string& folder)
             std::string out = folder + "/growth.out.ini";
             write_file(in, bench_make_file(shape));
             std::printf("    n=%-6d", n / part);
-            for (int c = 0; c < 2; ++c) {
-                double t = time_contender(contenders[static_cast<std::size_t>(c)], in, out, 1e9).load.median;
-                std::printf("  %s %10.2f ms", contenders[static_cast<std::size_t>(c)].name, t / 1e6);
+            for (std::size_t c = 0; c < 2; ++c) {
+                double t = time_contender(contenders[c], in, out, 1e9).load.median;
+                std::printf("  %s %9.2f ms", contenders[c].name, t / 1e6);
                 if (previous[c] > 0) {
                     std::printf(" (x%.2f)", t / previous[c]);
                 }
-                if (part == 2) {
-                    half[c] = t;
+                if (c == 0 && part == 2) {
+                    half = t;
                 }
-                if (part == 1 && c == 0) {
-                    // T(n) = a n + b n^2/2: b is the cost of one name comparison.
-                    double perComparison = 4 * (t - 2 * half[c]) / (static_cast<double>(n) * n);
-                    std::printf(" [%.2f ns per name comparison, %.0f comparisons]", perComparison,
+                if (c == 0 && part == 1) {
+                    // T(n) = a n + b n^2 / 2, so b, the cost of one name
+                    // comparison, is 4 (T(n) - 2 T(n/2)) / n^2.
+                    double perComparison = 4 * (t - 2 * half) / (static_cast<double>(n) * n);
+                    std::printf(" [%.2f ns a name comparison, %.3g comparisons]", perComparison,
                                 static_cast<double>(n) * (n - 1) / 2);
                 }
                 previous[c] = t;
@@ -174,53 +233,42 @@ void growth(const std::string& folder)
             std::printf("\n");
         }
     }
-    std::printf("\n");
+    // What the walk costs the machine, before any comparison: links as far
+    // apart as the records of an entry, and as close as they could be.
+    std::printf("  a bare walk along 20000 links, one step: %.2f ns when they lie %zu bytes apart, as entries with\n"
+                "  the allocator's header do; %.2f ns when they lie 64 bytes apart\n\n",
+                bench_walk_step_ns(800, 20000), std::size_t{800}, bench_walk_step_ns(64, 20000));
 }
 
-// The console program's whole run on the disk: load, lookup, crash-safe save
-// and release, against the floor with the same one fsync and rename.
+// The console program's whole run on the disk, process and all: load,
+// lookup, print, crash-safe save and release; against the floor program that
+// reads, finds, prints and writes the bytes back with the same one fsync and
+// rename.
 void whole_run()
 {
     std::string folder = make_folder(".");
-    Shape typical = bench_shapes()[0];
-    std::string path = folder + "/sample.ini";
-    std::string bytes = bench_make_file(typical);
-    write_file(path, bytes);
+    write_file(folder + "/sample.ini", bench_make_file(bench_shapes()[0]));
     std::vector<double> ours, floor;
     for (int i = 0; i < 200; ++i) {
         double t0 = bench_now_ns();
-        ini_load(path.c_str());
-        ini_get_value("Main", "PLC");
-        ini_close_and_save();
+        bool demo = run({INI_DEMO_PATH}, folder);
         double t1 = bench_now_ns();
-
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        std::string read(bytes.size() + 64, '\0');
-        read.resize(std::fread(read.data(), 1, read.size(), in));
-        std::fclose(in);
-        (void)read.find("\nPLC=");
-        std::string temp = path + ".tmp";
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        (void)!write(fd, read.data(), read.size());
-        fsync(fd);
-        close(fd);
-        std::rename(temp.c_str(), path.c_str());
+        bool base = run({INI_FLOOR_RUN_PATH}, folder);
         double t2 = bench_now_ns();
+        if (!demo || !base) {
+            std::fprintf(stderr, "the whole run failed\n");
+            std::exit(1);
+        }
         ours.push_back(t1 - t0);
         floor.push_back(t2 - t1);
     }
     Figure o = bench_figure(ours);
     Figure f = bench_figure(floor);
-    std::printf("typical, whole run on disk (load, lookup, crash-safe save, release):\n");
-    std::printf("  inifile    %s\n  floor      %s  (read, find, write, fsync, rename)\n  ratio      %s\n\n",
+    std::printf("typical, the console program's whole run on disk, process included:\n");
+    std::printf("  ini-demo   %s\n  floor      %s  (read, find, print, write, fsync, rename)\n  ratio      %s\n\n",
                 shown(o).c_str(), shown(f).c_str(), ratio(o.median, f.median).c_str());
-    std::remove(path.c_str());
-    rmdir(folder.c_str());
+    remove_folder(folder);
 }
-
-int remove_one(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
-
-void remove_folder(const std::string& folder) { nftw(folder.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS); }
 
 int once(const char* file, const char* name)
 {
@@ -249,8 +297,13 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--once") == 0) {
         return once(argv[2], argv[3]);
     }
+    // The heap is kept between runs, for every contender alike, so that the
+    // in-process figures are of the work and not of the kernel's first touch
+    // of fresh pages; the cold column shows that part.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     std::string folder = make_folder(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-    table(folder);
+    table(argv[0], folder);
     growth(folder);
     whole_run();
     remove_folder(folder);
