@@ -79,7 +79,11 @@ static bool ini_replace(const char* path, const struct stat* old, const IniStore
     std::memcpy(temp + length, INI_TEMP_ENDING, sizeof INI_TEMP_ENDING);
     int fd = mkstemp(temp);
     if (fd < 0) {
-        return ini_write_in_place(path, store, true);
+        // Only where the folder takes no new file is the file written in
+        // place; on any other failure (a full disk, say) writing in place
+        // could lose it.
+        bool folderRefuses = errno == EACCES || errno == EPERM || errno == ENAMETOOLONG;
+        return folderRefuses && ini_write_in_place(path, store, true);
     }
     // The owner first: changing it may clear the mode's set-id bits.
     if (fchown(fd, old->st_uid, old->st_gid) != 0) {
