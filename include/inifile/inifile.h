@@ -70,6 +70,10 @@ extern "C" {
 /* Characters that a text field holds: one byte goes to the NUL. */
 #define INI_TEXT_MAX (INI_FIELD_SIZE - 1)
 
+/* The records below are the library's own: read them freely, and change
+ * them only through the store operations (a name or key changed in place is
+ * no longer found). */
+
 /* One key with its value. `comment` is empty or holds the comment lines
  * above the assignment, joined by LF. Lives until the store is released. */
 typedef struct IniEntry {
