@@ -14,6 +14,20 @@ static bool ini_same(const char* field, std::uint32_t fingerprint, std::uint32_t
     return fingerprint == wanted && std::memcmp(field, name.text, name.length) == 0 && field[name.length] == '\0';
 }
 
+// Links a new record at the end of its list, through the list's last
+// pointer: appending never walks.
+template <typename Record>
+static void ini_link_last(Record*& first, Record*& last, int& count, Record* record)
+{
+    count++;
+    if (last == nullptr) {
+        first = record;
+    } else {
+        last->next = record;
+    }
+    last = record;
+}
+
 static IniSection* ini_lookup_section(IniSpan name, std::uint32_t fingerprint)
 {
     if (ini_state.store == nullptr) {
@@ -97,13 +111,7 @@ static IniSection* ini_place_section(IniSpan name, std::uint32_t fingerprint, In
     section->next = nullptr;
 
     IniStore* store = ini_state.store;
-    store->sectionCount++;
-    if (store->lastSection == nullptr) {
-        store->firstSection = section;
-    } else {
-        store->lastSection->next = section;
-    }
-    store->lastSection = section;
+    ini_link_last(store->firstSection, store->lastSection, store->sectionCount, section);
     // The entries that follow a header go to the section it just added.
     ini_state.recentSection = section;
     return section;
@@ -154,13 +162,7 @@ void ini_put_entry(IniSpan section, IniSpan key, IniSpan value, IniSpan comment)
     ini_copy_span(entry->key, key);
     ini_copy_span(entry->value, value);
 
-    home->entryCount++;
-    if (home->lastEntry == nullptr) {
-        home->firstEntry = entry;
-    } else {
-        home->lastEntry->next = entry;
-    }
-    home->lastEntry = entry;
+    ini_link_last(home->firstEntry, home->lastEntry, home->entryCount, entry);
 }
 
 void ini_put_closing_comment(IniSpan comment)
