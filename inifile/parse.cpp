@@ -75,8 +75,7 @@ static bool ini_parse_line(IniParse* parse, char* line, std::size_t length)
             return false;
         }
         parse->sectionLength = static_cast<std::size_t>(close - line - 1);
-        std::memcpy(parse->sectionName, line + 1, parse->sectionLength);
-        parse->sectionName[parse->sectionLength] = '\0';
+        ini_copy_span(parse->sectionName, IniSpan{line + 1, parse->sectionLength});
         // The buffer of the comment is reused at once: the store copies it.
         ini_put_section(IniSpan{parse->sectionName, parse->sectionLength}, ini_take_comment(&parse->comment));
         return ini_state.lastError == nullptr;
