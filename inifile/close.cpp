@@ -1,5 +1,6 @@
-// Ending the store's use. Contracts: <inifile/inifile.h>.
-#include "store/state.h"
+// SPDX-License-Identifier: MIT
+// Ending the default store's use. Contracts: <inifile/inifile.h>.
+#include "store/default.h"
 
 int ini_close(int saveFlag)
 {

@@ -1,106 +1,160 @@
+// SPDX-License-Identifier: MIT
 #include "inifile/format.h"
 
-#include <cerrno>
 #include <cstring>
 
-#include <unistd.h>
+#include "inifile/rules.h"
+#include "platform/platform.h"
+#include "store/text.h"
 
-// Writes out what is gathered, all of it, or marks the output failed.
-static void ini_flush(IniOutput* out)
-{
-    std::size_t done = 0;
-    while (!out->failed && done < out->used) {
-        ssize_t wrote = write(out->fd, out->block + done, out->used - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            out->failed = true;
-        } else {
-            done += static_cast<std::size_t>(wrote);
-        }
-    }
-    out->used = 0;
-}
-
-static void ini_put(IniOutput* out, const char* bytes, std::size_t length)
-{
-    while (length > 0) {
-        if (out->used == sizeof out->block) {
-            ini_flush(out);
-        }
-        std::size_t room = sizeof out->block - out->used;
-        std::size_t part = length < room ? length : room;
-        std::memcpy(out->block + out->used, bytes, part);
-        out->used += part;
-        bytes += part;
-        length -= part;
-    }
-}
+namespace {
 
 // The file's line end, whatever the platform's own.
-static void ini_end_line(IniOutput* out) { ini_put(out, "\r\n", 2); }
+const char INI_LINE_END[] = "\r\n";
+const std::size_t INI_LINE_END_SIZE = sizeof INI_LINE_END - 1;
 
-// Writes `text` byte for byte but for each LF, which goes out as a line end:
-// a comment of several lines comes out as several lines.
-static void ini_write_text(IniOutput* out, const char* text)
+// Counts what would be written.
+struct IniCounter {
+    std::size_t length = 0;
+    void put(const char*, std::size_t size) { length += size; }
+};
+
+// Gathers the bytes in a block and writes them to a file a block at a time.
+struct IniFileSink {
+    int fd;
+    int error = 0; // from the first write that failed
+    std::size_t used = 0;
+    char block[INI_WRITE_BLOCK];
+
+    void flush()
+    {
+        if (error == 0) {
+            error = ini_file_write(fd, block, used);
+        }
+        used = 0;
+    }
+
+    void put(const char* bytes, std::size_t size)
+    {
+        while (size > 0) {
+            if (used == sizeof block) {
+                flush();
+            }
+            std::size_t part = size < sizeof block - used ? size : sizeof block - used;
+            std::memcpy(block + used, bytes, part);
+            used += part;
+            bytes += part;
+            size -= part;
+        }
+    }
+};
+
+// Fills a caller's buffer, as far as it goes.
+struct IniBufferSink {
+    char* out;
+    std::size_t room;
+    void put(const char* bytes, std::size_t size)
+    {
+        std::size_t part = size < room ? size : room;
+        std::memcpy(out, bytes, part);
+        out += part;
+        room -= part;
+    }
+};
+
+// Writes a comment as its lines, each LF as a line end.
+template <typename Sink>
+void ini_put_comment(Sink& sink, IniSpan comment)
 {
-    std::size_t length = std::strlen(text);
+    const char* text = comment.text;
+    std::size_t length = comment.length;
+    if (length == 0) {
+        return;
+    }
     for (;;) {
         const char* lf = static_cast<const char*>(std::memchr(text, '\n', length));
+        std::size_t line = lf != nullptr ? static_cast<std::size_t>(lf - text) : length;
+        sink.put(text, line);
+        sink.put(INI_LINE_END, INI_LINE_END_SIZE);
         if (lf == nullptr) {
-            ini_put(out, text, length);
             return;
         }
-        std::size_t line = static_cast<std::size_t>(lf - text);
-        ini_put(out, text, line);
-        ini_end_line(out);
         text = lf + 1;
         length -= line + 1;
     }
 }
 
-// Asks for the parts of the next entry that will be written, while this one
-// is: its texts lie far apart in a large record.
-static void ini_prefetch_entry(const IniEntry* entry)
+// Writes the store through the sink, and checks each text on the way when
+// `measure` is given; stops at the first text that breaks the rule.
+template <typename Sink>
+void ini_emit(const IniStore* store, Sink& sink, IniMeasure* measure)
 {
-#if defined(__GNUC__) || defined(__clang__)
-    if (entry != nullptr) {
-        __builtin_prefetch(entry->comment);
-        __builtin_prefetch(entry->key);
-        __builtin_prefetch(entry->value);
-        __builtin_prefetch(&entry->next);
-    }
-#else
-    (void)entry;
-#endif
-}
-
-static void ini_write_comment(IniOutput* out, const char* comment)
-{
-    if (comment[0] != '\0') {
-        ini_write_text(out, comment);
-        ini_end_line(out);
-    }
-}
-
-bool ini_format_store(IniOutput* out, const IniStore* store)
-{
+    auto refused = [measure](int reason, const IniSection* section, const IniEntry* entry) {
+        if (measure != nullptr && reason != 0) {
+            *measure = IniMeasure{0, reason, section, entry};
+            return true;
+        }
+        return false;
+    };
     for (const IniSection* section = store->firstSection; section != nullptr; section = section->next) {
-        ini_write_comment(out, section->comment);
-        ini_put(out, "[", 1);
-        ini_write_text(out, section->name);
-        ini_put(out, "]\r\n", 3);
+        IniSpan comment = ini_span(section->comment);
+        IniSpan name = ini_span(section->name);
+        if (measure != nullptr && (refused(ini_rule_comment(comment), section, nullptr) ||
+                                   refused(ini_rule_section(name), section, nullptr))) {
+            return;
+        }
+        ini_put_comment(sink, comment);
+        sink.put("[", 1);
+        sink.put(name.text, name.length);
+        sink.put("]", 1);
+        sink.put(INI_LINE_END, INI_LINE_END_SIZE);
         for (const IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
-            ini_prefetch_entry(entry->next);
-            ini_write_comment(out, entry->comment);
-            ini_write_text(out, entry->key);
-            ini_put(out, "=", 1);
-            ini_write_text(out, entry->value);
-            ini_end_line(out);
+            IniSpan entryComment = ini_span(entry->comment);
+            IniSpan key = ini_span(entry->key);
+            IniSpan value = ini_span(entry->value);
+            if (measure != nullptr && (refused(name.length == 0 ? INI_REASON_EMPTY_SECTION_NAME : 0, section, entry) ||
+                                       refused(ini_rule_comment(entryComment), section, entry) ||
+                                       refused(ini_rule_entry(key, value), section, entry))) {
+                return;
+            }
+            ini_put_comment(sink, entryComment);
+            sink.put(key.text, key.length);
+            sink.put("=", 1);
+            sink.put(value.text, value.length);
+            sink.put(INI_LINE_END, INI_LINE_END_SIZE);
         }
     }
-    ini_write_comment(out, store->closingComment);
-    ini_flush(out);
-    return !out->failed;
+    IniSpan closing = ini_span(store->closingComment);
+    if (refused(ini_rule_comment(closing), nullptr, nullptr)) {
+        return;
+    }
+    ini_put_comment(sink, closing);
+}
+
+} // namespace
+
+IniMeasure ini_measure_store(const IniStore* store)
+{
+    IniCounter counter;
+    IniMeasure measure{0, 0, nullptr, nullptr};
+    ini_emit(store, counter, &measure);
+    if (measure.reason == 0) {
+        measure.length = counter.length;
+    }
+    return measure;
+}
+
+int ini_format_to_file(const IniStore* store, int fd)
+{
+    IniFileSink sink;
+    sink.fd = fd;
+    ini_emit(store, sink, nullptr);
+    sink.flush();
+    return sink.error;
+}
+
+void ini_format_to_buffer(const IniStore* store, char* buffer, std::size_t size)
+{
+    IniBufferSink sink{buffer, size};
+    ini_emit(store, sink, nullptr);
 }

@@ -1,16 +1,29 @@
+// SPDX-License-Identifier: MIT
 #include "inifile/lines.h"
 
 #include <cstring>
 
+#include "platform/platform.h"
+
 static const char INI_END_OF_TEXT = 0x1A;
 
-void ini_begin_lines(IniLineReader* reader, std::FILE* file)
+void ini_lines_from_file(IniLineReader* reader, int fd)
 {
-    reader->file = file;
+    reader->fd = fd;
+    reader->bytes = reader->block;
     reader->next = 0;
     reader->end = 0;
     reader->ended = false;
-    reader->failed = false;
+    reader->readReason = 0;
+    reader->readError = 0;
+}
+
+void ini_lines_from_buffer(IniLineReader* reader, const char* data, std::size_t size)
+{
+    ini_lines_from_file(reader, -1);
+    reader->bytes = data;
+    reader->end = size;
+    reader->ended = true;
 }
 
 // Makes at least one byte available; false when the input has ended.
@@ -22,26 +35,32 @@ static bool ini_fill(IniLineReader* reader)
     if (reader->ended) {
         return false;
     }
-    std::size_t got = std::fread(reader->block, 1, sizeof reader->block, reader->file);
+    std::size_t got = 0;
+    IniSystemResult read = ini_file_read(reader->fd, reader->block, sizeof reader->block, &got);
     reader->next = 0;
     reader->end = got;
     if (got == 0) {
         reader->ended = true;
-        reader->failed = std::ferror(reader->file) != 0;
+        reader->readReason = read.reason;
+        reader->readError = read.systemError;
         return false;
     }
     return true;
 }
 
-IniLineStatus ini_read_line(IniLineReader* reader, char* line, std::size_t* length)
+IniLineStatus ini_read_line(IniLineReader* reader, IniSpan* line)
 {
     // A line is taken a run of bytes at a time: up to its LF, or to the end
-    // of the block when the line goes on in the next one. Up to one byte more
-    // than a line holds is taken, for a CR that turns out to stand before LF.
+    // of the bytes at hand when it goes on in the next block. A line within
+    // one run is delivered where it lies; one that straddles is gathered.
+    // Up to one byte more than a line holds is taken, for a CR that turns
+    // out to stand before LF.
     std::size_t taken = 0;
+    bool gathered = false;
+    const char* text = reader->line;
     bool lineEnd = false;
     while (!lineEnd && ini_fill(reader)) {
-        const char* run = reader->block + reader->next;
+        const char* run = reader->bytes + reader->next;
         std::size_t size = reader->end - reader->next;
         const char* lf = static_cast<const char*>(std::memchr(run, '\n', size));
         if (lf != nullptr) {
@@ -61,18 +80,24 @@ IniLineStatus ini_read_line(IniLineReader* reader, char* line, std::size_t* leng
         if (taken + size > INI_LINE_MAX + 1) {
             return INI_LINE_TOO_LONG;
         }
-        std::memcpy(line + taken, run, size);
-        taken += size;
         reader->next += size;
         if (lf != nullptr) {
             reader->next++;
             lineEnd = true;
         }
+        bool last = lineEnd || (reader->ended && reader->next == reader->end);
+        if (!gathered && last) {
+            text = run;
+        } else {
+            std::memcpy(reader->line + taken, run, size);
+            gathered = true;
+        }
+        taken += size;
     }
-    if (reader->failed) {
+    if (reader->readReason != 0) {
         return INI_LINE_READ_ERROR;
     }
-    if (lineEnd && taken > 0 && line[taken - 1] == '\r') {
+    if (lineEnd && taken > 0 && text[taken - 1] == '\r') {
         taken--; // CR LF is one line end
     }
     if (taken > INI_LINE_MAX) {
@@ -81,10 +106,6 @@ IniLineStatus ini_read_line(IniLineReader* reader, char* line, std::size_t* leng
     if (!lineEnd && taken == 0) {
         return INI_LINE_NONE;
     }
-    if (lineEnd) {
-        line[taken++] = '\n';
-    }
-    line[taken] = '\0';
-    *length = taken;
+    *line = IniSpan{text, taken};
     return INI_LINE_READ;
 }

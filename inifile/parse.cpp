@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 // Classifying the lines of a file and handing its sections and entries to
 // the store.
-#include <cstdio>
+#include <climits>
 #include <cstring>
 
-#include "inifile/lines.h"
 #include "inifile/reader.h"
-#include "store/put.h"
-#include "store/state.h"
+#include "platform/platform.h"
+#include "store/default.h"
+#include "store/store.h"
 
 void ini_strip_newline(char* line)
 {
@@ -16,16 +17,18 @@ void ini_strip_newline(char* line)
     }
 }
 
+namespace {
+
 // The comment lines above the next header or assignment, joined by LF.
 struct IniCommentBlock {
     std::size_t length;
-    char text[INI_COMMENT_SIZE];
+    char text[INI_FIELD_SIZE];
 };
 
 // Appends one comment line; false when the block would no longer fit the
 // store's comment field, where cutting it would lose part of it at the next
 // save.
-static bool ini_append_comment(IniCommentBlock* block, IniSpan line)
+bool ini_append_comment(IniCommentBlock* block, IniSpan line)
 {
     std::size_t joint = block->length > 0 ? 1 : 0;
     if (block->length + joint + line.length > INI_TEXT_MAX) {
@@ -40,7 +43,7 @@ static bool ini_append_comment(IniCommentBlock* block, IniSpan line)
     return true;
 }
 
-static IniSpan ini_take_comment(IniCommentBlock* block)
+IniSpan ini_take_comment(IniCommentBlock* block)
 {
     IniSpan comment{block->text, block->length};
     block->length = 0;
@@ -48,106 +51,126 @@ static IniSpan ini_take_comment(IniCommentBlock* block)
 }
 
 // The last `c` of the line, searched from its end; null when there is none.
-static char* ini_find_last(char* line, std::size_t length, char c)
-{
-    return static_cast<char*>(memrchr(line, c, length));
-}
+const char* ini_find_last(IniSpan line, char c) { return static_cast<const char*>(memrchr(line.text, c, line.length)); }
 
-// The state of one parse.
+// The state of one parse: the section that the last header added or found,
+// and the comment block gathered since the last header or assignment.
 struct IniParse {
-    char sectionName[INI_FIELD_SIZE];
-    std::size_t sectionLength;
+    IniStoreRecord* store;
+    IniSection* section;
     IniCommentBlock comment;
 };
 
-// Handles one line, its LF removed; false when it breaks a rule, or when the
-// store could not take its record: a store that silently lacks a section or
-// an entry of the file would lose it from the file at the next save.
-static bool ini_parse_line(IniParse* parse, char* line, std::size_t length)
+// Handles one line; 0, or the INI_REASON_ of the rule it breaks. A record
+// the store could not take fails the line too: a store that silently lacks
+// a section or an entry of the file would lose it from the file at the
+// next save.
+int ini_parse_line(IniParse* parse, IniSpan line)
 {
-    switch (line[0]) {
+    if (line.length == 0) {
+        return INI_REASON_EMPTY_LINE;
+    }
+    switch (line.text[0]) {
     case '#':
     case ';':
-        return ini_append_comment(&parse->comment, IniSpan{line, length});
+        return ini_append_comment(&parse->comment, line) ? 0 : INI_REASON_COMMENT_TOO_LONG;
     case '[': {
-        char* close = ini_find_last(line, length, ']');
+        const char* close = ini_find_last(line, ']');
         if (close == nullptr) {
-            return false;
+            return INI_REASON_NO_BRACKET;
         }
-        parse->sectionLength = static_cast<std::size_t>(close - line - 1);
-        ini_copy_span(parse->sectionName, IniSpan{line + 1, parse->sectionLength});
-        // The buffer of the comment is reused at once: the store copies it.
-        ini_put_section(IniSpan{parse->sectionName, parse->sectionLength}, ini_take_comment(&parse->comment));
-        return ini_state.lastError == nullptr;
+        IniSpan name{line.text + 1, static_cast<std::size_t>(close - line.text - 1)};
+        parse->section = ini_put_section(parse->store, name, ini_take_comment(&parse->comment));
+        return parse->section != nullptr ? 0 : INI_REASON_NO_MEMORY;
     }
     default: {
-        char* equals = ini_find_last(line, length, '=');
-        if (equals == nullptr || parse->sectionLength == 0) {
-            return false;
+        const char* equals = ini_find_last(line, '=');
+        if (equals == nullptr) {
+            return INI_REASON_NO_EQUALS;
         }
-        std::size_t keyLength = static_cast<std::size_t>(equals - line);
-        ini_put_entry(IniSpan{parse->sectionName, parse->sectionLength}, IniSpan{line, keyLength},
-                      IniSpan{equals + 1, length - keyLength - 1}, ini_take_comment(&parse->comment));
-        return ini_state.lastError == nullptr;
+        if (parse->section == nullptr || parse->section->name[0] == '\0') {
+            return INI_REASON_NO_SECTION;
+        }
+        std::size_t keyLength = static_cast<std::size_t>(equals - line.text);
+        IniSpan comment = ini_take_comment(&parse->comment);
+        IniEntry* entry = ini_put_entry(parse->store, parse->section, IniSpan{line.text, keyLength},
+                                        IniSpan{equals + 1, line.length - keyLength - 1}, &comment);
+        return entry != nullptr ? 0 : INI_REASON_NO_MEMORY;
     }
     }
 }
 
-int ini_parse_file(const char* fileName)
+} // namespace
+
+IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader)
 {
-    ini_state.lastError = nullptr;
-    ini_state.errorLine = 0;
-    // Binary mode: the line-end rules are the format's own, not the platform's.
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) {
-        ini_state.lastError = INI_ERROR_OPEN;
-        return 0;
-    }
-    // Reads go straight into the reader's block, not through a stdio buffer.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-
-    IniLineReader reader;
-    ini_begin_lines(&reader, file);
-    char line[INI_FIELD_SIZE];
     IniParse parse;
-    parse.sectionName[0] = '\0';
-    parse.sectionLength = 0;
+    parse.store = store;
+    parse.section = nullptr;
     parse.comment.length = 0;
+    parse.comment.text[0] = '\0';
 
-    const char* failure = nullptr;
-    int lineNumber = 0;
+    // Counted wide: a file of more lines than an int counts is reported at
+    // INT_MAX, never at a negative line.
+    long long lineNumber = 0;
     for (;;) {
-        std::size_t length = 0;
-        IniLineStatus status = ini_read_line(&reader, line, &length);
+        IniSpan line{nullptr, 0};
+        IniLineStatus status = ini_read_line(reader, &line);
         if (status == INI_LINE_NONE) {
             break;
         }
         if (status == INI_LINE_READ_ERROR) {
             // The file failed, not one of its lines.
-            failure = INI_ERROR_OPEN;
-            lineNumber = 0;
-            break;
+            return {INI_ERROR_OPEN, reader->readReason, reader->readError, 0, true};
         }
         ++lineNumber;
-        if (status != INI_LINE_READ) {
-            failure = INI_ERROR_PARSE;
-            break;
+        int reason = INI_REASON_NONE;
+        if (status == INI_LINE_TOO_LONG) {
+            reason = INI_REASON_LINE_TOO_LONG;
+        } else if (status == INI_LINE_NUL) {
+            reason = INI_REASON_NUL_BYTE;
+        } else {
+            reason = ini_parse_line(&parse, line);
         }
-        ini_strip_newline(line);
-        if (length > 0 && line[length - 1] == '\0') {
-            --length; // its LF was removed
-        }
-        if (!ini_parse_line(&parse, line, length)) {
-            failure = ini_state.lastError != nullptr ? ini_state.lastError : INI_ERROR_PARSE;
-            break;
+        if (reason != INI_REASON_NONE) {
+            int at = lineNumber > INT_MAX ? INT_MAX : static_cast<int>(lineNumber);
+            const char* message = reason == INI_REASON_NO_MEMORY ? INI_ERROR_NO_MEMORY : INI_ERROR_PARSE;
+            return {message, reason, 0, at, true};
         }
     }
-    std::fclose(file);
-    if (failure != nullptr) {
-        ini_state.lastError = failure;
-        ini_state.errorLine = lineNumber;
+    ini_store_comment(store->store.closingComment, ini_take_comment(&parse.comment));
+    return {nullptr, INI_REASON_NONE, 0, 0, true};
+}
+
+IniParseResult ini_parse_path(IniStoreRecord* store, const char* fileName)
+{
+    int fd = -1;
+    IniSystemResult opened = ini_file_open_read(fileName, &fd);
+    if (opened.reason != INI_REASON_NONE) {
+        return {INI_ERROR_OPEN, opened.reason, opened.systemError, 0, false};
+    }
+    // The reader is large for a stack; it lives for this one parse.
+    IniLineReader reader;
+    ini_lines_from_file(&reader, fd);
+    IniParseResult result = ini_parse_lines(store, &reader);
+    ini_file_close(fd);
+    return result;
+}
+
+int ini_parse_file(const char* fileName)
+{
+    IniError* error = ini_default_error();
+    ini_clear_error(error);
+    error->line = 0;
+    IniStoreRecord* store = ini_default_store();
+    if (store == nullptr || fileName == nullptr) {
         return 0;
     }
-    ini_put_closing_comment(ini_take_comment(&parse.comment));
+    IniParseResult result = ini_parse_path(store, fileName);
+    if (result.message != nullptr) {
+        ini_fail(error, result.message, result.reason, result.systemError);
+        error->line = result.line;
+        return 0;
+    }
     return 1;
 }

@@ -1,20 +1,39 @@
-// The reader's own steps behind `ini_load`. Not installed: tests may include
+// SPDX-License-Identifier: MIT
+// The reader's own steps behind the loads. Not installed: tests may include
 // it to see the messages of the parse itself.
 #ifndef INIFILE_INIFILE_READER_H
 #define INIFILE_INIFILE_READER_H
 
-// Bytes of the parse's comment accumulator, its NUL included. A comment
-// block is limited far below this by the store's field (INI_TEXT_MAX), which
-// is checked before anything is appended.
-#define INI_COMMENT_SIZE 1024
+#include "inifile/lines.h"
+#include "store/records.h"
 
-// Reads the file `fileName` into the current store, which `ini_load` has
-// just made. Clears the last error first. Returns 1 when every line was
-// read; returns 0 with "open file error" when the file cannot be opened or
-// read, and with "parse ini error" at the first line that breaks a rule of
-// the format, and with "cannot malloc memory !" at the first line whose
-// record could not be allocated. The lines before the failing one stay in
-// the store. Sets the line that `ini_last_error_line` reports.
+// What a parse found wrong: one of the messages "open file error",
+// "parse ini error" and "cannot malloc memory !" (null when every line was
+// read), its reason and system error number, the line (0 for a failure of
+// the file itself), and whether the file had been opened.
+struct IniParseResult {
+    const char* message;
+    int reason;
+    int systemError;
+    int line;
+    bool opened;
+};
+
+// Reads the lines of `reader` into `store`, which is empty. The lines
+// before the failing one stay in the store; the comment lines after the last
+// header or assignment become its closing comment.
+IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader);
+
+// Opens the file `fileName` and reads it into `store` as ini_parse_lines.
+IniParseResult ini_parse_path(IniStoreRecord* store, const char* fileName);
+
+// Reads the file `fileName` into the current default store, which
+// `ini_load` has just made. Clears the last error first. Returns 1 when
+// every line was read; returns 0 with "open file error" when the file cannot
+// be opened or read, with "parse ini error" at the first line that breaks a
+// rule of the format, and with "cannot malloc memory !" at the first line
+// whose record could not be allocated. Sets the line that
+// `ini_last_error_line` reports.
 int ini_parse_file(const char* fileName);
 
 // Removes one LF from the end of `line`, if it ends in one.

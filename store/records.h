@@ -1,6 +1,7 @@
-// How the store allocates its records: each public record with the
-// fingerprint of its name or key right behind it, beside its `next` link,
-// so that a walk reads one place of each record it passes.
+// SPDX-License-Identifier: MIT
+// What the library keeps beside the public records: each public record is
+// the first member of a private one, allocated with it, so that a pointer to
+// the one is a pointer to the other.
 #ifndef INIFILE_STORE_RECORDS_H
 #define INIFILE_STORE_RECORDS_H
 
@@ -8,24 +9,52 @@
 
 #include <inifile/inifile.h>
 
+#include "store/index.h"
+
+// What the last failure left: one of the four texts, its reason, the line of
+// a load, the system's error number, and the record a write refused.
+struct IniError {
+    const char* message;
+    int reason;
+    int systemError;
+    int line;
+    char section[INI_FIELD_SIZE];
+    char key[INI_FIELD_SIZE];
+};
+
 struct IniSectionRecord {
-    IniSection section; // first, so that a record and its section share an address
-    std::uint32_t nameFingerprint;
+    IniSection section; // first: the record and its section share an address
+    IniIndex entries;
 };
 
-struct IniEntryRecord {
-    IniEntry entry;
-    std::uint32_t keyFingerprint;
+struct IniStoreRecord {
+    IniStore store; // first: the record and its store share an address
+    IniIndex sections;
+    IniError error;
+    // The last load opened its file and failed part-way: saving the store
+    // over that file would cut it to the lines before the failing one.
+    bool partial;
+    char fileName[INI_FIELD_SIZE]; // remembered by the last load; empty if none
 };
 
-inline std::uint32_t ini_name_fingerprint(const IniSection* section)
+inline IniStoreRecord* ini_record_of(IniStore* store) { return reinterpret_cast<IniStoreRecord*>(store); }
+inline IniStoreRecord* ini_record_of(const IniStore* store)
 {
-    return reinterpret_cast<const IniSectionRecord*>(section)->nameFingerprint;
+    // A store's error changes through a const store: it is the library's
+    // bookkeeping, not the store's content, and every store is allocated
+    // as a mutable record.
+    return reinterpret_cast<IniStoreRecord*>(const_cast<IniStore*>(store));
+}
+inline IniSectionRecord* ini_record_of(IniSection* section) { return reinterpret_cast<IniSectionRecord*>(section); }
+inline const IniSectionRecord* ini_record_of(const IniSection* section)
+{
+    return reinterpret_cast<const IniSectionRecord*>(section);
 }
 
-inline std::uint32_t ini_key_fingerprint(const IniEntry* entry)
-{
-    return reinterpret_cast<const IniEntryRecord*>(entry)->keyFingerprint;
-}
+// Errors: set with a message and a reason; cleared, message and reason alike
+// (the line is the load's alone). `section` and `key` are set only by the
+// refusals of the round-trip rule, and emptied by every other failure.
+void ini_fail(IniError* error, const char* message, int reason, int systemError);
+void ini_clear_error(IniError* error);
 
 #endif

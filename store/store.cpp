@@ -1,18 +1,10 @@
-// Creating the store, finding, adding and replacing its sections and
-// entries, and looking a value up. The contracts are in <inifile/inifile.h>.
+// SPDX-License-Identifier: MIT
+// Making and freeing stores, finding, adding, replacing and removing their
+// sections and entries. Contracts: <inifile/inifile.h> and store/store.h.
+#include "store/store.h"
+
 #include <cstdlib>
 #include <cstring>
-
-#include "store/put.h"
-#include "store/records.h"
-#include "store/state.h"
-
-// Equality of names and keys is byte for byte; the fingerprint is compared
-// first, so most records that differ are passed without reading their text.
-static bool ini_same(const char* field, std::uint32_t fingerprint, std::uint32_t wanted, IniSpan name)
-{
-    return fingerprint == wanted && std::memcmp(field, name.text, name.length) == 0 && field[name.length] == '\0';
-}
 
 // Links a new record at the end of its list, through the list's last
 // pointer: appending never walks.
@@ -28,80 +20,108 @@ static void ini_link_last(Record*& first, Record*& last, int& count, Record* rec
     last = record;
 }
 
-static IniSection* ini_lookup_section(IniSpan name, std::uint32_t fingerprint)
+// Takes `record` out of its list. Only a removal walks: the lists are
+// singly linked, as callers see them.
+template <typename Record>
+static void ini_unlink(Record*& first, Record*& last, int& count, Record* record)
 {
-    if (ini_state.store == nullptr) {
-        return nullptr;
+    Record* before = nullptr;
+    for (Record* r = first; r != record; r = r->next) {
+        before = r;
     }
-    IniSection* recent = ini_state.recentSection;
-    if (recent != nullptr && ini_same(recent->name, ini_name_fingerprint(recent), fingerprint, name)) {
-        return recent;
+    (before == nullptr ? first : before->next) = record->next;
+    if (last == record) {
+        last = before;
     }
-    for (IniSection* section = ini_state.store->firstSection; section != nullptr; section = section->next) {
-        if (ini_same(section->name, ini_name_fingerprint(section), fingerprint, name)) {
-            ini_state.recentSection = section;
-            return section;
-        }
-    }
-    return nullptr;
+    count--;
 }
 
-static IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key, std::uint32_t fingerprint)
+static void ini_free_section(IniSection* section)
+{
+    IniEntry* entry = section->firstEntry;
+    while (entry != nullptr) {
+        IniEntry* next = entry->next;
+        std::free(entry);
+        entry = next;
+    }
+    ini_index_drop(&ini_record_of(section)->entries);
+    std::free(ini_record_of(section));
+}
+
+IniStore* ini_store_new(void)
+{
+    IniStoreRecord* record = static_cast<IniStoreRecord*>(std::malloc(sizeof(IniStoreRecord)));
+    if (record == nullptr) {
+        return nullptr;
+    }
+    std::memset(record, 0, sizeof *record);
+    return &record->store;
+}
+
+void ini_store_empty(IniStoreRecord* store)
+{
+    IniStore& root = store->store;
+    while (root.firstSection != nullptr) {
+        IniSection* section = root.firstSection;
+        root.firstSection = section->next;
+        root.sectionCount--;
+        ini_free_section(section);
+    }
+    root.lastSection = nullptr;
+    root.closingComment[0] = '\0';
+    ini_index_drop(&store->sections);
+}
+
+void ini_store_free(IniStore* store)
+{
+    if (store != nullptr) {
+        ini_store_empty(ini_record_of(store));
+        std::free(ini_record_of(store));
+    }
+}
+
+static IniSection* ini_lookup_section(const IniStoreRecord* store, IniSpan name, std::uint32_t hash)
+{
+    return ini_index_find(store->sections, store->store.firstSection, name, hash);
+}
+
+IniSection* ini_lookup_section(const IniStoreRecord* store, IniSpan name)
+{
+    return ini_lookup_section(store, name, ini_hash(name));
+}
+
+static IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key, std::uint32_t hash)
 {
     if (section == nullptr) {
         return nullptr;
     }
-    for (IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
-        if (ini_same(entry->key, ini_key_fingerprint(entry), fingerprint, key)) {
-            return entry;
-        }
-    }
-    return nullptr;
+    return ini_index_find(ini_record_of(section)->entries, section->firstEntry, key, hash);
 }
 
-void ini_create_store(void)
+IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key)
 {
-    ini_release_store();
-    IniStore* store = static_cast<IniStore*>(std::malloc(sizeof(IniStore)));
-    if (store == nullptr) {
-        ini_state.lastError = INI_ERROR_NO_MEMORY;
-        return;
-    }
-    store->sectionCount = 0;
-    store->firstSection = nullptr;
-    store->lastSection = nullptr;
-    store->closingComment[0] = '\0';
-    ini_state.store = store;
+    return ini_lookup_entry(section, key, ini_hash(key));
 }
 
-IniSection* ini_find_section(const char* name)
+IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment)
 {
-    IniSpan span = ini_span(name);
-    return ini_span_fits(span) ? ini_lookup_section(span, ini_fingerprint(span)) : nullptr;
-}
-
-IniEntry* ini_find_entry(const IniSection* section, const char* key)
-{
-    IniSpan span = ini_span(key);
-    return ini_span_fits(span) ? ini_lookup_entry(section, span, ini_fingerprint(span)) : nullptr;
-}
-
-// Adds the section, or replaces its comment; returns it, or null when it
-// could not be allocated.
-static IniSection* ini_place_section(IniSpan name, std::uint32_t fingerprint, IniSpan comment)
-{
-    IniSection* section = ini_lookup_section(name, fingerprint);
-    ini_state.lastError = nullptr;
+    std::uint32_t hash = ini_hash(name);
+    IniSection* section = ini_lookup_section(store, name, hash);
+    ini_clear_error(&store->error);
     if (section != nullptr) {
         ini_store_comment(section->comment, comment);
         return section;
     }
-    IniSectionRecord* record = static_cast<IniSectionRecord*>(std::malloc(sizeof(IniSectionRecord)));
+    IniStore& root = store->store;
+    IniSectionRecord* record = nullptr;
+    if (ini_index_reserve(&store->sections, root.firstSection, root.sectionCount)) {
+        record = static_cast<IniSectionRecord*>(std::malloc(sizeof(IniSectionRecord)));
+    }
     if (record == nullptr) {
-        ini_state.lastError = INI_ERROR_NO_MEMORY;
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return nullptr;
     }
-    record->nameFingerprint = fingerprint;
+    record->entries = IniIndex{nullptr, 0, 0};
     section = &record->section;
     ini_copy_span(section->name, name);
     ini_store_comment(section->comment, comment);
@@ -109,100 +129,125 @@ static IniSection* ini_place_section(IniSpan name, std::uint32_t fingerprint, In
     section->lastEntry = nullptr;
     section->entryCount = 0;
     section->next = nullptr;
-
-    IniStore* store = ini_state.store;
-    ini_link_last(store->firstSection, store->lastSection, store->sectionCount, section);
-    // The entries that follow a header go to the section it just added.
-    ini_state.recentSection = section;
+    ini_link_last(root.firstSection, root.lastSection, root.sectionCount, section);
+    ini_index_add(&store->sections, section, hash);
     return section;
 }
 
-void ini_put_section(IniSpan name, IniSpan comment)
+IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
 {
-    if (ini_state.store != nullptr) {
-        ini_place_section(name, ini_fingerprint(name), comment);
-    }
+    IniSection* section = ini_lookup_section(store, name);
+    return section != nullptr ? section : ini_put_section(store, name, IniSpan{"", 0});
 }
 
-void ini_put_entry(IniSpan section, IniSpan key, IniSpan value, IniSpan comment)
+IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment)
 {
-    if (ini_state.store == nullptr) {
-        return;
-    }
-    // Entries mostly go to the section of the header just read: a direct
-    // comparison with it spares the fingerprint.
-    IniSection* home = ini_state.recentSection;
-    if (home == nullptr || std::memcmp(home->name, section.text, section.length) != 0 ||
-        home->name[section.length] != '\0') {
-        std::uint32_t sectionFingerprint = ini_fingerprint(section);
-        home = ini_lookup_section(section, sectionFingerprint);
-        if (home == nullptr) {
-            home = ini_place_section(section, sectionFingerprint, IniSpan{"", 0});
-            if (home == nullptr) {
-                return;
-            }
-        }
-    }
-    std::uint32_t keyFingerprint = ini_fingerprint(key);
-    IniEntry* entry = ini_lookup_entry(home, key, keyFingerprint);
+    std::uint32_t hash = ini_hash(key);
+    IniEntry* entry = ini_lookup_entry(section, key, hash);
     if (entry != nullptr) {
-        ini_store_comment(entry->comment, comment);
-        ini_copy_span(entry->value, value);
-        return;
+        // The value may lie in the comment about to be replaced.
+        char kept[INI_FIELD_SIZE];
+        ini_copy_span(kept, value);
+        if (comment != nullptr) {
+            ini_store_comment(entry->comment, *comment);
+        }
+        ini_copy_span(entry->value, IniSpan{kept, value.length});
+        return entry;
     }
-    IniEntryRecord* record = static_cast<IniEntryRecord*>(std::malloc(sizeof(IniEntryRecord)));
-    if (record == nullptr) {
-        ini_state.lastError = INI_ERROR_NO_MEMORY;
-        return;
+    IniSectionRecord* home = ini_record_of(section);
+    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount)) {
+        entry = static_cast<IniEntry*>(std::malloc(sizeof(IniEntry)));
     }
-    record->keyFingerprint = keyFingerprint;
-    entry = &record->entry;
+    if (entry == nullptr) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return nullptr;
+    }
     entry->next = nullptr;
-    ini_store_comment(entry->comment, comment);
+    ini_store_comment(entry->comment, comment != nullptr ? *comment : IniSpan{"", 0});
     ini_copy_span(entry->key, key);
     ini_copy_span(entry->value, value);
-
-    ini_link_last(home->firstEntry, home->lastEntry, home->entryCount, entry);
+    ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
+    ini_index_add(&home->entries, entry, hash);
+    return entry;
 }
 
-void ini_put_closing_comment(IniSpan comment)
+IniSection* ini_store_find_section(IniStore* store, const char* name)
 {
-    if (ini_state.store != nullptr) {
-        ini_store_comment(ini_state.store->closingComment, comment);
-    }
+    IniSpan span = ini_span(name);
+    return store != nullptr && ini_span_fits(span) ? ini_lookup_section(ini_record_of(store), span) : nullptr;
 }
 
-void ini_add_section(const char* name, const char* comment)
+IniEntry* ini_find_entry(const IniSection* section, const char* key)
+{
+    IniSpan span = ini_span(key);
+    return ini_span_fits(span) ? ini_lookup_entry(section, span) : nullptr;
+}
+
+const char* ini_store_value(const IniStore* store, const char* section, const char* key)
+{
+    static const char empty[] = "";
+    const IniEntry* entry = ini_find_entry(ini_store_find_section(const_cast<IniStore*>(store), section), key);
+    return entry != nullptr ? entry->value : empty;
+}
+
+void ini_store_add_section(IniStore* store, const char* name, const char* comment)
 {
     IniSpan n = ini_span(name);
     IniSpan c = ini_span(comment);
-    if (ini_span_fits(n) && ini_comment_fits(c)) {
-        ini_put_section(n, c);
+    if (store != nullptr && ini_span_fits(n) && ini_comment_fits(c)) {
+        ini_put_section(ini_record_of(store), n, c);
     }
 }
 
-void ini_add_entry(const char* section, const char* key, const char* value, const char* comment)
+void ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value, const char* comment)
 {
     IniSpan s = ini_span(section);
     IniSpan k = ini_span(key);
     IniSpan v = ini_span(value);
     IniSpan c = ini_span(comment);
-    if (ini_span_fits(s) && ini_span_fits(k) && ini_span_fits(v) && ini_comment_fits(c)) {
-        ini_put_entry(s, k, v, c);
+    if (store == nullptr || !ini_span_fits(s) || !ini_span_fits(k) || !ini_span_fits(v) || !ini_comment_fits(c)) {
+        return;
+    }
+    IniStoreRecord* record = ini_record_of(store);
+    IniSection* home = ini_section_for(record, s);
+    if (home != nullptr) {
+        ini_put_entry(record, home, k, v, &c);
     }
 }
 
-void ini_set_closing_comment(const char* comment)
+void ini_store_set_closing_comment(IniStore* store, const char* comment)
 {
     IniSpan c = ini_span(comment);
-    if (ini_comment_fits(c)) {
-        ini_put_closing_comment(c);
+    if (store != nullptr && ini_comment_fits(c)) {
+        ini_store_comment(store->closingComment, c);
     }
 }
 
-const char* ini_get_value(const char* section, const char* key)
+int ini_store_remove_entry(IniStore* store, const char* section, const char* key)
 {
-    static const char empty[] = "";
-    const IniEntry* entry = ini_find_entry(ini_find_section(section), key);
-    return entry != nullptr ? entry->value : empty;
+    IniSpan k = ini_span(key);
+    IniSection* home = ini_store_find_section(store, section);
+    IniEntry* entry = ini_span_fits(k) ? ini_lookup_entry(home, k) : nullptr;
+    if (entry == nullptr) {
+        return 0;
+    }
+    // The key may be the entry's own: hash it before the entry goes.
+    ini_index_forget(&ini_record_of(home)->entries, entry, ini_hash(k));
+    ini_unlink(home->firstEntry, home->lastEntry, home->entryCount, entry);
+    std::free(entry);
+    return 1;
+}
+
+int ini_store_remove_section(IniStore* store, const char* name)
+{
+    IniSpan n = ini_span(name);
+    IniSection* section = ini_store_find_section(store, name);
+    if (section == nullptr) {
+        return 0;
+    }
+    IniStoreRecord* record = ini_record_of(store);
+    ini_index_forget(&record->sections, section, ini_hash(n));
+    ini_unlink(store->firstSection, store->lastSection, store->sectionCount, section);
+    ini_free_section(section);
+    return 1;
 }

@@ -1,14 +1,22 @@
+// SPDX-License-Identifier: MIT
 #include "store/text.h"
 
 #include <cstring>
 
-IniSpan ini_span(const char* text) { return {text, strnlen(text, INI_FIELD_SIZE)}; }
+IniSpan ini_span(const char* text)
+{
+    if (text == nullptr) {
+        return {nullptr, static_cast<std::size_t>(-1)};
+    }
+    return {text, strnlen(text, INI_FIELD_SIZE)};
+}
 
 bool ini_copy_span(char* field, IniSpan span)
 {
     bool fits = ini_span_fits(span);
     std::size_t length = fits ? span.length : INI_TEXT_MAX;
-    std::memcpy(field, span.text, length);
+    // The span may be the field's own text, or a part of it.
+    std::memmove(field, span.text, length);
     field[length] = '\0';
     return fits;
 }
@@ -20,18 +28,22 @@ static bool ini_needs_marker(IniSpan comment)
     return comment.length > 0 && comment.text[0] != '#' && comment.text[0] != ';';
 }
 
-bool ini_comment_fits(IniSpan comment) { return comment.length + (ini_needs_marker(comment) ? 1 : 0) <= INI_TEXT_MAX; }
+bool ini_comment_fits(IniSpan comment)
+{
+    return ini_span_fits(comment) && comment.length + (ini_needs_marker(comment) ? 1 : 0) <= INI_TEXT_MAX;
+}
 
 void ini_store_comment(char* field, IniSpan comment)
 {
-    if (ini_needs_marker(comment)) {
-        *field++ = '#';
+    std::size_t marker = ini_needs_marker(comment) ? 1 : 0;
+    std::memmove(field + marker, comment.text, comment.length);
+    if (marker != 0) {
+        field[0] = '#';
     }
-    std::memcpy(field, comment.text, comment.length);
-    field[comment.length] = '\0';
+    field[marker + comment.length] = '\0';
 }
 
-std::uint32_t ini_fingerprint(IniSpan span)
+std::uint32_t ini_hash(IniSpan span)
 {
     // FNV-1a: a byte at a time, so that names differing in one byte differ.
     std::uint32_t hash = 2166136261u;

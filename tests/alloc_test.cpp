@@ -9,23 +9,35 @@
 
 #include "support.h"
 
-// This binary links with --wrap=malloc: every malloc call of the library
-// comes here, and the one chosen by `ini_test_fail_after` fails.
+// This binary links with --wrap=malloc and --wrap=calloc (the compiler may
+// turn a malloc and a memset into a calloc): every allocation of the
+// library comes here, and the one chosen by `ini_test_fail_after` fails.
 namespace {
 int ini_test_fail_after = -1; // allocations to let through before one fails; -1: none fails
-}
 
-extern "C" void* __real_malloc(std::size_t size); // NOLINT(bugprone-reserved-identifier): named by the linker
-extern "C" void* __wrap_malloc(std::size_t size)  // NOLINT(bugprone-reserved-identifier): named by the linker
+bool ini_test_allocation_fails()
 {
     if (ini_test_fail_after == 0) {
         ini_test_fail_after = -1;
-        return nullptr;
+        return true;
     }
     if (ini_test_fail_after > 0) {
         --ini_test_fail_after;
     }
-    return __real_malloc(size);
+    return false;
+}
+} // namespace
+
+extern "C" void* __real_malloc(std::size_t size); // NOLINT(bugprone-reserved-identifier): named by the linker
+extern "C" void* __wrap_malloc(std::size_t size)  // NOLINT(bugprone-reserved-identifier): named by the linker
+{
+    return ini_test_allocation_fails() ? nullptr : __real_malloc(size);
+}
+
+extern "C" void* __real_calloc(std::size_t count, std::size_t size); // NOLINT(bugprone-reserved-identifier)
+extern "C" void* __wrap_calloc(std::size_t count, std::size_t size)  // NOLINT(bugprone-reserved-identifier)
+{
+    return ini_test_allocation_fails() ? nullptr : __real_calloc(count, size);
 }
 
 namespace {

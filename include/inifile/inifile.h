@@ -1,27 +1,43 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * inifile: read, query and write configuration files in the INI text format.
  *
- * The library keeps one configuration store per process: an ordered list of
- * sections, each holding an ordered list of key/value entries, each section
- * and entry carrying the comment lines that stood above it in the file.
- * `ini_load` fills the store from a file, `ini_get_value` looks a value up,
- * `ini_last_error` tells what went wrong, `ini_close_and_save` writes the
- * store back to the file it came from and releases it.
+ * A store is an ordered list of sections, each holding an ordered list of
+ * key/value entries, each section and entry carrying the comment lines that
+ * stood above it in the file. A program may own any number of stores
+ * (`ini_store_new`, the `ini_store_` calls), or use the one default store of
+ * the process through the calls without `store` in their name: `ini_load`
+ * fills it from a file, `ini_get_value` looks a value up, `ini_last_error`
+ * tells what went wrong, `ini_close_and_save` writes it back to the file it
+ * came from and releases it. The default store is an ordinary store behind
+ * these calls: what is said below of a store holds for it too.
  *
  * This header is the manual: every promise the library makes is stated here.
  *
- * Threads: the store and the last error are process-wide and unlocked. Call
- * the library from one thread, one operation at a time.
+ * Threads: a store is used by one thread at a time; different stores may be
+ * used from different threads at the same time, without any lock. The
+ * default store and its calls count as one store. `ini_reason_text` and
+ * `ini_version` may be called from any thread at any time.
  *
  * Text: every text is a NUL-terminated byte string, copied byte for byte; no
  * character set is assumed and nothing is trimmed. Names and keys are equal
- * only when equal byte for byte (letter case and blanks count). No text
- * argument may be a null pointer.
+ * only when equal byte for byte (letter case and blanks count). File names
+ * are handed to the system as they are.
+ *
+ * Null texts: no call dereferences a null text. A read given one gives its
+ * empty answer ("", null or 0, or the fallback); an add given one changes
+ * nothing, as for a text that does not fit; a load, set, write or save given
+ * one is refused with the reason INI_REASON_NULL_TEXT.
+ *
+ * Texts that point into the store: any text argument may be a text the
+ * store itself holds (a value from `ini_get_value`, a section's name): every
+ * call copies what it needs before it frees or overwrites a record.
  *
  * Results: the operations that can fail return 1 for success and 0 for
- * failure; the reason is left in the last error (see `ini_last_error`).
+ * failure; the reason is left in the store's last error (`ini_last_error`,
+ * `ini_last_error_reason`).
  *
- * File format, as read by `ini_load` and written by `ini_write_file`:
+ * File format, as read by the loads and written by the writes:
  *   - A line is at most INI_TEXT_MAX - 1 (253) characters, its line end not
  *     counted. Line ends are LF or CR LF; a CR not followed by LF is an
  *     ordinary character. A byte 0x1A ends the input. A NUL byte is an error.
@@ -39,14 +55,31 @@
  *   - The writer writes every section once in the order of its first header,
  *     each as its comment, "[name]", then per entry its comment and
  *     "key=value"; then the closing comment. Every line ends in CR LF and no
- *     line is empty, so every store read from a file is written in a form
- *     that loads again to the same store. Texts added through the store
- *     operations are written as they are: one that breaks a rule above (a
- *     line grown past 253 characters, a value holding "=", an LF in a name,
- *     key or value) gives a file that loads differently or not at all.
+ *     line is empty.
+ *
+ * Round trip: a write that returns 1 produced a file that loads to exactly
+ * the store written. Before it touches any file, a write checks every text
+ * against the rules above and refuses the whole store (returning 0,
+ * creating and changing nothing) when one would read back differently:
+ *   - a name, key, value or comment that holds an LF (a comment's LF is
+ *     allowed between its lines) or the byte 0x1A (INI_REASON_LINE_END_IN_TEXT,
+ *     INI_REASON_END_OF_TEXT);
+ *   - a value that holds "=", which the reader would split at
+ *     (INI_REASON_VALUE_EQUALS);
+ *   - a key that begins with "#", ";" or "[" (INI_REASON_KEY_MARKER);
+ *   - a comment line, after the first, that is empty or lacks its marker
+ *     (INI_REASON_COMMENT_MARKER);
+ *   - an entry in a section with an empty name (INI_REASON_EMPTY_SECTION_NAME);
+ *   - a header, assignment or comment line longer than 253 characters
+ *     (INI_REASON_LINE_TOO_LONG).
+ * The reason names the rule, and `ini_last_error_section` and
+ * `ini_last_error_key` the record. The add calls still accept such texts
+ * (a program that never saves loses nothing); `ini_set_value` refuses them.
  */
 #ifndef INIFILE_INIFILE_H
 #define INIFILE_INIFILE_H
+
+#include <stddef.h>
 
 /* Only the entry points are exported from a shared build of the library. */
 #if defined(_WIN32) && defined(INIFILE_SHARED)
@@ -65,6 +98,12 @@
 extern "C" {
 #endif
 
+/* The version of this header; `ini_version` gives that of the library. */
+#define INIFILE_VERSION_MAJOR 1
+#define INIFILE_VERSION_MINOR 1
+#define INIFILE_VERSION_PATCH 0
+#define INIFILE_VERSION "1.1.0"
+
 /* Bytes of every text field, its NUL included. */
 #define INI_FIELD_SIZE 255
 /* Characters that a text field holds: one byte goes to the NUL. */
@@ -75,7 +114,8 @@ extern "C" {
  * no longer found). */
 
 /* One key with its value. `comment` is empty or holds the comment lines
- * above the assignment, joined by LF. Lives until the store is released. */
+ * above the assignment, joined by LF. Lives until it is removed or the
+ * store is released. */
 typedef struct IniEntry {
     char comment[INI_FIELD_SIZE];
     char key[INI_FIELD_SIZE];
@@ -93,7 +133,8 @@ typedef struct IniSection {
     struct IniSection* next; /* next section in store order, or null */
 } IniSection;
 
-/* The root of the store: its sections in the order of their first header. */
+/* The root of a store: its sections in the order of their first header.
+ * Only `ini_store_new` makes one; the library keeps more beside it. */
 typedef struct IniStore {
     int sectionCount;                    /* number of sections reachable from firstSection */
     IniSection* firstSection;            /* null when the store holds no section */
@@ -109,10 +150,116 @@ INI_API extern const char INI_ERROR_OPEN[];      /* "open file error" */
 INI_API extern const char INI_ERROR_PARSE[];     /* "parse ini error" */
 INI_API extern const char INI_ERROR_LOAD[];      /* "initial parse file error" */
 
+/* Why a call failed, beside the four texts: `ini_last_error_reason` gives
+ * one of these, `ini_reason_text` its text. The numbers stay as they are. */
+#define INI_REASON_NONE 0               /* no failure recorded */
+#define INI_REASON_FILE_NOT_FOUND 1     /* the file does not exist */
+#define INI_REASON_CANNOT_OPEN 2        /* the file cannot be opened (system error number) */
+#define INI_REASON_CANNOT_READ 3        /* the file cannot be read (system error number) */
+#define INI_REASON_IS_FOLDER 4          /* the file is a folder */
+#define INI_REASON_EMPTY_LINE 5         /* an empty line */
+#define INI_REASON_NO_EQUALS 6          /* a line that is no comment, header or assignment */
+#define INI_REASON_NO_SECTION 7         /* an assignment before the first header, or under an empty name */
+#define INI_REASON_NO_BRACKET 8         /* a header without "]" */
+#define INI_REASON_LINE_TOO_LONG 9      /* a line longer than 253 characters */
+#define INI_REASON_NUL_BYTE 10          /* a NUL byte */
+#define INI_REASON_COMMENT_TOO_LONG 11  /* comment lines above one line longer than 254 characters in all */
+#define INI_REASON_NAME_TOO_LONG 12     /* a file name longer than INI_TEXT_MAX characters */
+#define INI_REASON_NO_MEMORY 13         /* memory could not be allocated */
+#define INI_REASON_WRITE_FAILED 14      /* a write, sync or rename failed (system error number) */
+#define INI_REASON_TEXT_TOO_LONG 15     /* a text does not fit its field */
+#define INI_REASON_NULL_TEXT 16         /* a text argument is a null pointer */
+#define INI_REASON_PARTIAL_STORE 17     /* the store holds only part of the file */
+#define INI_REASON_NO_FILE_NAME 18      /* no file name to save to */
+#define INI_REASON_VALUE_EQUALS 19      /* a value holds "=" */
+#define INI_REASON_KEY_MARKER 20        /* a key begins with "#", ";" or "[" */
+#define INI_REASON_LINE_END_IN_TEXT 21  /* a name, key or value holds an LF */
+#define INI_REASON_COMMENT_MARKER 22    /* a comment line lacks its "#" or ";" */
+#define INI_REASON_EMPTY_SECTION_NAME 23 /* an entry in a section with an empty name */
+#define INI_REASON_END_OF_TEXT 24       /* a text holds the byte 0x1A */
+#define INI_REASON_CANNOT_WRITE 25      /* the file may not be written (system error number) */
+#define INI_REASON_FILE_CHANGED 26      /* the file was replaced while it was saved */
+
+/* The library's version, as INIFILE_VERSION; lives for the whole run. */
+INI_API const char* ini_version(void);
+
+/* A short lower-case text for a reason code, without a final period; "" for
+ * a number that is no reason. Lives for the whole run. */
+INI_API const char* ini_reason_text(int reason);
+
+/* ==== Stores a program owns ============================================ */
+
+/* A new, empty store, or null when it cannot be allocated. Free it with
+ * `ini_store_free`. Its last error is none. */
+INI_API IniStore* ini_store_new(void);
+
+/* Frees every record of `store` (the sections in list order, each after its
+ * entries) and the store itself. Null: no-op. Pointers into it are invalid
+ * afterwards. */
+INI_API void ini_store_free(IniStore* store);
+
+/* Empties `store`, remembers `fileName` for `ini_store_save`, and reads the
+ * file into it. Returns 1 when the whole file was read, with the last error
+ * none. Returns 0 with INI_ERROR_LOAD for every failure, its reason set: the
+ * file cannot be opened or read, a line breaks a rule of the format (the
+ * line is set), a record could not be allocated, or the name is longer than
+ * INI_TEXT_MAX characters (then the name remembered is empty, so that no
+ * save can go to a cut name). The sections and entries of the lines before
+ * the failing line stay in the store. The file is never written. A null
+ * store returns 0 and records nothing. */
+INI_API int ini_store_load(IniStore* store, const char* fileName);
+
+/* As `ini_store_load`, from `size` bytes at `data`, by exactly the rules of a
+ * file (a NUL byte among them is an error; 0x1A ends them). Remembers no file
+ * name: `ini_store_save` then fails with INI_REASON_NO_FILE_NAME until a load
+ * of a file gives one; `ini_store_write_file` writes anywhere. */
+INI_API int ini_store_load_buffer(IniStore* store, const char* data, size_t size);
+
+/* As `ini_get_value`, `ini_find_section`, `ini_add_section`,
+ * `ini_add_entry` and `ini_set_closing_comment`, on `store`; the last error
+ * they set is the store's own. A null store finds nothing and adds nothing. */
+INI_API const char* ini_store_value(const IniStore* store, const char* section, const char* key);
+INI_API IniSection* ini_store_find_section(IniStore* store, const char* name);
+INI_API void ini_store_add_section(IniStore* store, const char* name, const char* comment);
+INI_API void ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value,
+                                 const char* comment);
+INI_API void ini_store_set_closing_comment(IniStore* store, const char* comment);
+
+/* As `ini_set_value`, `ini_remove_entry` and `ini_remove_section`, on
+ * `store`. */
+INI_API int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value);
+INI_API int ini_store_remove_entry(IniStore* store, const char* section, const char* key);
+INI_API int ini_store_remove_section(IniStore* store, const char* name);
+
+/* As `ini_get_long`, `ini_get_double` and `ini_get_bool`, on `store`. */
+INI_API long ini_store_get_long(const IniStore* store, const char* section, const char* key, long fallback);
+INI_API double ini_store_get_double(const IniStore* store, const char* section, const char* key,
+                                    double fallback);
+INI_API int ini_store_get_bool(const IniStore* store, const char* section, const char* key, int fallback);
+
+/* As `ini_write_file`, `ini_save` and `ini_format`, for `store`. The last
+ * error they set is the store's. A null store writes nothing and returns 0. */
+INI_API int ini_store_write_file(const IniStore* store, const char* fileName);
+INI_API int ini_store_save(IniStore* store);
+INI_API size_t ini_store_format(const IniStore* store, char* buffer, size_t size);
+
+/* As `ini_last_error`, `ini_last_error_line`, `ini_last_error_reason`,
+ * `ini_last_error_errno`, `ini_last_error_section` and `ini_last_error_key`,
+ * for `store` alone. A null store: null, 0, 0, 0, "" and "". */
+INI_API const char* ini_store_last_error(const IniStore* store);
+INI_API int ini_store_last_error_line(const IniStore* store);
+INI_API int ini_store_last_error_reason(const IniStore* store);
+INI_API int ini_store_last_error_errno(const IniStore* store);
+INI_API const char* ini_store_last_error_section(const IniStore* store);
+INI_API const char* ini_store_last_error_key(const IniStore* store);
+
+/* ==== The default store ================================================ */
+
 /* ---- Loading and querying ---------------------------------------------- */
 
-/* Starts a new, empty store (releasing the current one, if any), remembers
- * `fileName` for `ini_save`, and reads the file into the store.
+/* Starts a new, empty default store (releasing the current one, if any),
+ * remembers `fileName` for `ini_save`, and reads the file into the store,
+ * as `ini_store_load` does.
  * Returns 1 when the whole file was read, with the last error null.
  * Returns 0 with INI_ERROR_NO_MEMORY when no store could be made (no name is
  * remembered then). Returns 0 with INI_ERROR_LOAD for every other failure:
@@ -123,25 +270,67 @@ INI_API extern const char INI_ERROR_LOAD[];      /* "initial parse file error" *
  * stay in the store. The file is never written. */
 INI_API int ini_load(const char* fileName);
 
+/* As `ini_load`, from `size` bytes at `data`, as `ini_store_load_buffer`
+ * reads them. No file name is remembered: `ini_save` then fails with
+ * "open file error" and INI_REASON_NO_FILE_NAME. */
+INI_API int ini_load_buffer(const char* data, size_t size);
+
 /* The value of `key` in the section named `section`. Never null: an absent
  * section or key, or no store at all, gives an empty text, as does an empty
  * value. The text is the library's: it shows later replacements of the value
- * and is valid until the store is released. Leaves the last error alone. */
+ * and is valid until the entry is removed or the store is released. Leaves
+ * the last error alone. */
 INI_API const char* ini_get_value(const char* section, const char* key);
+
+/* Typed reads. Each gives `fallback` when the section or the key is absent
+ * or the value is not, whole, of the form below; nothing is trimmed, so
+ * " 502" is not a number. None changes the last error.
+ *   - `ini_get_long`: an optional "+" or "-", then decimal digits, or "0x" or
+ *     "0X" and hexadecimal digits ("010" is ten: there is no octal). A
+ *     number outside the range of long is not a number.
+ *   - `ini_get_double`: an optional sign, decimal digits with an optional
+ *     "." and fraction, and an optional exponent ("e" or "E", an optional
+ *     sign, digits), read in the C locale whatever the program's locale. No
+ *     "inf", "nan" or hexadecimal. A number outside the range of double is
+ *     not a number.
+ *   - `ini_get_bool`: 1 for "1", "true", "yes", "on"; 0 for "0", "false",
+ *     "no", "off"; letter case ignored. */
+INI_API long ini_get_long(const char* section, const char* key, long fallback);
+INI_API double ini_get_double(const char* section, const char* key, double fallback);
+INI_API int ini_get_bool(const char* section, const char* key, int fallback);
 
 /* The message of the last recorded error, or null when there is none.
  * Reading it does not clear it. */
 INI_API const char* ini_last_error(void);
 
-/* The number of the line at which the last `ini_load` failed, counting from
+/* The number of the line at which the last load failed, counting from
  * 1 (a line ends at its LF or CR LF); 0 when the last load did not fail at a
  * line: it succeeded, no store could be made, or the file could not be
- * opened or read. Set by every load; nothing else changes it. */
+ * opened or read. INT_MAX for a line beyond it. Set by every load; nothing
+ * else changes it. */
 INI_API int ini_last_error_line(void);
 
-/* The current store, to walk its sections and entries in order; null when
- * there is none (before the first load, after a close, or when making it
- * failed). Valid until the store is released. */
+/* The reason of the last failure (an INI_REASON_ code), 0 when there is
+ * none. Set with the last error by the loads and the writes; cleared with it
+ * (`ini_add_section` clears both). A refused `ini_set_value` and a refused
+ * `ini_format` set it alone, leaving the message as it was. */
+INI_API int ini_last_error_reason(void);
+
+/* The system's error number (errno) behind the last failure where one
+ * applies (a file that cannot be opened, read or written), 0 otherwise. */
+INI_API int ini_last_error_errno(void);
+
+/* The section and the key of the text that the last write or set refused
+ * by the round-trip rule ("" for the closing comment, and for a section's
+ * own name, comment or header); "" when none was refused. Valid until the
+ * next failure. */
+INI_API const char* ini_last_error_section(void);
+INI_API const char* ini_last_error_key(void);
+
+/* The current default store, to walk its sections and entries in order;
+ * null when there is none (before the first load, after a close, or when
+ * making it failed). Valid until the store is released. It may be passed to
+ * the `ini_store_` calls, but not to `ini_store_free`. */
 INI_API const IniStore* ini_get_store(void);
 
 /* ---- Store operations ------------------------------------------------- */
@@ -154,7 +343,8 @@ INI_API void ini_create_store(void);
 /* The section named `name`, or null (also when there is no store). */
 INI_API IniSection* ini_find_section(const char* name);
 
-/* The entry of `section` whose key is `key`, or null; `section` may be null. */
+/* The entry of `section` whose key is `key`, or null; `section` may be null
+ * and may belong to any store. */
 INI_API IniEntry* ini_find_entry(const IniSection* section, const char* key);
 
 /* Comment rule, for every comment handed to the store: an empty comment is
@@ -184,20 +374,84 @@ INI_API void ini_add_entry(const char* section, const char* key, const char* val
  * comment and length rules above. Leaves the last error alone. */
 INI_API void ini_set_closing_comment(const char* comment);
 
+/* Sets `key` in `section` to `value`: adds the section (at the end, without
+ * a comment) and the entry (at the end of its section, without a comment)
+ * when absent, or replaces only the value, keeping the entry's comment and
+ * place. Returns 1 when stored. Returns 0 and changes nothing when refused:
+ * no store, a null text, a text that does not fit its field
+ * (INI_REASON_TEXT_TOO_LONG), one that the writer could not write so that it
+ * reads back (the round-trip rule above, with its reason), or memory ran
+ * out (INI_ERROR_NO_MEMORY). A refusal sets only the reason, the section and
+ * the key of the last error, but for a failed allocation. */
+INI_API int ini_set_value(const char* section, const char* key, const char* value);
+
+/* Removes the entry `key` of `section`, or the section `name` with all its
+ * entries, and frees them. Returns 1 when removed, 0 when absent (or no
+ * store). The lists, counts and last pointers stay consistent; the other
+ * records keep their order. Leaves the last error alone. */
+INI_API int ini_remove_entry(const char* section, const char* key);
+INI_API int ini_remove_section(const char* name);
+
 /* ---- Saving and closing ----------------------------------------------- */
 
 /* Writes the whole store to `fileName` in the format above, without changing
- * the store. An existing regular file is replaced only once the new content
- * is complete and synced (through a temporary file beside it that is then
- * renamed over it, keeping its permission bits; a symbolic link is followed
- * and stays). Returns 1 on success, with the last error null. Returns 0 with
- * INI_ERROR_OPEN when the file cannot be opened for writing or any write,
- * flush, sync or close fails; the old file is then as it was. With no
- * current store it writes nothing and returns 0, the last error untouched. */
+ * the store. Returns 1 on success, with the last error null; the file then
+ * loads to exactly the store written. Returns 0 with INI_ERROR_OPEN and its
+ * reason on any failure, and then the old file is as it was, byte for byte,
+ * and no temporary file is left. With no current store it writes nothing
+ * and returns 0, the last error untouched.
+ *
+ * What a save promises, on a system that keeps its own promises:
+ *   - Nothing is touched before the whole new content is formed and checked
+ *     by the round-trip rule.
+ *   - An existing regular file is replaced by rename: the new content is
+ *     written to an unnamed file in the same folder (or, where the system
+ *     has none, a new file under an unpredictable name there), synced, named
+ *     and renamed over the old one, and then the folder is synced. A reader
+ *     sees the old content or the new, never a mix, a crash or a full disk
+ *     leaves the old file or the new one whole, and a save that returned 1
+ *     survives a power cut. Two savers at once leave one complete version.
+ *   - A new file appears under its name only complete and synced; if another
+ *     process made that name meanwhile, the save fails and leaves it alone.
+ *   - The replacement keeps the old file's owner, group, permission bits,
+ *     access control list and extended attributes. Where it could not carry
+ *     all of them (an unprivileged process saving another user's file, say),
+ *     the file is written in place instead, so that no access widens.
+ *   - A file that the process may not write is refused (INI_REASON_CANNOT_WRITE).
+ *   - A symbolic link is followed only as the system follows it for this
+ *     process's own open (a link that the system's link protection refuses
+ *     is refused); the file it named is replaced and the link stays. The
+ *     file must still be the one that open reached at the rename, else the
+ *     save fails with INI_REASON_FILE_CHANGED.
+ *   - A hard link to the file keeps the old content: a replacement is a new
+ *     file. Crash safety comes first.
+ *   - In place: a device, a file in a folder where no new file may be made,
+ *     a file that cannot be renamed over (a file mounted on its own, which
+ *     gives EBUSY or EXDEV), and the case above, are written over. Its space
+ *     is reserved first, so a full disk or a size limit fails with the old
+ *     file byte for byte; it is then written from its start, cut to its new
+ *     length and synced. An in-place write is safe against a full disk, not
+ *     against a crash or a concurrent reader or writer, which may see a cut
+ *     or mixed file.
+ *   - The library takes no locks: a program whose processes save one file
+ *     at once and must lose no change takes its own.
+ *   - Every descriptor is opened close-on-exec. */
 INI_API int ini_write_file(const char* fileName);
 
-/* `ini_write_file` to the name remembered by the last `ini_load`. */
+/* `ini_write_file` to the name remembered by the last `ini_load`. When that
+ * load opened its file and failed part-way, the store holds only part of
+ * the file: the save is refused, returning 0 with INI_ERROR_OPEN and
+ * INI_REASON_PARTIAL_STORE (`ini_write_file` with the name still writes).
+ * A load that failed because the file did not exist lets a save create it.
+ * After `ini_load_buffer`: 0 with INI_REASON_NO_FILE_NAME. */
 INI_API int ini_save(void);
+
+/* Writes the store's canonical form, as `ini_write_file` would write it,
+ * into `buffer` the way snprintf does: at most `size` bytes, NUL-terminated
+ * when `size` > 0, and returns the length that the whole text needs, its NUL
+ * not counted. A store that the writer refuses by the round-trip rule gives
+ * 0 and "" with the reason set, as does no store (without a reason). */
+INI_API size_t ini_format(char* buffer, size_t size);
 
 /* Saves as `ini_save` does when `saveFlag` is exactly 1 (any other value
  * saves nothing), then releases the store: every record is freed and no

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// Setting a value that the writer can write so that it reads back.
+// Contract: <inifile/inifile.h>.
+#include "inifile/rules.h"
+#include "store/store.h"
+
+namespace {
+
+// A refusal: the store stays as it was, and so does the message of its
+// last error.
+int ini_refuse_set(IniError* error, int reason, IniSpan section, IniSpan key)
+{
+    ini_fail(error, error->message, reason, 0);
+    if (ini_span_fits(section)) {
+        ini_copy_span(error->section, section);
+    }
+    if (ini_span_fits(key)) {
+        ini_copy_span(error->key, key);
+    }
+    return 0;
+}
+
+} // namespace
+
+int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value)
+{
+    if (store == nullptr) {
+        return 0;
+    }
+    IniStoreRecord* record = ini_record_of(store);
+    IniSpan s = ini_span(section);
+    IniSpan k = ini_span(key);
+    IniSpan v = ini_span(value);
+    if (s.text == nullptr || k.text == nullptr || v.text == nullptr) {
+        return ini_refuse_set(&record->error, INI_REASON_NULL_TEXT, s, k);
+    }
+    if (!ini_span_fits(s) || !ini_span_fits(k) || !ini_span_fits(v)) {
+        return ini_refuse_set(&record->error, INI_REASON_TEXT_TOO_LONG, s, k);
+    }
+    int broken = s.length == 0 ? INI_REASON_EMPTY_SECTION_NAME : ini_rule_section(s);
+    if (broken == 0) {
+        broken = ini_rule_entry(k, v);
+    }
+    if (broken != 0) {
+        return ini_refuse_set(&record->error, broken, s, k);
+    }
+    // Copies first: the texts may lie in the store, and adding the section
+    // clears the last error, whose message a set leaves alone.
+    char sectionName[INI_FIELD_SIZE];
+    char keyText[INI_FIELD_SIZE];
+    char valueText[INI_FIELD_SIZE];
+    ini_copy_span(sectionName, s);
+    ini_copy_span(keyText, k);
+    ini_copy_span(valueText, v);
+    IniError kept = record->error;
+    IniSection* home = ini_section_for(record, IniSpan{sectionName, s.length});
+    if (home == nullptr) {
+        return 0;
+    }
+    record->error = kept;
+    IniEntry* entry = ini_put_entry(record, home, IniSpan{keyText, k.length}, IniSpan{valueText, v.length}, nullptr);
+    return entry != nullptr ? 1 : 0;
+}

@@ -1,0 +1,474 @@
+// SPDX-License-Identifier: MIT
+// The platform interface on Linux. Contracts: platform/platform.h, and the
+// save's promises in <inifile/inifile.h>.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <inifile/inifile.h>
+
+#include "platform/platform.h"
+
+namespace {
+
+IniSystemResult ini_ok() { return {INI_REASON_NONE, 0}; }
+IniSystemResult ini_failed(int reason, int error) { return {reason, error}; }
+
+// An open descriptor, closed when it goes.
+class IniFd {
+public:
+    explicit IniFd(int fd = -1) : fd_(fd) {}
+    ~IniFd() { reset(); }
+    IniFd(const IniFd&) = delete;
+    IniFd& operator=(const IniFd&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+// The folder of `path` and the name in it, for the calls made at the folder.
+struct IniPlace {
+    char folder[PATH_MAX];
+    const char* name; // inside `path`
+};
+
+bool ini_place_of(const char* path, IniPlace* place)
+{
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        std::memcpy(place->folder, ".", 2);
+        place->name = path;
+        return true;
+    }
+    std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+    if (length >= sizeof place->folder) {
+        return false;
+    }
+    std::memcpy(place->folder, path, length);
+    place->folder[length] = '\0';
+    place->name = slash + 1;
+    return true;
+}
+
+} // namespace
+
+int ini_file_write(int fd, const char* bytes, std::size_t length)
+{
+    while (length > 0) {
+        ssize_t wrote = write(fd, bytes, length);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return wrote < 0 ? errno : EIO;
+        }
+        bytes += wrote;
+        length -= static_cast<std::size_t>(wrote);
+    }
+    return 0;
+}
+
+namespace {
+
+// The file that the descriptor reached, by the name the kernel gives it.
+bool ini_path_of(int fd, char* path, std::size_t size)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t length = readlink(link, path, size - 1);
+    if (length <= 0 || static_cast<std::size_t>(length) >= size - 1 || path[0] != '/') {
+        return false;
+    }
+    path[length] = '\0';
+    return true;
+}
+
+// Syncs the folder, so that a new name in it survives a power cut. Some
+// file systems cannot sync a folder; they keep names by other means.
+int ini_sync_folder(int folder)
+{
+    if (fsync(folder) != 0 && errno != EINVAL && errno != EROFS) {
+        return errno;
+    }
+    return 0;
+}
+
+// Writes the content over the open file from its start: its space is
+// reserved first, so that a full disk or a size limit fails before a byte
+// is overwritten; then it is cut to its new length and synced. `old` is
+// the file's status; a device is only written.
+IniSystemResult ini_write_over(int fd, const struct stat& old, const IniContent& content)
+{
+    bool regular = S_ISREG(old.st_mode);
+    if (regular && content.length > 0) {
+        int reserved = posix_fallocate(fd, 0, static_cast<off_t>(content.length));
+        if (reserved != 0) {
+            // A failed reservation may have grown the file part-way.
+            if (ftruncate(fd, old.st_size) != 0) {
+                return ini_failed(INI_REASON_WRITE_FAILED, errno);
+            }
+            return ini_failed(INI_REASON_WRITE_FAILED, reserved);
+        }
+    }
+    int error = content.write(content.context, fd);
+    if (error == 0 && regular && ftruncate(fd, static_cast<off_t>(content.length)) != 0) {
+        error = errno;
+    }
+    if (error == 0 && regular && fsync(fd) != 0) {
+        error = errno;
+    }
+    return error == 0 ? ini_ok() : ini_failed(INI_REASON_WRITE_FAILED, error);
+}
+
+// Writes in place the file that `path` names, which exists, or which
+// `create` makes (through a symbolic link to nothing, the file it names).
+IniSystemResult ini_in_place(const char* path, const IniContent& content, bool create)
+{
+    int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
+    IniFd fd(open(path, flags, 0666));
+    if (fd.get() < 0) {
+        return ini_failed(errno == ENOENT ? INI_REASON_FILE_NOT_FOUND : INI_REASON_CANNOT_WRITE, errno);
+    }
+    struct stat status;
+    if (fstat(fd.get(), &status) != 0) {
+        return ini_failed(INI_REASON_WRITE_FAILED, errno);
+    }
+    IniSystemResult result = ini_write_over(fd.get(), status, content);
+    int closing = close(fd.get());
+    int error = errno;
+    fd.reset();
+    if (result.reason == INI_REASON_NONE && closing != 0) {
+        return ini_failed(INI_REASON_WRITE_FAILED, error);
+    }
+    return result;
+}
+
+// A name in the folder that no other file has yet and nobody can guess: a
+// short fixed prefix, so that it fits the system's name limit whatever the
+// name of the file saved.
+void ini_temp_name(char* name, std::size_t size)
+{
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[12];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // Without the system's randomness the names are still made
+        // exclusively; they are only easier to guess.
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        unsigned long seed = static_cast<unsigned long>(now.tv_nsec) ^ static_cast<unsigned long>(getpid());
+        for (unsigned char& byte : random) {
+            seed = seed * 6364136223846793005ul + 1442695040888963407ul;
+            byte = static_cast<unsigned char>(seed >> 56);
+        }
+    }
+    std::size_t at = static_cast<std::size_t>(std::snprintf(name, size, ".inifile-"));
+    for (std::size_t i = 0; i < sizeof random && at + 1 < size; ++i) {
+        name[at++] = digits[random[i] % (sizeof digits - 1)];
+    }
+    name[at] = '\0';
+}
+
+// A new file in the folder, with no name where the system allows it; its
+// name, when it has one, is in `name` (empty otherwise).
+int ini_open_temp(int folder, char* name, std::size_t size, mode_t mode)
+{
+    name[0] = '\0';
+    int fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+        return fd;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        ini_temp_name(name, size);
+        fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Gives the unnamed file `fd` the name `name` in the folder; EEXIST when
+// the name is taken.
+int ini_name_temp(int fd, int folder, const char* name)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, link, folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// Gives the new file the old one's owner, group, mode, access control list
+// and extended attributes; false when it cannot carry all of them.
+bool ini_carry_attributes(int fd, const char* oldPath, const struct stat& old)
+{
+    // The owner first: changing it may clear the mode's set-id bits.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        if (old.st_uid != geteuid() || fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            return false;
+        }
+    }
+    if (fchmod(fd, old.st_mode & 07777) != 0) {
+        return false;
+    }
+    // The access control list is an extended attribute: copied with them,
+    // after the mode, whose group bits it then sets to its mask.
+    ssize_t size = llistxattr(oldPath, nullptr, 0);
+    if (size < 0) {
+        return errno == ENOTSUP;
+    }
+    if (size == 0) {
+        return true;
+    }
+    char* names = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+    if (names == nullptr) {
+        return false;
+    }
+    bool carried = true;
+    size = llistxattr(oldPath, names, static_cast<std::size_t>(size));
+    carried = size >= 0;
+    for (ssize_t at = 0; carried && at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+        const char* name = names + at;
+        char value[65536];
+        ssize_t length = lgetxattr(oldPath, name, value, sizeof value);
+        carried = length >= 0 && fsetxattr(fd, name, value, static_cast<std::size_t>(length), 0) == 0;
+    }
+    std::free(names);
+    return carried;
+}
+
+// Replaces the regular file `path` (the kernel's own name for what `reached`
+// opened, whose status is `old`) by a new file carrying `content`.
+IniSystemResult ini_replace(const char* path, const struct stat& old, const IniContent& content)
+{
+    IniPlace place;
+    if (!ini_place_of(path, &place)) {
+        return ini_failed(INI_REASON_CANNOT_WRITE, ENAMETOOLONG);
+    }
+    IniFd folder(open(place.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) {
+        return ini_failed(INI_REASON_CANNOT_WRITE, errno);
+    }
+    char temp[32];
+    IniFd fd(ini_open_temp(folder.get(), temp, sizeof temp, 0600));
+    if (fd.get() < 0) {
+        // Only where the folder takes no new file is the file written in
+        // place; on any other failure (a full disk, say) the save fails.
+        if (errno == EACCES || errno == EPERM) {
+            return ini_in_place(path, content, false);
+        }
+        return ini_failed(INI_REASON_WRITE_FAILED, errno);
+    }
+    if (!ini_carry_attributes(fd.get(), path, old)) {
+        fd.reset();
+        if (temp[0] != '\0') {
+            unlinkat(folder.get(), temp, 0);
+        }
+        return ini_in_place(path, content, false);
+    }
+    int error = content.write(content.context, fd.get());
+    if (error == 0 && fsync(fd.get()) != 0) {
+        error = errno;
+    }
+    if (error == 0 && temp[0] == '\0') {
+        // The unnamed file gets a name only now, complete and synced.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            ini_temp_name(temp, sizeof temp);
+            error = ini_name_temp(fd.get(), folder.get(), temp);
+            if (error != EEXIST) {
+                break;
+            }
+        }
+        if (error != 0) {
+            temp[0] = '\0';
+        }
+    }
+    if (error == 0 && close(fd.get()) != 0) {
+        error = errno;
+    }
+    fd.reset();
+    IniSystemResult result = ini_ok();
+    if (error != 0) {
+        result = ini_failed(INI_REASON_WRITE_FAILED, error);
+    } else {
+        // Exactly the file that the open reached is replaced.
+        struct stat now;
+        if (fstatat(folder.get(), place.name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != old.st_dev ||
+            now.st_ino != old.st_ino) {
+            result = ini_failed(INI_REASON_FILE_CHANGED, 0);
+        } else if (renameat(folder.get(), temp, folder.get(), place.name) == 0) {
+            temp[0] = '\0';
+            error = ini_sync_folder(folder.get());
+            return error == 0 ? ini_ok() : ini_failed(INI_REASON_WRITE_FAILED, error);
+        } else if (errno == EBUSY || errno == EXDEV) {
+            // A file mounted on its own can only be written over.
+            unlinkat(folder.get(), temp, 0);
+            return ini_in_place(path, content, false);
+        } else {
+            result = ini_failed(INI_REASON_WRITE_FAILED, errno);
+        }
+    }
+    if (temp[0] != '\0') {
+        unlinkat(folder.get(), temp, 0);
+    }
+    return result;
+}
+
+// Makes the file `path`, which does not exist: it appears under its name
+// only complete and synced, and not at all if another process made the
+// name meanwhile.
+IniSystemResult ini_create(const char* path, const IniContent& content)
+{
+    IniPlace place;
+    if (!ini_place_of(path, &place) || place.name[0] == '\0') {
+        return ini_failed(INI_REASON_CANNOT_OPEN, ENOENT);
+    }
+    IniFd folder(open(place.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) {
+        return ini_failed(errno == ENOENT ? INI_REASON_FILE_NOT_FOUND : INI_REASON_CANNOT_WRITE, errno);
+    }
+    // As a new file the process would make by itself: 0666 less its umask.
+    mode_t mask = umask(0);
+    umask(mask);
+    int fd = openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666 & ~mask);
+    bool unnamed = fd >= 0;
+    if (!unnamed) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return ini_failed(errno == EACCES || errno == EPERM || errno == EROFS ? INI_REASON_CANNOT_WRITE
+                                                                                  : INI_REASON_WRITE_FAILED,
+                              errno);
+        }
+        fd = openat(folder.get(), place.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) {
+            return ini_failed(INI_REASON_CANNOT_WRITE, errno);
+        }
+    }
+    IniFd file(fd);
+    int error = content.write(content.context, file.get());
+    if (error == 0 && fsync(file.get()) != 0) {
+        error = errno;
+    }
+    if (error == 0 && unnamed) {
+        error = ini_name_temp(file.get(), folder.get(), place.name);
+    }
+    if (close(file.get()) != 0 && error == 0) {
+        error = errno;
+    }
+    file.reset();
+    if (error != 0) {
+        // An unnamed file vanishes by itself, and a name that another
+        // process took meanwhile is not ours; a named one is not left
+        // half-written.
+        if (!unnamed) {
+            unlinkat(folder.get(), place.name, 0);
+        }
+        return ini_failed(INI_REASON_WRITE_FAILED, error);
+    }
+    error = ini_sync_folder(folder.get());
+    return error == 0 ? ini_ok() : ini_failed(INI_REASON_WRITE_FAILED, error);
+}
+
+} // namespace
+
+IniSystemResult ini_file_open_read(const char* path, int* fd)
+{
+    *fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (*fd < 0) {
+        return ini_failed(errno == ENOENT ? INI_REASON_FILE_NOT_FOUND : INI_REASON_CANNOT_OPEN, errno);
+    }
+    return ini_ok();
+}
+
+IniSystemResult ini_file_read(int fd, char* buffer, std::size_t size, std::size_t* got)
+{
+    for (;;) {
+        ssize_t n = read(fd, buffer, size);
+        if (n >= 0) {
+            *got = static_cast<std::size_t>(n);
+            return ini_ok();
+        }
+        if (errno != EINTR) {
+            *got = 0;
+            return ini_failed(errno == EISDIR ? INI_REASON_IS_FOLDER : INI_REASON_CANNOT_READ, errno);
+        }
+    }
+}
+
+void ini_file_close(int fd) { close(fd); }
+
+IniSystemResult ini_file_replace(const char* path, const IniContent& content)
+{
+    if (path[0] == '\0') {
+        return ini_failed(INI_REASON_CANNOT_OPEN, ENOENT);
+    }
+    // The kernel follows a symbolic link as it would for any open of this
+    // process (refusing one that its link protection forbids); the save
+    // then works on exactly the file that this open reached.
+    IniFd reached(open(path, O_PATH | O_CLOEXEC));
+    if (reached.get() < 0) {
+        if (errno != ENOENT) {
+            return ini_failed(INI_REASON_CANNOT_WRITE, errno);
+        }
+        struct stat link;
+        if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+            // A link to nothing: writing through it makes the file it names.
+            return ini_in_place(path, content, true);
+        }
+        return ini_create(path, content);
+    }
+    struct stat old;
+    if (fstat(reached.get(), &old) != 0) {
+        return ini_failed(INI_REASON_CANNOT_WRITE, errno);
+    }
+    if (S_ISDIR(old.st_mode)) {
+        return ini_failed(INI_REASON_IS_FOLDER, EISDIR);
+    }
+    if (!S_ISREG(old.st_mode)) {
+        return ini_in_place(path, content, false);
+    }
+    char real[PATH_MAX];
+    if (!ini_path_of(reached.get(), real, sizeof real)) {
+        return ini_failed(INI_REASON_CANNOT_WRITE, ENOENT);
+    }
+    // Asked of the kernel rather than tried: an open for writing would tell
+    // watchers of a finished write before there is one.
+    if (faccessat(AT_FDCWD, real, W_OK, AT_EACCESS) != 0) {
+        return ini_failed(INI_REASON_CANNOT_WRITE, errno);
+    }
+    return ini_replace(real, old, content);
+}
+
+bool ini_read_double(const char* text, std::size_t length, double* value)
+{
+    // The C locale's object is the library's own: no program's locale
+    // changes how "2.5" reads, and no other thread sees a change.
+    locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (c == static_cast<locale_t>(nullptr)) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    double read = strtod_l(text, &end, c);
+    bool whole = end == text + length && errno != ERANGE;
+    freelocale(c);
+    if (whole) {
+        *value = read;
+    }
+    return whole;
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// The system calls the library makes, behind one small interface: one file
+// implements it for each system that a build tests.
+#ifndef INIFILE_PLATFORM_PLATFORM_H
+#define INIFILE_PLATFORM_PLATFORM_H
+
+#include <cstddef>
+
+// What a system call left: 0, or an INI_REASON_ code with the system's
+// error number behind it (0 where there is none).
+struct IniSystemResult {
+    int reason;
+    int systemError;
+};
+
+// Opens `path` for reading. A missing file, a folder and any other refusal
+// give their own reasons.
+IniSystemResult ini_file_open_read(const char* path, int* fd);
+
+// Reads up to `size` bytes; `*got` is 0 at the end of the file.
+IniSystemResult ini_file_read(int fd, char* buffer, std::size_t size, std::size_t* got);
+
+void ini_file_close(int fd);
+
+// Writes all `length` bytes to `fd`; 0, or the system's error number.
+int ini_file_write(int fd, const char* bytes, std::size_t length);
+
+// The new content of a file, written on demand: `write` writes all
+// `length` bytes to `fd` from its current place and returns 0, or the
+// system's error number of the write that failed.
+struct IniContent {
+    std::size_t length;
+    int (*write)(const void* context, int fd);
+    const void* context;
+};
+
+// Makes the file at `path` hold exactly `content`, keeping every promise
+// that <inifile/inifile.h> states for a save.
+IniSystemResult ini_file_replace(const char* path, const IniContent& content);
+
+// Reads the `length` characters at `text` as a decimal floating-point
+// number in the C locale, whatever the program's locale; false when they
+// are not, whole, such a number or it is out of range. The caller has
+// checked its form.
+bool ini_read_double(const char* text, std::size_t length, double* value);
+
+#endif

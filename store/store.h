@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// The store operations as the rest of the library calls them: with the
+// lengths it already knows, returning what happened.
+#ifndef INIFILE_STORE_STORE_H
+#define INIFILE_STORE_STORE_H
+
+#include "store/records.h"
+#include "store/text.h"
+
+// Frees every section and entry of the store and its index, the sections in
+// list order, each after its entries, and empties its closing comment. The
+// store stays, with its error and file name.
+void ini_store_empty(IniStoreRecord* store);
+
+// The section named `name`, or null.
+IniSection* ini_lookup_section(const IniStoreRecord* store, IniSpan name);
+
+// The entry of `section` whose key is `key`, or null; `section` may be null.
+IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key);
+
+// As ini_add_section, for texts that fit their fields (names within
+// INI_TEXT_MAX, comments by ini_comment_fits): clears the store's error,
+// then returns the section added or found, or null with the memory error.
+IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment);
+
+// As ini_add_entry into `section` of `store`, for texts that fit: returns the
+// entry added or replaced, or null with the memory error; `comment` null
+// keeps the comment of an entry replaced (and gives a new one none).
+IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment);
+
+// The section named `name`, added at the end with an empty comment (which
+// clears the store's error) when absent; null with the memory error.
+IniSection* ini_section_for(IniStoreRecord* store, IniSpan name);
+
+#endif
