@@ -39,6 +39,13 @@ public:
         }
         fd_ = fd;
     }
+    // Closes it now; 0, or the system's error number of a failed close.
+    int close_now()
+    {
+        int result = fd_ >= 0 && close(fd_) != 0 ? errno : 0;
+        fd_ = -1;
+        return result;
+    }
 
 private:
     int fd_;
@@ -152,11 +159,9 @@ IniSystemResult ini_in_place(const char* path, const IniContent& content, bool c
         return ini_failed(INI_REASON_WRITE_FAILED, errno);
     }
     IniSystemResult result = ini_write_over(fd.get(), status, content);
-    int closing = close(fd.get());
-    int error = errno;
-    fd.reset();
+    int closing = fd.close_now();
     if (result.reason == INI_REASON_NONE && closing != 0) {
-        return ini_failed(INI_REASON_WRITE_FAILED, error);
+        return ini_failed(INI_REASON_WRITE_FAILED, closing);
     }
     return result;
 }
@@ -299,10 +304,10 @@ IniSystemResult ini_replace(const char* path, const struct stat& old, const IniC
             temp[0] = '\0';
         }
     }
-    if (error == 0 && close(fd.get()) != 0) {
-        error = errno;
+    int closing = fd.close_now();
+    if (error == 0) {
+        error = closing;
     }
-    fd.reset();
     IniSystemResult result = ini_ok();
     if (error != 0) {
         result = ini_failed(INI_REASON_WRITE_FAILED, error);
@@ -343,10 +348,9 @@ IniSystemResult ini_create(const char* path, const IniContent& content)
     if (folder.get() < 0) {
         return ini_failed(errno == ENOENT ? INI_REASON_FILE_NOT_FOUND : INI_REASON_CANNOT_WRITE, errno);
     }
-    // As a new file the process would make by itself: 0666 less its umask.
-    mode_t mask = umask(0);
-    umask(mask);
-    int fd = openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666 & ~mask);
+    // As a new file the process would make by itself: 0666 less its umask,
+    // which the kernel takes off an unnamed file's mode too.
+    int fd = openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     bool unnamed = fd >= 0;
     if (!unnamed) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -367,10 +371,10 @@ IniSystemResult ini_create(const char* path, const IniContent& content)
     if (error == 0 && unnamed) {
         error = ini_name_temp(file.get(), folder.get(), place.name);
     }
-    if (close(file.get()) != 0 && error == 0) {
-        error = errno;
+    int closing = file.close_now();
+    if (error == 0) {
+        error = closing;
     }
-    file.reset();
     if (error != 0) {
         // An unnamed file vanishes by itself, and a name that another
         // process took meanwhile is not ours; a named one is not left

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 
 #include <inifile/inifile.h>
 
@@ -102,6 +103,47 @@ TEST_F(Allocation, FailedSectionOrEntryLinksNothing)
     ini_add_entry("C", "j", "w", "");
     EXPECT_EQ(ini_last_error(), INI_ERROR_NO_MEMORY);
     EXPECT_EQ(dump_store(), "[A]\n  k=v\n[C]\n");
+}
+
+// The index of a list is built once the list grows long, and grown later:
+// a table that cannot be allocated fails the add it was for, as a record
+// that cannot be allocated does, and the store stays as it was.
+TEST_F(Allocation, FailedIndexFailsItsAddAndLinksNothing)
+{
+    ini_create_store();
+    for (int i = 0; i < 100; ++i) {
+        std::string name = std::to_string(i);
+        // The first or the second allocation of the add fails: the table,
+        // when the add needs one, or the record.
+        for (int failing : {0, 1}) {
+            std::string before = dump_store();
+            fail_allocation(failing);
+            ini_add_section(name.c_str(), "");
+            ini_test_fail_after = -1;
+            if (ini_find_section(name.c_str()) == nullptr) {
+                EXPECT_EQ(ini_last_error(), INI_ERROR_NO_MEMORY);
+                EXPECT_EQ(dump_store(), before);
+            }
+            before = dump_store();
+            fail_allocation(failing);
+            ini_add_entry("0", name.c_str(), "v", "");
+            ini_test_fail_after = -1;
+            if (ini_find_entry(ini_find_section("0"), name.c_str()) == nullptr) {
+                EXPECT_EQ(ini_last_error(), INI_ERROR_NO_MEMORY);
+                EXPECT_EQ(dump_store(), before);
+            }
+        }
+        ini_add_section(name.c_str(), "");
+        ini_add_entry("0", name.c_str(), "v", "");
+        ASSERT_EQ(ini_last_error(), nullptr);
+    }
+    for (int i = 0; i < 100; ++i) {
+        std::string name = std::to_string(i);
+        EXPECT_NE(ini_find_section(name.c_str()), nullptr) << name;
+        EXPECT_STREQ(ini_get_value("0", name.c_str()), "v") << name;
+    }
+    EXPECT_EQ(ini_get_store()->sectionCount, 100);
+    EXPECT_EQ(ini_find_section("0")->entryCount, 100);
 }
 
 TEST_F(Allocation, LoadThatLosesARecordFails)

@@ -17,6 +17,7 @@ struct ReadCase {
     std::string bytes;
     const char* parseError; // what the parse itself leaves; null when it loads
     std::string store;      // what the store holds afterwards, as dump_store shows it
+    int reason = INI_REASON_NONE;
 };
 
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }
@@ -32,21 +33,21 @@ const ReadCase kReadCases[] = {
     {"Ctrl-Z ends the input", std::string("[M]\nk=v\n\x1a\n\nbad\n"), nullptr, "[M]\n  k=v\n"},
     {"Ctrl-Z inside a line ends it", std::string("[M]\nk=v\x1ajunk"), nullptr, "[M]\n  k=v\n"},
     {"CR then Ctrl-Z keeps the CR", std::string("[M]\nk=v\r\x1a"), nullptr, "[M]\n  k=v\r\n"},
-    {"empty line fails, lines before it stay", "[M]\nk=v\n\nx=y\n", INI_ERROR_PARSE, "[M]\n  k=v\n"},
-    {"second line end at the end fails", "[M]\nk=v\n\n", INI_ERROR_PARSE, "[M]\n  k=v\n"},
-    {"empty line as CR LF fails", "[M]\r\n\r\n", INI_ERROR_PARSE, "[M]\n"},
-    {"assignment before any header fails", "k=v\n[M]\n", INI_ERROR_PARSE, ""},
-    {"line of blanks fails", "[M]\n  \n", INI_ERROR_PARSE, "[M]\n"},
-    {"marker after a blank is no comment", "[M]\n #c\n", INI_ERROR_PARSE, "[M]\n"},
+    {"empty line fails, lines before it stay", "[M]\nk=v\n\nx=y\n", INI_ERROR_PARSE, "[M]\n  k=v\n", INI_REASON_EMPTY_LINE},
+    {"second line end at the end fails", "[M]\nk=v\n\n", INI_ERROR_PARSE, "[M]\n  k=v\n", INI_REASON_EMPTY_LINE},
+    {"empty line as CR LF fails", "[M]\r\n\r\n", INI_ERROR_PARSE, "[M]\n", INI_REASON_EMPTY_LINE},
+    {"assignment before any header fails", "k=v\n[M]\n", INI_ERROR_PARSE, "", INI_REASON_NO_SECTION},
+    {"line of blanks fails", "[M]\n  \n", INI_ERROR_PARSE, "[M]\n", INI_REASON_NO_EQUALS},
+    {"marker after a blank is no comment", "[M]\n #c\n", INI_ERROR_PARSE, "[M]\n", INI_REASON_NO_EQUALS},
     {"marker after a blank starts a key", "[M]\n #x=1\n", nullptr, "[M]\n   #x=1\n"},
     {"blanks around = belong to key and value", "[M]\n k = v \n", nullptr, "[M]\n   k = v \n"},
     {"split at the last =", "[M]\na=b=c\n", nullptr, "[M]\n  a=b=c\n"},
     {"empty key and empty value", "[M]\n=v\nk=\n", nullptr, "[M]\n  =v\n  k=\n"},
     {"header name runs to the last ]", "[a]b]tail\n", nullptr, "[a]b]\n"},
     {"blanks and markers inside brackets", "[ a=#; ]\n", nullptr, "[ a=#; ]\n"},
-    {"header without ] fails", "[M]\n[N\n", INI_ERROR_PARSE, "[M]\n"},
+    {"header without ] fails", "[M]\n[N\n", INI_ERROR_PARSE, "[M]\n", INI_REASON_NO_BRACKET},
     {"empty section name is a section", "[]\n", nullptr, "[]\n"},
-    {"assignment under an empty name fails", "[M]\n[]\nk=v\n", INI_ERROR_PARSE, "[M]\n[]\n"},
+    {"assignment under an empty name fails", "[M]\n[]\nk=v\n", INI_ERROR_PARSE, "[M]\n[]\n", INI_REASON_NO_SECTION},
     {"comment lines join with LF and keep their markers", "#a\n;b\n#c\n[M]\n;x\nk=v\n", nullptr,
      "[M] #a\\n;b\\n#c\n  k=v ;x\n"},
     {"closing comment after the last assignment", "[M]\nk=v\n#end\n", nullptr, "[M]\n  k=v\n#end\n"},
@@ -55,22 +56,22 @@ const ReadCase kReadCases[] = {
     {"repeated key keeps its place, takes last value and comment", "[A]\n#x\nk=1\nj=0\nk=2\n", nullptr,
      "[A]\n  k=2\n  j=0\n"},
     {"case and blanks make names differ", "[M]\n[m]\n[ M]\n", nullptr, "[M]\n[m]\n[ M]\n"},
-    {"NUL in a line fails at that line", std::string("[M]\nk=v\0w\nx=y\n", 14), INI_ERROR_PARSE, "[M]\n"},
-    {"line beginning with NUL fails", std::string("[M]\n\0\n", 6), INI_ERROR_PARSE, "[M]\n"},
+    {"NUL in a line fails at that line", std::string("[M]\nk=v\0w\nx=y\n", 14), INI_ERROR_PARSE, "[M]\n", INI_REASON_NUL_BYTE},
+    {"line beginning with NUL fails", std::string("[M]\n\0\n", 6), INI_ERROR_PARSE, "[M]\n", INI_REASON_NUL_BYTE},
     {"253 characters and LF read whole", "[M]\nk=" + repeat('v', 251) + "\n", nullptr,
      "[M]\n  k=" + repeat('v', 251) + "\n"},
     {"253 characters as last line read whole", "[M]\nk=" + repeat('v', 251), nullptr,
      "[M]\n  k=" + repeat('v', 251) + "\n"},
     {"253 characters and CR LF read whole", "[M]\nk=" + repeat('v', 251) + "\r\n", nullptr,
      "[M]\n  k=" + repeat('v', 251) + "\n"},
-    {"254 characters fail before reaching the store", "[M]\nk=" + repeat('v', 252) + "\n", INI_ERROR_PARSE, "[M]\n"},
-    {"254 characters as last line fail", "[M]\nk=" + repeat('v', 252), INI_ERROR_PARSE, "[M]\n"},
-    {"long value with = in its tail fails whole", "[M]\nk=" + repeat('v', 260) + "=x\n", INI_ERROR_PARSE, "[M]\n"},
-    {"300-character comment line fails", "[M]\n#" + repeat('c', 299) + "\nk=v\n", INI_ERROR_PARSE, "[M]\n"},
+    {"254 characters fail before reaching the store", "[M]\nk=" + repeat('v', 252) + "\n", INI_ERROR_PARSE, "[M]\n", INI_REASON_LINE_TOO_LONG},
+    {"254 characters as last line fail", "[M]\nk=" + repeat('v', 252), INI_ERROR_PARSE, "[M]\n", INI_REASON_LINE_TOO_LONG},
+    {"long value with = in its tail fails whole", "[M]\nk=" + repeat('v', 260) + "=x\n", INI_ERROR_PARSE, "[M]\n", INI_REASON_LINE_TOO_LONG},
+    {"300-character comment line fails", "[M]\n#" + repeat('c', 299) + "\nk=v\n", INI_ERROR_PARSE, "[M]\n", INI_REASON_LINE_TOO_LONG},
     {"comment block of 254 characters is kept", "[M]\n#" + repeat('a', 126) + "\n#" + repeat('b', 125) + "\nk=v\n",
      nullptr, "[M]\n  k=v #" + repeat('a', 126) + "\\n#" + repeat('b', 125) + "\n"},
     {"comment block past 254 characters fails", "[M]\n#" + repeat('a', 126) + "\n#" + repeat('b', 126) + "\nk=v\n",
-     INI_ERROR_PARSE, "[M]\n"},
+     INI_ERROR_PARSE, "[M]\n", INI_REASON_COMMENT_TOO_LONG},
 };
 
 void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
@@ -85,6 +86,15 @@ TEST_P(ReadRules, LoadAndParseGiveTheStoreAndMessage)
     EXPECT_EQ(loaded, c.parseError == nullptr ? 1 : 0);
     EXPECT_EQ(ini_last_error(), c.parseError == nullptr ? nullptr : INI_ERROR_LOAD);
     EXPECT_EQ(dump_store(), c.store);
+    EXPECT_EQ(ini_last_error_reason(), c.reason);
+    int line = ini_last_error_line();
+
+    // The same bytes from memory give the same.
+    EXPECT_EQ(ini_load_buffer(c.bytes.data(), c.bytes.size()), loaded);
+    EXPECT_EQ(ini_last_error(), c.parseError == nullptr ? nullptr : INI_ERROR_LOAD);
+    EXPECT_EQ(dump_store(), c.store);
+    EXPECT_EQ(ini_last_error_reason(), c.reason);
+    EXPECT_EQ(ini_last_error_line(), line);
 
     // The parse itself tells why.
     ini_create_store();

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: MIT
+// Stores a program owns: several at once, each with its own last error and
+// file, beside the default store; the index answering as a walk would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <inifile/inifile.h>
+
+#include "support.h"
+
+namespace {
+
+// Pairs of names that the index's hash cannot tell apart.
+const char* const kCollisions[][2] = {{"7yzla", "e6apa"}, {"gwzla", "16cpa"}, {"e6vda", "7yepa"}};
+
+struct OwnedStore {
+    IniStore* store = ini_store_new();
+    OwnedStore() = default;
+    OwnedStore(const OwnedStore&) = delete;
+    OwnedStore& operator=(const OwnedStore&) = delete;
+    ~OwnedStore() { ini_store_free(store); }
+};
+
+TEST(Stores, TwoFilesAtOnceBesideTheDefaultStore)
+{
+    TempDir dir;
+    write_bytes(dir.file("a.ini"), "[A]\nk=1\n");
+    write_bytes(dir.file("b.ini"), "[B]\nk=2\n");
+    ASSERT_EQ(load_bytes(dir, "[Main]\nPLC=5\n"), 1);
+
+    OwnedStore a, b;
+    ASSERT_EQ(ini_store_load(a.store, dir.file("a.ini").c_str()), 1);
+    ASSERT_EQ(ini_store_load(b.store, dir.file("b.ini").c_str()), 1);
+    ini_store_add_entry(a.store, "A", "k", "10", "");
+    ini_store_add_entry(b.store, "B", "j", "20", "new");
+    EXPECT_STREQ(ini_store_value(a.store, "A", "k"), "10");
+    EXPECT_STREQ(ini_store_value(b.store, "A", "k"), "");
+    EXPECT_EQ(ini_store_save(a.store), 1);
+    EXPECT_EQ(ini_store_save(b.store), 1);
+    EXPECT_EQ(read_bytes(dir.file("a.ini")), std::string("[A]\r\nk=10\r\n"));
+    EXPECT_EQ(read_bytes(dir.file("b.ini")), std::string("[B]\r\nk=2\r\n#new\r\nj=20\r\n"));
+
+    // The default store saw none of it.
+    EXPECT_EQ(dump_store(), "[Main]\n  PLC=5\n");
+    EXPECT_STREQ(ini_get_value("A", "k"), "");
+    ini_close(0);
+}
+
+TEST(Stores, EachStoreHasItsOwnLastError)
+{
+    TempDir dir;
+    OwnedStore good, bad;
+    write_bytes(dir.file("good.ini"), "[A]\n");
+    write_bytes(dir.file("bad.ini"), "[A]\nk=v\n\n");
+    ASSERT_EQ(load_bytes(dir, "[Main]\n"), 1);
+
+    EXPECT_EQ(ini_store_load(bad.store, dir.file("bad.ini").c_str()), 0);
+    EXPECT_EQ(ini_store_load(good.store, dir.file("good.ini").c_str()), 1);
+    EXPECT_EQ(ini_store_last_error(bad.store), INI_ERROR_LOAD);
+    EXPECT_EQ(ini_store_last_error_line(bad.store), 3);
+    EXPECT_EQ(ini_store_last_error_reason(bad.store), INI_REASON_EMPTY_LINE);
+    EXPECT_EQ(ini_store_last_error(good.store), nullptr);
+    EXPECT_EQ(ini_store_last_error_line(good.store), 0);
+    EXPECT_EQ(ini_last_error(), nullptr);
+    EXPECT_EQ(ini_last_error_line(), 0);
+
+    EXPECT_EQ(ini_store_write_file(good.store, ""), 0);
+    EXPECT_EQ(ini_store_last_error(good.store), INI_ERROR_OPEN);
+    EXPECT_EQ(ini_last_error(), nullptr);
+    ini_close(0);
+}
+
+TEST(Stores, FreeingAStoreLeavesTheDefaultStore)
+{
+    TempDir dir;
+    ASSERT_EQ(load_bytes(dir, "[Main]\nPLC=5\n"), 1);
+    IniStore* owned = ini_store_new();
+    ASSERT_EQ(ini_store_load(owned, dir.file("in.ini").c_str()), 1);
+    ini_store_free(owned);
+    ini_store_free(nullptr);
+    EXPECT_STREQ(ini_get_value("Main", "PLC"), "5");
+    ini_close(0);
+}
+
+TEST(Stores, NullStoreDoesNothing)
+{
+    EXPECT_EQ(ini_store_load(nullptr, "x.ini"), 0);
+    EXPECT_STREQ(ini_store_value(nullptr, "A", "k"), "");
+    EXPECT_EQ(ini_store_find_section(nullptr, "A"), nullptr);
+    ini_store_add_section(nullptr, "A", "");
+    ini_store_add_entry(nullptr, "A", "k", "v", "");
+    EXPECT_EQ(ini_store_write_file(nullptr, "x.ini"), 0);
+    EXPECT_EQ(ini_store_save(nullptr), 0);
+    EXPECT_EQ(ini_store_last_error(nullptr), nullptr);
+    EXPECT_EQ(ini_store_last_error_line(nullptr), 0);
+}
+
+// Many names, among them names whose hashes collide and names that are
+// prefixes of the one before: each is found, and only by its own name, in
+// lists long enough to be indexed and in short ones that are walked.
+TEST(Stores, IndexFindsWhatAWalkFinds)
+{
+    for (int count : {3, 40, 1000}) {
+        SCOPED_TRACE(count);
+        OwnedStore owned;
+        std::vector<std::string> names;
+        for (const auto& pair : kCollisions) {
+            names.push_back(pair[0]);
+            names.push_back(pair[1]);
+        }
+        names.push_back("prefix-long");
+        names.push_back("prefix-lon");
+        names.push_back("prefix");
+        names.push_back("");
+        for (int i = 0; static_cast<int>(names.size()) < count; ++i) {
+            names.push_back("name" + std::to_string(i));
+        }
+        for (const std::string& name : names) {
+            ini_store_add_section(owned.store, name.c_str(), "");
+        }
+        for (const std::string& name : names) {
+            ini_store_add_entry(owned.store, "keys", name.c_str(), ("v" + name).c_str(), "");
+        }
+        for (const std::string& name : names) {
+            IniSection* section = ini_store_find_section(owned.store, name.c_str());
+            ASSERT_NE(section, nullptr) << name;
+            EXPECT_EQ(section->name, name);
+            EXPECT_EQ(ini_store_value(owned.store, "keys", name.c_str()), "v" + name);
+        }
+        EXPECT_EQ(ini_store_find_section(owned.store, "prefix-l"), nullptr);
+        EXPECT_EQ(ini_store_find_section(owned.store, "7yzl"), nullptr);
+        // The walk's answer: every section once, in the order of addition.
+        const IniSection* s = owned.store->firstSection;
+        for (const std::string& name : names) {
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->name, name);
+            s = s->next;
+        }
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->name, "keys");
+        EXPECT_EQ(s, owned.store->lastSection);
+        EXPECT_EQ(owned.store->sectionCount, static_cast<int>(names.size()) + 1);
+    }
+}
+
+// Removing from an indexed list: the others stay found, whatever slots the
+// removed ones held, and the removed are found no more.
+TEST(Stores, RemovalKeepsTheIndexRight)
+{
+    OwnedStore owned;
+    std::vector<std::string> names;
+    for (const auto& pair : kCollisions) {
+        names.push_back(pair[0]);
+        names.push_back(pair[1]);
+    }
+    for (int i = 0; i < 200; ++i) {
+        names.push_back("k" + std::to_string(i));
+    }
+    for (const std::string& name : names) {
+        ini_store_add_entry(owned.store, "S", name.c_str(), name.c_str(), "");
+        ini_store_add_section(owned.store, name.c_str(), "");
+    }
+    for (std::size_t i = 0; i < names.size(); i += 3) {
+        EXPECT_EQ(ini_store_remove_entry(owned.store, "S", names[i].c_str()), 1);
+        EXPECT_EQ(ini_store_remove_section(owned.store, names[i].c_str()), 1);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        bool removed = i % 3 == 0;
+        EXPECT_EQ(ini_find_entry(ini_store_find_section(owned.store, "S"), names[i].c_str()) == nullptr, removed)
+            << names[i];
+        EXPECT_EQ(ini_store_find_section(owned.store, names[i].c_str()) == nullptr, removed) << names[i];
+    }
+    // Added again, they go last.
+    ini_store_add_entry(owned.store, "S", names[0].c_str(), "again", "");
+    EXPECT_EQ(ini_store_find_section(owned.store, "S")->lastEntry->key, names[0]);
+}
+
+// Each thread loads, changes and saves a file of its own, many times.
+TEST(Stores, ThreadsUseTheirOwnStoresAtOnce)
+{
+    TempDir dir;
+    const int threads = 4;
+    const int rounds = 30;
+    std::vector<std::thread> workers;
+    std::vector<int> failures(threads, 0);
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            std::string path = dir.file("thread" + std::to_string(t) + ".ini");
+            write_bytes(path, "[T]\nround=0\n");
+            IniStore* store = ini_store_new();
+            for (int round = 1; round <= rounds; ++round) {
+                bool ok = ini_store_load(store, path.c_str()) == 1 &&
+                          ini_store_get_long(store, "T", "round", -1) == round - 1 &&
+                          ini_store_set_value(store, "T", "round", std::to_string(round).c_str()) == 1 &&
+                          ini_store_set_value(store, "T", ("key" + std::to_string(round)).c_str(), "v") == 1 &&
+                          ini_store_save(store) == 1;
+                failures[static_cast<std::size_t>(t)] += ok ? 0 : 1;
+            }
+            ini_store_free(store);
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    for (int t = 0; t < threads; ++t) {
+        EXPECT_EQ(failures[static_cast<std::size_t>(t)], 0) << "thread " << t;
+        OwnedStore check;
+        ASSERT_EQ(ini_store_load(check.store, dir.file("thread" + std::to_string(t) + ".ini").c_str()), 1);
+        EXPECT_EQ(ini_store_get_long(check.store, "T", "round", -1), rounds);
+        EXPECT_EQ(ini_store_find_section(check.store, "T")->entryCount, rounds + 1);
+    }
+}
+
+} // namespace
