@@ -1,11 +1,15 @@
-// A sequence of store operations decoded from the bytes, checked after every
-// step against a plain model of what the store must hold: order, uniqueness,
-// counts and last pointers, the comment rule, the refusal of texts that do
-// not fit, the last error; and whatever is written loads or fails cleanly.
+// SPDX-License-Identifier: MIT
+// A sequence of operations on several stores decoded from the bytes, checked
+// after every step against a plain model of what each store must hold:
+// order, uniqueness, counts and last pointers, what the index finds, the
+// comment rule, the refusal of texts that do not fit, the last error; and
+// a write either gives a file that loads to exactly the store written, or
+// fails and leaves the file as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,11 +87,23 @@ ModelSection* find(Model& model, const std::string& name)
     return nullptr;
 }
 
-// The model of what the library's store holds now.
-Model from_store()
+bool operator==(const ModelEntry& a, const ModelEntry& b)
+{
+    return a.key == b.key && a.value == b.value && a.comment == b.comment;
+}
+bool operator==(const ModelSection& a, const ModelSection& b)
+{
+    return a.name == b.name && a.comment == b.comment && a.entries == b.entries;
+}
+bool operator==(const Model& a, const Model& b)
+{
+    return a.exists == b.exists && a.sections == b.sections && a.closing == b.closing;
+}
+
+// The model of what a store holds now.
+Model from_store(const IniStore* store)
 {
     Model model;
-    const IniStore* store = ini_get_store();
     if (store == nullptr) {
         return model;
     }
@@ -105,20 +121,22 @@ Model from_store()
 
 bool terminated(const char* field) { return std::memchr(field, '\0', INI_FIELD_SIZE) != nullptr; }
 
-void check_store(const Model& model)
+// The store holds what the model says, and the index finds each record as
+// the walk meets it.
+void check_store(const IniStore* store, const Model& model)
 {
-    const IniStore* store = ini_get_store();
     INI_FUZZ_CHECK((store != nullptr) == model.exists);
     if (store == nullptr) {
         return;
     }
-    INI_FUZZ_CHECK(ini_fuzz_consistent());
+    INI_FUZZ_CHECK(ini_fuzz_consistent(store));
     INI_FUZZ_CHECK(terminated(store->closingComment) && model.closing == store->closingComment);
+    IniStore* findable = const_cast<IniStore*>(store);
     const IniSection* s = store->firstSection;
     for (const ModelSection& ms : model.sections) {
         INI_FUZZ_CHECK(s != nullptr && terminated(s->name) && terminated(s->comment));
         INI_FUZZ_CHECK(ms.name == s->name && ms.comment == s->comment);
-        INI_FUZZ_CHECK(ini_find_section(ms.name.c_str()) == s);
+        INI_FUZZ_CHECK(ini_store_find_section(findable, ms.name.c_str()) == s);
         const IniEntry* e = s->firstEntry;
         for (const ModelEntry& me : ms.entries) {
             INI_FUZZ_CHECK(e != nullptr && terminated(e->key) && terminated(e->value) && terminated(e->comment));
@@ -132,6 +150,14 @@ void check_store(const Model& model)
     INI_FUZZ_CHECK(s == nullptr);
 }
 
+// The stores a run works on: the default store (0), through the
+// process-wide calls, and two that the run owns, through the store calls.
+const int kStores = 3;
+IniStore* owned[kStores];
+
+IniStore* store_of(int t) { return t == 0 ? const_cast<IniStore*>(ini_get_store()) : owned[t]; }
+const char* error_of(int t) { return t == 0 ? ini_last_error() : ini_store_last_error(owned[t]); }
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -141,20 +167,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Input in(data, size);
     ini_create_store();
-    Model model;
-    model.exists = true;
+    Model models[kStores];
+    for (int t = 0; t < kStores; ++t) {
+        if (t > 0) {
+            owned[t] = ini_store_new();
+        }
+        models[t].exists = true;
+    }
     int steps = 0;
     while (in.more() && steps++ < 64) {
-        const char* errorBefore = ini_last_error();
-        switch (in.byte() % 8) {
+        std::uint8_t op = in.byte();
+        const int t = in.byte() % kStores;
+        IniStore* store = store_of(t);
+        Model& model = models[t];
+        const char* errorBefore = error_of(t);
+        switch (op % 12) {
         case 0: {
             std::string name = in.text(), comment = in.text();
-            ini_add_section(name.c_str(), comment.c_str());
+            t == 0 ? ini_add_section(name.c_str(), comment.c_str())
+                   : ini_store_add_section(store, name.c_str(), comment.c_str());
             if (!model.exists || !fits(name) || !comment_fits(comment)) {
-                INI_FUZZ_CHECK(ini_last_error() == errorBefore);
+                INI_FUZZ_CHECK(error_of(t) == errorBefore);
                 break;
             }
-            INI_FUZZ_CHECK(ini_last_error() == nullptr);
+            INI_FUZZ_CHECK(error_of(t) == nullptr);
             if (ModelSection* s = find(model, name)) {
                 s->comment = stored_comment(comment);
             } else {
@@ -164,18 +200,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 1: {
             std::string section = in.text(), key = in.text(), value = in.text(), comment = in.text();
-            ini_add_entry(section.c_str(), key.c_str(), value.c_str(), comment.c_str());
+            t == 0 ? ini_add_entry(section.c_str(), key.c_str(), value.c_str(), comment.c_str())
+                   : ini_store_add_entry(store, section.c_str(), key.c_str(), value.c_str(), comment.c_str());
             if (!model.exists || !fits(section) || !fits(key) || !fits(value) || !comment_fits(comment)) {
-                INI_FUZZ_CHECK(ini_last_error() == errorBefore);
+                INI_FUZZ_CHECK(error_of(t) == errorBefore);
                 break;
             }
             ModelSection* s = find(model, section);
             if (s == nullptr) {
                 model.sections.push_back({section, "", {}});
                 s = &model.sections.back();
-                INI_FUZZ_CHECK(ini_last_error() == nullptr);
+                INI_FUZZ_CHECK(error_of(t) == nullptr);
             } else {
-                INI_FUZZ_CHECK(ini_last_error() == errorBefore);
+                INI_FUZZ_CHECK(error_of(t) == errorBefore);
             }
             bool replaced = false;
             for (ModelEntry& e : s->entries) {
@@ -192,17 +229,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 2: {
             std::string comment = in.text();
-            ini_set_closing_comment(comment.c_str());
+            t == 0 ? ini_set_closing_comment(comment.c_str()) : ini_store_set_closing_comment(store, comment.c_str());
             if (model.exists && comment_fits(comment)) {
                 model.closing = stored_comment(comment);
             }
-            INI_FUZZ_CHECK(ini_last_error() == errorBefore);
+            INI_FUZZ_CHECK(error_of(t) == errorBefore);
             break;
         }
         case 3: {
             std::string section = in.text(), key = in.text();
-            const char* value = ini_get_value(section.c_str(), key.c_str());
-            INI_FUZZ_CHECK(value != nullptr && ini_last_error() == errorBefore);
+            const char* value = t == 0 ? ini_get_value(section.c_str(), key.c_str())
+                                       : ini_store_value(store, section.c_str(), key.c_str());
+            INI_FUZZ_CHECK(value != nullptr && error_of(t) == errorBefore);
             std::string expected;
             if (ModelSection* s = find(model, section)) {
                 for (const ModelEntry& e : s->entries) {
@@ -215,33 +253,127 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 4: {
-            // Whatever is written loads, or fails cleanly with its message.
-            int written = ini_write_file(file.c_str());
-            INI_FUZZ_CHECK(written == (model.exists ? 1 : 0));
+            // A write that succeeds gives a file that loads to exactly the
+            // store written; one that fails leaves the file as it was.
+            std::optional<std::string> before = read_bytes(file);
+            int written = t == 0 ? ini_write_file(file.c_str()) : ini_store_write_file(store, file.c_str());
+            if (!model.exists) {
+                INI_FUZZ_CHECK(written == 0);
+                break;
+            }
             if (written == 1) {
-                int loaded = ini_load(file.c_str());
-                INI_FUZZ_CHECK(loaded == 1 ? ini_last_error() == nullptr : ini_last_error() == INI_ERROR_LOAD);
-                model = from_store();
+                IniStore* check = ini_store_new();
+                INI_FUZZ_CHECK(ini_store_load(check, file.c_str()) == 1);
+                INI_FUZZ_CHECK(from_store(check) == model);
+                ini_store_free(check);
+            } else {
+                INI_FUZZ_CHECK(error_of(t) == INI_ERROR_OPEN);
+                INI_FUZZ_CHECK(read_bytes(file) == before);
             }
             break;
         }
         case 5:
-            ini_close(in.byte() & 1);
-            model = Model{};
+            if (t == 0) {
+                ini_close(in.byte() & 1);
+                model = Model{};
+            } else {
+                ini_store_free(owned[t]);
+                owned[t] = ini_store_new();
+                model = Model{};
+                model.exists = true;
+            }
             break;
         case 6:
-            ini_create_store();
-            model = Model{};
-            model.exists = true;
+            if (t == 0) {
+                ini_create_store();
+                model = Model{};
+                model.exists = true;
+            }
             break;
-        default:
-            ini_load(file.c_str());
-            model = from_store();
+        case 7: {
+            t == 0 ? ini_load(file.c_str()) : ini_store_load(store, file.c_str());
+            model = from_store(store_of(t));
             INI_FUZZ_CHECK(model.exists);
             break;
         }
-        check_store(model);
+        case 8: {
+            std::string section = in.text(), key = in.text(), value = in.text();
+            int set = t == 0 ? ini_set_value(section.c_str(), key.c_str(), value.c_str())
+                             : ini_store_set_value(store, section.c_str(), key.c_str(), value.c_str());
+            INI_FUZZ_CHECK(error_of(t) == errorBefore || (set == 0 && error_of(t) == INI_ERROR_NO_MEMORY));
+            if (set == 0) {
+                INI_FUZZ_CHECK(from_store(store_of(t)) == model);
+                break;
+            }
+            INI_FUZZ_CHECK(model.exists && fits(section) && fits(key) && fits(value));
+            ModelSection* s = find(model, section);
+            if (s == nullptr) {
+                model.sections.push_back({section, "", {}});
+                s = &model.sections.back();
+            }
+            bool replaced = false;
+            for (ModelEntry& e : s->entries) {
+                if (e.key == key) {
+                    e.value = value;
+                    replaced = true;
+                }
+            }
+            if (!replaced) {
+                s->entries.push_back({key, value, ""});
+            }
+            break;
+        }
+        case 9: {
+            std::string section = in.text(), key = in.text();
+            int removed = t == 0 ? ini_remove_entry(section.c_str(), key.c_str())
+                                 : ini_store_remove_entry(store, section.c_str(), key.c_str());
+            int expected = 0;
+            if (ModelSection* s = find(model, section)) {
+                for (std::size_t i = 0; i < s->entries.size(); ++i) {
+                    if (s->entries[i].key == key) {
+                        s->entries.erase(s->entries.begin() + static_cast<std::ptrdiff_t>(i));
+                        expected = 1;
+                        break;
+                    }
+                }
+            }
+            INI_FUZZ_CHECK(removed == expected && error_of(t) == errorBefore);
+            break;
+        }
+        case 10: {
+            std::string name = in.text();
+            int removed = t == 0 ? ini_remove_section(name.c_str()) : ini_store_remove_section(store, name.c_str());
+            int expected = 0;
+            for (std::size_t i = 0; i < model.sections.size(); ++i) {
+                if (model.sections[i].name == name) {
+                    model.sections.erase(model.sections.begin() + static_cast<std::ptrdiff_t>(i));
+                    expected = 1;
+                    break;
+                }
+            }
+            INI_FUZZ_CHECK(removed == expected && error_of(t) == errorBefore);
+            break;
+        }
+        default: {
+            // Bytes of any kind, NULs included, as a buffer.
+            std::string bytes;
+            for (std::size_t n = in.byte(); n > 0; --n) {
+                bytes += static_cast<char>(in.byte());
+            }
+            int loaded = t == 0 ? ini_load_buffer(bytes.data(), bytes.size())
+                                : ini_store_load_buffer(store, bytes.data(), bytes.size());
+            INI_FUZZ_CHECK(loaded == 1 ? error_of(t) == nullptr : error_of(t) == INI_ERROR_LOAD);
+            model = from_store(store_of(t));
+            break;
+        }
+        }
+        for (int k = 0; k < kStores; ++k) {
+            check_store(store_of(k), models[k]);
+        }
     }
     ini_close(0);
+    for (int t = 1; t < kStores; ++t) {
+        ini_store_free(owned[t]);
+    }
     return 0;
 }

@@ -15,11 +15,10 @@
     }                                                                                                                  \
   } while (0)
 
-// Whether the counts and the last pointers of the current store agree with
-// its links (true when there is no store).
-inline bool ini_fuzz_consistent()
+// Whether the counts and the last pointers of a store agree with its links
+// (true when there is no store).
+inline bool ini_fuzz_consistent(const IniStore* store)
 {
-    const IniStore* store = ini_get_store();
     if (store == nullptr) {
         return true;
     }

@@ -153,7 +153,8 @@ int ini_format_to_file(const IniStore* store, int fd)
     return sink.error;
 }
 
-void ini_format_to_buffer(const IniStore* store, char* buffer, std::size_t size)
+void ini_format_to_buffer(const IniStore* store, char* buffer,
+                          std::size_t size) // NOLINT(readability-non-const-parameter): written through the sink
 {
     IniBufferSink sink{buffer, size};
     ini_emit(store, sink, nullptr);

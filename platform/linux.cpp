@@ -318,7 +318,6 @@ IniSystemResult ini_replace(const char* path, const struct stat& old, const IniC
             now.st_ino != old.st_ino) {
             result = ini_failed(INI_REASON_FILE_CHANGED, 0);
         } else if (renameat(folder.get(), temp, folder.get(), place.name) == 0) {
-            temp[0] = '\0';
             error = ini_sync_folder(folder.get());
             return error == 0 ? ini_ok() : ini_failed(INI_REASON_WRITE_FAILED, error);
         } else if (errno == EBUSY || errno == EXDEV) {

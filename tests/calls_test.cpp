@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -26,9 +27,9 @@ TEST_F(Calls, TypedReads)
 {
     struct {
         const char* value;
-        long asLong;   // 99: not a number
+        long asLong;     // 99: not a number
         double asDouble; // 99: not a number
-        int asBool;    // 9: not a truth value
+        int asBool;      // 9: not a truth value
     } cases[] = {
         {"0", 0, 0, 0},
         {"1", 1, 1, 1},
@@ -75,24 +76,40 @@ TEST_F(Calls, TypedReads)
     EXPECT_EQ(ini_get_bool("S", nullptr, 7), 7);
 }
 
-TEST_F(Calls, DoublesReadInTheCLocaleWhateverTheProgramsLocale)
+// A locale whose decimal point is a comma: an installed one, or one made
+// from the system's locale sources into `dir`. Null when neither can be had.
+const char* comma_locale(const TempDir& dir)
 {
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"}) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
         if (std::setlocale(LC_ALL, name) != nullptr && std::localeconv()->decimal_point[0] == ',') {
-            comma = name;
-            break;
+            return name;
         }
     }
+    std::string made = dir.file("de_DE.UTF-8");
+    if (std::system(("localedef -i de_DE -f UTF-8 " + made + " >/dev/null 2>&1").c_str()) == 0) {
+        setenv("LOCPATH", dir.path().c_str(), 1);
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && std::localeconv()->decimal_point[0] == ',') {
+            return "de_DE.UTF-8";
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(Calls, DoublesReadInTheCLocaleWhateverTheProgramsLocale)
+{
+    TempDir dir;
+    const char* comma = comma_locale(dir);
     if (comma == nullptr) {
         std::setlocale(LC_ALL, "C");
-        GTEST_SKIP() << "no locale with a decimal comma is installed on this machine";
+        unsetenv("LOCPATH");
+        GTEST_SKIP() << "no locale with a decimal comma is installed, and localedef cannot make one";
     }
     ini_add_entry("S", "k", "2.5", "");
     EXPECT_EQ(ini_get_double("S", "k", 0), 2.5);
     ini_add_entry("S", "k", "2,5", "");
     EXPECT_EQ(ini_get_double("S", "k", 0), 0);
     std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
 }
 
 TEST_F(Calls, SetKeepsTheCommentAndThePlace)
@@ -182,8 +199,8 @@ TEST_F(Calls, FormatWritesAsSnprintfDoes)
     const std::string whole = "[S]\r\nk=v\r\n";
     EXPECT_EQ(ini_format(nullptr, 0), whole.size());
     char buffer[64];
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{5}, whole.size(), whole.size() + 1,
-                             sizeof buffer - 1}) {
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{5}, whole.size(), whole.size() + 1, sizeof buffer - 1}) {
         std::memset(buffer, '@', sizeof buffer);
         EXPECT_EQ(ini_format(buffer, size), whole.size());
         if (size > 0) {

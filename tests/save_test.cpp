@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: MIT
+// What a save promises: nothing written that would read back differently,
+// and no save that loses, exposes or litters a file.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <grp.h>
+#include <pwd.h>
+#include <string>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include <inifile/inifile.h>
+
+#include "inifile/rules.h"
+#include "support.h"
+
+namespace {
+
+std::vector<std::string> folder_names(const std::string& path)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(path.c_str());
+    for (dirent* e = readdir(dir); e != nullptr; e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    closedir(dir);
+    return names;
+}
+
+int in_child(const std::function<int()>& body)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Drops to the user "nobody", with `group` as a further group when given;
+// false when that cannot be done.
+bool become_nobody(gid_t group = 0)
+{
+    if (geteuid() != 0) {
+        return false;
+    }
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) {
+        return false;
+    }
+    gid_t groups[1] = {group};
+    return setgroups(group != 0 ? 1 : 0, groups) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
+}
+
+const char* const kNoNobody = "needs root to drop to the user nobody, for whom permission bits count";
+
+ino_t inode_of(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+class Save : public ::testing::Test {
+protected:
+    void TearDown() override { ini_close(0); }
+    TempDir dir;
+};
+
+// One row per rule of the round trip: the texts the store holds, the
+// reason the write gives.
+struct RefusedCase {
+    const char* name;
+    std::function<void()> fill;
+    int reason;
+    std::string section;
+    std::string key;
+};
+
+TEST_F(Save, TextsThatWouldReadBackDifferentlyAreNeverWritten)
+{
+    const std::string longName(INI_LINE_MAX - 1, 'n'); // with its brackets, a line too long
+    const RefusedCase cases[] = {
+        {"value with =", [] { ini_add_entry("S", "url", "http://y?q=1", ""); }, INI_REASON_VALUE_EQUALS, "S", "url"},
+        {"key with #", [] { ini_add_entry("S", "#k", "v", ""); }, INI_REASON_KEY_MARKER, "S", "#k"},
+        {"key with ;", [] { ini_add_entry("S", ";k", "v", ""); }, INI_REASON_KEY_MARKER, "S", ";k"},
+        {"key with [", [] { ini_add_entry("S", "[k]", "v", ""); }, INI_REASON_KEY_MARKER, "S", "[k]"},
+        {"LF in a value", [] { ini_add_entry("S", "k", "a\nb", ""); }, INI_REASON_LINE_END_IN_TEXT, "S", "k"},
+        {"LF in a key", [] { ini_add_entry("S", "a\nb", "v", ""); }, INI_REASON_LINE_END_IN_TEXT, "S", "a\nb"},
+        {"LF in a name", [] { ini_add_section("a\nb", ""); }, INI_REASON_LINE_END_IN_TEXT, "a\nb", ""},
+        {"0x1A in a value", [] { ini_add_entry("S", "k", "a\x1a", ""); }, INI_REASON_END_OF_TEXT, "S", "k"},
+        {"0x1A in a name", [] { ini_add_section("\x1a", ""); }, INI_REASON_END_OF_TEXT, "\x1a", ""},
+        {"0x1A in a comment", [] { ini_add_section("S", "#\x1a"); }, INI_REASON_END_OF_TEXT, "S", ""},
+        {"comment line without marker", [] { ini_add_entry("S", "k", "v", "#a\nb"); }, INI_REASON_COMMENT_MARKER, "S",
+         "k"},
+        {"empty comment line", [] { ini_add_section("S", "#a\n\n#b"); }, INI_REASON_COMMENT_MARKER, "S", ""},
+        {"comment ending in LF", [] { ini_set_closing_comment("#a\n"); }, INI_REASON_COMMENT_MARKER, "", ""},
+        {"entry under an empty name", [] { ini_add_entry("", "k", "v", ""); }, INI_REASON_EMPTY_SECTION_NAME, "", "k"},
+        {"header longer than a line", [longName] { ini_add_section(longName.c_str(), ""); }, INI_REASON_LINE_TOO_LONG,
+         longName, ""},
+        {"assignment longer than a line",
+         [] { ini_add_entry("S", "k", std::string(INI_LINE_MAX - 1, 'v').c_str(), ""); }, INI_REASON_LINE_TOO_LONG, "S",
+         "k"},
+        {"comment line longer than a line", [] { ini_add_section("S", std::string(INI_TEXT_MAX, '#').c_str()); },
+         INI_REASON_LINE_TOO_LONG, "S", ""},
+    };
+    const std::string path = dir.file("old.ini");
+    const std::string old = "[Old]\nkept=1\n";
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(path, old);
+        ini_create_store();
+        ini_add_entry("Fine", "a", "1", "");
+        c.fill();
+        EXPECT_EQ(ini_write_file(path.c_str()), 0);
+        EXPECT_EQ(ini_last_error(), INI_ERROR_OPEN);
+        EXPECT_EQ(ini_last_error_reason(), c.reason);
+        EXPECT_EQ(ini_last_error_section(), c.section);
+        EXPECT_EQ(ini_last_error_key(), c.key);
+        EXPECT_EQ(read_bytes(path), old);
+        EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"old.ini"});
+        // Nothing is created either.
+        EXPECT_EQ(ini_write_file(dir.file("new.ini").c_str()), 0);
+        EXPECT_FALSE(read_bytes(dir.file("new.ini")).has_value());
+    }
+}
+
+TEST_F(Save, LongestTextsThatReadBackAreWritten)
+{
+    ini_create_store();
+    ini_add_section(std::string(INI_LINE_MAX - 2, 'n').c_str(), std::string(INI_LINE_MAX, '#').c_str());
+    ini_add_entry("S", std::string(INI_LINE_MAX - 1, 'k').c_str(), "", "");
+    ini_add_entry("S", "a=b", "", "");
+    ini_add_entry("S", "", "", "");
+    ini_add_entry("S", "k\r", "v\r", "");
+    ini_set_closing_comment("#a\n;b");
+    std::string before = dump_store();
+    ASSERT_EQ(ini_write_file(dir.file("out.ini").c_str()), 1);
+    ASSERT_EQ(ini_load(dir.file("out.ini").c_str()), 1);
+    EXPECT_EQ(dump_store(), before);
+}
+
+TEST_F(Save, SaveAfterAFailedLoadDoesNotCutTheFile)
+{
+    const std::string path = dir.file("in.ini");
+    const std::string bytes = "[A]\na=1\nbroken\nb=2\n";
+    write_bytes(path, bytes);
+    ASSERT_EQ(ini_load(path.c_str()), 0);
+    EXPECT_EQ(ini_save(), 0);
+    EXPECT_EQ(ini_last_error(), INI_ERROR_OPEN);
+    EXPECT_EQ(ini_last_error_reason(), INI_REASON_PARTIAL_STORE);
+    ini_close(1);
+    EXPECT_EQ(ini_last_error_reason(), INI_REASON_PARTIAL_STORE);
+    EXPECT_EQ(read_bytes(path), bytes);
+
+    // Asked for by name, it writes.
+    ASSERT_EQ(ini_load(path.c_str()), 0);
+    EXPECT_EQ(ini_write_file(path.c_str()), 1);
+    EXPECT_EQ(read_bytes(path), std::string("[A]\r\na=1\r\n"));
+
+    // A file that did not exist may be made by the save.
+    ASSERT_EQ(ini_load(dir.file("absent.ini").c_str()), 0);
+    EXPECT_EQ(ini_save(), 1);
+    EXPECT_EQ(read_bytes(dir.file("absent.ini")), std::string(""));
+}
+
+// Where the folder takes no new file, the file is written in place, but
+// only once its space is reserved: a size limit fails with the old file.
+TEST_F(Save, InPlaceWriteFailsWholeUnderASizeLimit)
+{
+    const std::string path = dir.file("open.ini");
+    const std::string old = "[Old]\nkept=1\n";
+    write_bytes(path, old);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    ini_create_store();
+    for (int i = 0; i < 200; ++i) {
+        ini_add_entry("S", std::to_string(i).c_str(), std::string(200, 'v').c_str(), "");
+    }
+    int status = in_child([&] {
+        if (!become_nobody()) {
+            return 2;
+        }
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return ini_write_file(path.c_str()) == 0 && ini_last_error_reason() == INI_REASON_WRITE_FAILED ? 0 : 1;
+    });
+    chmod(dir.path().c_str(), 0700);
+    if (status == 2) {
+        GTEST_SKIP() << kNoNobody;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_bytes(path), old);
+}
+
+TEST_F(Save, LongestFileNameIsStillReplacedByRename)
+{
+    const std::string path = dir.file(std::string(250, 'n'));
+    write_bytes(path, "[Old]\n");
+    ino_t before = inode_of(path);
+    ini_create_store();
+    ini_add_section("New", "");
+    ASSERT_EQ(ini_write_file(path.c_str()), 1);
+    EXPECT_EQ(read_bytes(path), std::string("[New]\r\n"));
+    EXPECT_NE(inode_of(path), before) << "written in place";
+    EXPECT_EQ(folder_names(dir.path()).size(), 1u);
+}
+
+TEST_F(Save, NewFileAppearsOnlyCompleteAndOthersFileIsLeftAlone)
+{
+    ini_create_store();
+    ini_add_section("New", "");
+    const std::string path = dir.file("new.ini");
+    ASSERT_EQ(ini_write_file(path.c_str()), 1);
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(status.st_mode & 0777, 0666u & ~mask);
+    // A folder that does not exist is no place for it.
+    EXPECT_EQ(ini_write_file(dir.file("none/new.ini").c_str()), 0);
+    EXPECT_EQ(ini_last_error_reason(), INI_REASON_FILE_NOT_FOUND);
+}
+
+TEST_F(Save, HardLinkKeepsTheOldContent)
+{
+    const std::string path = dir.file("a.ini");
+    write_bytes(path, "[Old]\n");
+    ASSERT_EQ(link(path.c_str(), dir.file("b.ini").c_str()), 0);
+    ini_create_store();
+    ini_add_section("New", "");
+    ASSERT_EQ(ini_write_file(path.c_str()), 1);
+    EXPECT_EQ(read_bytes(path), std::string("[New]\r\n"));
+    EXPECT_EQ(read_bytes(dir.file("b.ini")), std::string("[Old]\n"));
+}
+
+// The save's writability check opens nothing for writing: a watcher sees a
+// finished write of the file only once the new file is in place.
+TEST_F(Save, WatchersSeeNoWriteBeforeTheNewFileIsThere)
+{
+    const std::string path = dir.file("watched.ini");
+    write_bytes(path, "[Old]\n");
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE), 0);
+    ini_create_store();
+    ini_add_section("New", "");
+    ASSERT_EQ(ini_write_file(path.c_str()), 1);
+    alignas(inotify_event) char events[4096];
+    ssize_t got = read(watch, events, sizeof events);
+    close(watch);
+    bool moved = false;
+    for (ssize_t at = 0; at < got;) {
+        const inotify_event* e = reinterpret_cast<const inotify_event*>(events + at);
+        std::string name = e->len > 0 ? e->name : "";
+        if (name == "watched.ini") {
+            EXPECT_FALSE((e->mask & IN_CLOSE_WRITE) != 0 && !moved) << "a finished write before the new file";
+            moved = moved || (e->mask & IN_MOVED_TO) != 0;
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+    EXPECT_TRUE(moved);
+}
+
+bool has_tool(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0;
+}
+
+TEST_F(Save, AccessControlListAndExtendedAttributesAreKept)
+{
+    const std::string path = dir.file("acl.ini");
+    write_bytes(path, "[Old]\n");
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    if (!has_tool("setfacl") || !has_tool("getfacl") ||
+        std::system(("setfacl -m u:nobody:r " + path + " 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "setfacl is missing or this file system keeps no access control lists";
+    }
+    bool attributes = setxattr(path.c_str(), "user.origin", "test", 4, 0) == 0;
+    std::string acl = dir.file("acl.before");
+    ASSERT_EQ(std::system(("getfacl -c " + path + " >" + acl + " 2>/dev/null").c_str()), 0);
+    ini_create_store();
+    ini_add_section("New", "");
+    ASSERT_EQ(ini_write_file(path.c_str()), 1);
+    ASSERT_EQ(std::system(("getfacl -c " + path + " >" + acl + ".after 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(read_bytes(acl), read_bytes(acl + ".after"));
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 070, 040u) << "the group bits are the list's mask, not wider";
+    if (attributes) {
+        char value[16] = "";
+        EXPECT_EQ(getxattr(path.c_str(), "user.origin", value, sizeof value), 4);
+        EXPECT_EQ(std::string(value, 4), "test");
+    }
+    EXPECT_EQ(read_bytes(path), std::string("[New]\r\n"));
+}
+
+// An unprivileged process that may write another user's file (through its
+// group) cannot give a new file that owner: it writes in place, so that the
+// owner, group and mode stay.
+TEST_F(Save, OwnerThatCannotBeKeptMeansInPlace)
+{
+    const group* users = getgrnam("users");
+    if (geteuid() != 0 || users == nullptr || getpwnam("nobody") == nullptr) {
+        GTEST_SKIP() << "needs root, the group users and the user nobody";
+    }
+    const std::string path = dir.file("shared.ini");
+    write_bytes(path, "[Old]\n");
+    ASSERT_EQ(chown(path.c_str(), 0, users->gr_gid), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    ini_create_store();
+    ini_add_section("New", "");
+    int status = in_child([&] {
+        if (!become_nobody(users->gr_gid)) {
+            return 2;
+        }
+        return ini_write_file(path.c_str()) == 1 ? 0 : 1;
+    });
+    ASSERT_EQ(status, 0);
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_gid, users->gr_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(read_bytes(path), std::string("[New]\r\n"));
+    EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"shared.ini"});
+}
+
+// A link that another user planted in a sticky world-writable folder is
+// not followed where the kernel's link protection would refuse it.
+TEST_F(Save, LinkTheKernelWouldNotFollowIsRefused)
+{
+    std::optional<std::string> setting = read_bytes("/proc/sys/fs/protected_symlinks");
+    if (geteuid() != 0 || !setting || getpwnam("nobody") == nullptr) {
+        GTEST_SKIP() << "needs root, the user nobody and /proc/sys/fs/protected_symlinks";
+    }
+    const std::string secret = dir.file("secret.ini");
+    write_bytes(secret, "[Secret]\n");
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);
+    const std::string sticky = dir.file("tmp");
+    ASSERT_EQ(mkdir(sticky.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    const std::string planted = sticky + "/app.ini";
+    ASSERT_EQ(in_child([&] { return become_nobody() && symlink(secret.c_str(), planted.c_str()) == 0 ? 0 : 1; }), 0);
+    try {
+        write_bytes("/proc/sys/fs/protected_symlinks", "1\n");
+    } catch (...) {
+        GTEST_SKIP() << "cannot turn the kernel's link protection on here";
+    }
+    ini_create_store();
+    ini_add_section("Planted", "");
+    int written = ini_write_file(planted.c_str());
+    int reason = ini_last_error_reason();
+    write_bytes("/proc/sys/fs/protected_symlinks", *setting);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(reason, INI_REASON_CANNOT_WRITE);
+    EXPECT_EQ(read_bytes(secret), std::string("[Secret]\n"));
+}
+
+// A file mounted on its own (as a container gets its configuration) cannot
+// be renamed over: it is written in place.
+TEST_F(Save, FileMountedOnItsOwnIsWrittenInPlace)
+{
+    const std::string source = dir.file("source.ini");
+    const std::string target = dir.file("target.ini");
+    write_bytes(source, "[Old]\n");
+    write_bytes(target, "");
+    if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "cannot bind-mount a file here";
+    }
+    ini_create_store();
+    ini_add_section("New", "");
+    int written = ini_write_file(target.c_str());
+    std::optional<std::string> seen = read_bytes(target);
+    std::vector<std::string> names = folder_names(dir.path());
+    umount(target.c_str());
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(seen, std::string("[New]\r\n"));
+    EXPECT_EQ(read_bytes(source), std::string("[New]\r\n"));
+    EXPECT_EQ(names.size(), 2u) << "a temporary file was left";
+}
+
+} // namespace
