@@ -152,33 +152,33 @@ INI_API extern const char INI_ERROR_LOAD[];      /* "initial parse file error" *
 
 /* Why a call failed, beside the four texts: `ini_last_error_reason` gives
  * one of these, `ini_reason_text` its text. The numbers stay as they are. */
-#define INI_REASON_NONE 0               /* no failure recorded */
-#define INI_REASON_FILE_NOT_FOUND 1     /* the file does not exist */
-#define INI_REASON_CANNOT_OPEN 2        /* the file cannot be opened (system error number) */
-#define INI_REASON_CANNOT_READ 3        /* the file cannot be read (system error number) */
-#define INI_REASON_IS_FOLDER 4          /* the file is a folder */
-#define INI_REASON_EMPTY_LINE 5         /* an empty line */
-#define INI_REASON_NO_EQUALS 6          /* a line that is no comment, header or assignment */
-#define INI_REASON_NO_SECTION 7         /* an assignment before the first header, or under an empty name */
-#define INI_REASON_NO_BRACKET 8         /* a header without "]" */
-#define INI_REASON_LINE_TOO_LONG 9      /* a line longer than 253 characters */
-#define INI_REASON_NUL_BYTE 10          /* a NUL byte */
-#define INI_REASON_COMMENT_TOO_LONG 11  /* comment lines above one line longer than 254 characters in all */
-#define INI_REASON_NAME_TOO_LONG 12     /* a file name longer than INI_TEXT_MAX characters */
-#define INI_REASON_NO_MEMORY 13         /* memory could not be allocated */
-#define INI_REASON_WRITE_FAILED 14      /* a write, sync or rename failed (system error number) */
-#define INI_REASON_TEXT_TOO_LONG 15     /* a text does not fit its field */
-#define INI_REASON_NULL_TEXT 16         /* a text argument is a null pointer */
-#define INI_REASON_PARTIAL_STORE 17     /* the store holds only part of the file */
-#define INI_REASON_NO_FILE_NAME 18      /* no file name to save to */
-#define INI_REASON_VALUE_EQUALS 19      /* a value holds "=" */
-#define INI_REASON_KEY_MARKER 20        /* a key begins with "#", ";" or "[" */
-#define INI_REASON_LINE_END_IN_TEXT 21  /* a name, key or value holds an LF */
-#define INI_REASON_COMMENT_MARKER 22    /* a comment line lacks its "#" or ";" */
+#define INI_REASON_NONE 0                /* no failure recorded */
+#define INI_REASON_FILE_NOT_FOUND 1      /* the file does not exist */
+#define INI_REASON_CANNOT_OPEN 2         /* the file cannot be opened (system error number) */
+#define INI_REASON_CANNOT_READ 3         /* the file cannot be read (system error number) */
+#define INI_REASON_IS_FOLDER 4           /* the file is a folder */
+#define INI_REASON_EMPTY_LINE 5          /* an empty line */
+#define INI_REASON_NO_EQUALS 6           /* a line that is no comment, header or assignment */
+#define INI_REASON_NO_SECTION 7          /* an assignment before the first header, or under an empty name */
+#define INI_REASON_NO_BRACKET 8          /* a header without "]" */
+#define INI_REASON_LINE_TOO_LONG 9       /* a line longer than 253 characters */
+#define INI_REASON_NUL_BYTE 10           /* a NUL byte */
+#define INI_REASON_COMMENT_TOO_LONG 11   /* comment lines above one line longer than 254 characters in all */
+#define INI_REASON_NAME_TOO_LONG 12      /* a file name longer than INI_TEXT_MAX characters */
+#define INI_REASON_NO_MEMORY 13          /* memory could not be allocated */
+#define INI_REASON_WRITE_FAILED 14       /* a write, sync or rename failed (system error number) */
+#define INI_REASON_TEXT_TOO_LONG 15      /* a text does not fit its field */
+#define INI_REASON_NULL_TEXT 16          /* a text argument is a null pointer */
+#define INI_REASON_PARTIAL_STORE 17      /* the store holds only part of the file */
+#define INI_REASON_NO_FILE_NAME 18       /* no file name to save to */
+#define INI_REASON_VALUE_EQUALS 19       /* a value holds "=" */
+#define INI_REASON_KEY_MARKER 20         /* a key begins with "#", ";" or "[" */
+#define INI_REASON_LINE_END_IN_TEXT 21   /* a name, key or value holds an LF */
+#define INI_REASON_COMMENT_MARKER 22     /* a comment line lacks its "#" or ";" */
 #define INI_REASON_EMPTY_SECTION_NAME 23 /* an entry in a section with an empty name */
-#define INI_REASON_END_OF_TEXT 24       /* a text holds the byte 0x1A */
-#define INI_REASON_CANNOT_WRITE 25      /* the file may not be written (system error number) */
-#define INI_REASON_FILE_CHANGED 26      /* the file was replaced while it was saved */
+#define INI_REASON_END_OF_TEXT 24        /* a text holds the byte 0x1A */
+#define INI_REASON_CANNOT_WRITE 25       /* the file may not be written (system error number) */
+#define INI_REASON_FILE_CHANGED 26       /* the file was replaced while it was saved */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INI_API const char* ini_version(void);
@@ -233,8 +233,7 @@ INI_API int ini_store_remove_section(IniStore* store, const char* name);
 
 /* As `ini_get_long`, `ini_get_double` and `ini_get_bool`, on `store`. */
 INI_API long ini_store_get_long(const IniStore* store, const char* section, const char* key, long fallback);
-INI_API double ini_store_get_double(const IniStore* store, const char* section, const char* key,
-                                    double fallback);
+INI_API double ini_store_get_double(const IniStore* store, const char* section, const char* key, double fallback);
 INI_API int ini_store_get_bool(const IniStore* store, const char* section, const char* key, int fallback);
 
 /* As `ini_write_file`, `ini_save` and `ini_format`, for `store`. The last

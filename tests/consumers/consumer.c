@@ -45,6 +45,39 @@ int main(int argc, char** argv)
         printf("saved %s\n", bytes);
         return 1;
     }
+
+    /* Two files in two stores at once, beside the default store. */
+    char second[512];
+    snprintf(second, sizeof second, "%s.second", argv[1]);
+    file = fopen(second, "wb");
+    fputs("[Net]\nPort=1\n", file);
+    fclose(file);
+    if (!ini_load(argv[1])) {
+        return 1;
+    }
+    IniStore* a = ini_store_new();
+    IniStore* b = ini_store_new();
+    if (a == NULL || b == NULL || !ini_store_load(a, argv[1]) || !ini_store_load(b, second)) {
+        return 1;
+    }
+    ini_store_set_value(a, "Main", "PLC", "7");
+    ini_store_set_value(b, "Net", "Port", "2");
+    if (!ini_store_save(a) || !ini_store_save(b) || strcmp(ini_get_value("Main", "PLC"), "6") != 0) {
+        return 1;
+    }
+    ini_store_free(a);
+    ini_store_free(b);
+    if (strcmp(ini_get_value("Main", "PLC"), "6") != 0 || ini_get_long("Net", "Port", 0) != 502) {
+        return 1;
+    }
+    ini_close(0);
+    IniStore* check = ini_store_new();
+    if (!ini_store_load(check, second) || ini_store_get_long(check, "Net", "Port", 0) != 2 ||
+        !ini_store_load(check, argv[1]) || ini_store_get_long(check, "Main", "PLC", 0) != 7) {
+        return 1;
+    }
+    ini_store_free(check);
+    remove(second);
     puts("C consumer: ok");
     return 0;
 }

@@ -1,5 +1,6 @@
 // A C++ program built with CMake against the library: loads a file, walks
 // it in order, changes a value, saves and checks what was written.
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -38,6 +39,33 @@ int main(int argc, char** argv)
     std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (saved != "#top\r\n[Main]\r\nPLC=5\r\n[Net]\r\nPort=8080\r\n") {
         std::cout << "saved " << saved << "\n";
+        return 1;
+    }
+
+    // Two files in two stores at once, beside the default store.
+    const std::string second = path + ".second";
+    std::ofstream(second, std::ios::binary) << "[Net]\nPort=1\n";
+    if (ini_load(path.c_str()) != 1) {
+        return 1;
+    }
+    IniStore* a = ini_store_new();
+    IniStore* b = ini_store_new();
+    if (ini_store_load(a, path.c_str()) != 1 || ini_store_load(b, second.c_str()) != 1 ||
+        ini_store_set_value(a, "Main", "PLC", "7") != 1 || ini_store_set_value(b, "Net", "Port", "2") != 1 ||
+        ini_store_save(a) != 1 || ini_store_save(b) != 1) {
+        return 1;
+    }
+    ini_store_free(a);
+    ini_store_free(b);
+    if (std::string(ini_get_value("Main", "PLC")) != "5" || ini_close(0) != 0) {
+        return 1;
+    }
+    IniStore* check = ini_store_new();
+    bool saved2 = ini_store_load(check, second.c_str()) == 1 && ini_store_get_long(check, "Net", "Port", 0) == 2 &&
+                  ini_store_load(check, path.c_str()) == 1 && ini_store_get_long(check, "Main", "PLC", 0) == 7;
+    ini_store_free(check);
+    std::remove(second.c_str());
+    if (!saved2) {
         return 1;
     }
     std::cout << "C++ consumer: ok\n";
