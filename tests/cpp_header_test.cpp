@@ -24,8 +24,9 @@ void check(bool ok, const char* what)
 
 int main(int argc, char** argv)
 {
-    std::string folder = argc > 1 ? argv[1] : ".";
-    std::string path = folder + "/cpp_header_test.ini";
+    // The files this run makes begin with `prefix`.
+    std::string prefix = argc > 1 ? argv[1] : "cpp_header_test";
+    std::string path = prefix + ".ini";
 
     inifile::Store store;
     check(static_cast<bool>(store), "a store is made");
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
     other = std::move(moved);
     check(other.get<int>("server", "port") == 1, "moved back");
 
-    check(!other.load(folder + "/absent.ini"), "missing file");
+    check(!other.load(prefix + ".absent.ini"), "missing file");
     inifile::Error e = other.error();
     check(e.message == INI_ERROR_LOAD && e.reason == INI_REASON_FILE_NOT_FOUND && e.line == 0 && e.system_error != 0 &&
               !e.reason_text.empty(),

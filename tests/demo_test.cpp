@@ -16,36 +16,12 @@
 
 namespace {
 
-struct DemoRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using DemoRun = ProgramRun;
 
 // Runs the program with `args` in `folder`.
 DemoRun run_demo(const std::string& folder, const std::vector<std::string>& args = {})
 {
-    TempDir capture;
-    std::string out = capture.file("out");
-    std::string err = capture.file("err");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(folder.c_str()) != 0) {
-            _exit(126);
-        }
-        std::vector<char*> argv{const_cast<char*>(INI_DEMO_PATH)};
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(INI_DEMO_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(out).value_or(""), read_bytes(err).value_or("")};
+    return run_program(INI_DEMO_PATH, args, folder);
 }
 
 std::string output(const std::string& value, const std::string& error)

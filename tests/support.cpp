@@ -7,6 +7,8 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <inifile/inifile.h>
@@ -96,6 +98,36 @@ std::string dump_store()
         out << shown(store->closingComment) << "\n";
     }
     return out.str();
+}
+
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                       const std::string& input)
+{
+    TempDir capture;
+    std::string in = capture.file("in");
+    std::string out = capture.file("out");
+    std::string err = capture.file("err");
+    write_bytes(in, input);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int i = open(in.c_str(), O_RDONLY);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (i < 0 || o < 0 || e < 0 || dup2(i, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
+            chdir(folder.c_str()) != 0) {
+            _exit(126);
+        }
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(out).value_or(""), read_bytes(err).value_or("")};
 }
 
 int load_bytes(const TempDir& dir, const std::string& bytes)

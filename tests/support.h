@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object goes.
@@ -29,6 +30,18 @@ std::optional<std::string> read_bytes(const std::string& path);
 // LF inside a comment shows as "\n". "(no store)" when there is none. A line
 // beginning with "!" tells that a count or a last pointer disagrees with the links.
 std::string dump_store();
+
+// What a program run left: its exit status (-1 when it did not exit by
+// itself), its standard output and its standard error.
+struct ProgramRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with `args` in `folder`, `input` on its standard input.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                       const std::string& input = "");
 
 // Loads `bytes` as a file and returns ini_load's result.
 int load_bytes(const TempDir& dir, const std::string& bytes);
