@@ -15,8 +15,7 @@ int main(int argc, char** argv)
     }
     inifile::Store settings;
     if (!settings.load(argv[1])) {
-        inifile::Error e = settings.error();
-        std::fprintf(stderr, "%s:%d: %s\n", argv[1], e.line, e.reason_text.data());
+        std::fprintf(stderr, "%s:%d: %s\n", argv[1], settings.error().line, settings.error().reason_text.data());
         return 1;
     }
     std::string host = settings.get_or("server", "host", "localhost");
