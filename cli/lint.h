@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// What loads but probably does not mean what its writer thought.
+#ifndef INIFILE_CLI_LINT_H
+#define INIFILE_CLI_LINT_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct LintWarning {
+    long line;
+    std::string text;
+};
+
+// The warnings for the bytes of a file that loaded: a key or value with a
+// blank at either end, a value holding ";" or "#" after a blank (an inline
+// comment that stays part of the value), a header that repeats an earlier
+// one (its sections are merged on save). In the order of their lines.
+std::vector<LintWarning> lint(std::string_view bytes);
+
+#endif

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// The tool's lock on Linux: flock on the file (or on its folder while the
+// file does not exist), which the save's rename does not carry over to the
+// new file: so the lock is taken again whenever the path names another file.
+#include "cli/lock.h"
+
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string folder_of(const char* path)
+{
+    std::string text = path;
+    std::size_t slash = text.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : text.substr(0, slash);
+}
+
+// Whether `fd` is the file that `path` names now (or, for a folder lock,
+// whether the file still does not exist).
+bool still_names(int fd, const char* path, bool folder)
+{
+    struct stat now;
+    if (stat(path, &now) != 0) {
+        return folder && errno == ENOENT;
+    }
+    struct stat locked;
+    return !folder && fstat(fd, &locked) == 0 && locked.st_dev == now.st_dev && locked.st_ino == now.st_ino;
+}
+
+} // namespace
+
+FileLock::~FileLock()
+{
+    if (fd_ >= 0) {
+        close(fd_); // releases the lock
+    }
+}
+
+bool FileLock::acquire(const char* path)
+{
+    for (;;) {
+        bool folder = false;
+        int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && errno == ENOENT) {
+            folder = true;
+            fd = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (fd < 0) {
+            return false;
+        }
+        int locked = 0;
+        do {
+            locked = flock(fd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        if (locked == 0 && still_names(fd, path, folder)) {
+            fd_ = fd;
+            return true;
+        }
+        close(fd);
+        if (locked != 0) {
+            return false;
+        }
+    }
+}
