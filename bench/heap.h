@@ -9,5 +9,7 @@
 void bench_heap_mark();
 // The most bytes in use since the mark, beyond what was in use at it.
 std::size_t bench_heap_peak();
+// The bytes in use now, beyond what was in use at the mark.
+std::size_t bench_heap_in_use();
 
 #endif

@@ -5,6 +5,7 @@
 //   ini-bench --write DIR       writes the input files to DIR
 //   ini-bench --once FILE NAME  one load, lookup and save of FILE by contender
 //                               NAME ("none": nothing), for instruction counts
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,16 +117,21 @@ Figure time_cold(const std::string& self, const char* name, const std::string& i
     return {f.median - base, f.min - base, f.max - base};
 }
 
-// The heap's peak over one load, lookup and save.
-std::size_t heap_of(const Contender& c, const std::string& in, const std::string& out)
+struct Heap {
+    std::size_t store; // in use once the file is loaded
+    std::size_t peak;  // the most in use over one load, lookup and save
+};
+
+Heap heap_of(const Contender& c, const std::string& in, const std::string& out)
 {
     bench_heap_mark();
     c.load(in.c_str());
+    std::size_t store = bench_heap_in_use();
     c.lookup();
     c.save(out.c_str());
     std::size_t peak = bench_heap_peak();
     c.release();
-    return peak;
+    return {store, peak};
 }
 
 std::string shown(const Figure& f)
@@ -171,9 +177,13 @@ void table(const std::string& self, const std::string& folder)
             timings.push_back(time_contender(c, in, out, 1.5e9));
             cold.push_back(time_cold(self, c.name, in, 1.5e9));
         }
+        std::vector<Heap> heap;
+        for (const Contender& c : contenders) {
+            heap.push_back(heap_of(c, in, out));
+        }
         for (std::size_t i = 0; i < contenders.size(); ++i) {
             const Timings& t = timings[i];
-            long kib = static_cast<long>(heap_of(contenders[i], in, out) / 1024);
+            long kib = static_cast<long>(heap[i].peak / 1024);
             std::printf("  %-10s %-30s %s %s  %-22s %-30s %s %s  %-30s %s %s  %6ld KiB\n", contenders[i].name,
                         shown(t.load).c_str(), ratio(t.load.median, timings[floor].load.median).c_str(),
                         ratio(t.load.median, timings[inih].load.median).c_str(), shown(t.lookup).c_str(),
@@ -184,60 +194,51 @@ void table(const std::string& self, const std::string& folder)
         }
         long records = static_cast<long>(shape.sections) * static_cast<long>(sizeof(IniSection)) +
                        static_cast<long>(shape.sections) * shape.keys * static_cast<long>(sizeof(IniEntry));
-        std::printf("  inifile's records take %ld KiB (%zu bytes a section, %zu an entry, before the fingerprint\n"
-                    "  and the allocator's own bytes)\n\n",
-                    records / 1024, sizeof(IniSection), sizeof(IniEntry));
+        std::printf("  inifile's records take %ld KiB (%zu bytes a section, %zu an entry); the loaded store %ld KiB,\n"
+                    "  %+.1f %% for the index, the chunks' unused ends and the allocator's own bytes\n\n",
+                    records / 1024, sizeof(IniSection), sizeof(IniEntry), static_cast<long>(heap[0].store / 1024),
+                    100.0 * (static_cast<double>(heap[0].store) - static_cast<double>(records)) /
+                        static_cast<double>(records));
     }
 }
 
-// How the load grows where the design walks lists: each new key walks the
-// keys of its section (wide), each new header walks the sections (many).
+// How the load grows with the size where a list grows long: one section
+// of many keys (wide), many sections (many). Each line gives the time per
+// doubling of the size, which a linear load keeps near 2.
 void growth(const std::string& folder)
 {
     std::vector<Contender> contenders = bench_contenders();
-    std::printf("growth of the load with the size (median of repeated runs in one process):\n");
+    std::printf("growth of the load with the size (median of repeated runs in one process; x: the factor\n"
+                "per doubling of the size):\n");
     for (const Shape& full : bench_shapes()) {
         if (full.name != "wide" && full.name != "many") {
             continue;
         }
         const bool wide = full.name == "wide";
-        const int n = wide ? full.keys : full.sections;
         std::printf("  %s:\n", full.name.c_str());
         double previous[2] = {0, 0};
-        double half = 0;
-        for (int part : {4, 2, 1}) {
+        int previousSize = 0;
+        for (int size : {5000, 10000, 20000, 80000}) {
             Shape shape = full;
-            (wide ? shape.keys : shape.sections) = n / part;
+            (wide ? shape.keys : shape.sections) = size;
             std::string in = folder + "/growth.ini";
             std::string out = folder + "/growth.out.ini";
             write_file(in, bench_make_file(shape));
-            std::printf("    n=%-6d", n / part);
+            std::printf("    n=%-6d", size);
             for (std::size_t c = 0; c < 2; ++c) {
                 double t = time_contender(contenders[c], in, out, 1e9).load.median;
                 std::printf("  %s %9.2f ms", contenders[c].name, t / 1e6);
                 if (previous[c] > 0) {
-                    std::printf(" (x%.2f)", t / previous[c]);
-                }
-                if (c == 0 && part == 2) {
-                    half = t;
-                }
-                if (c == 0 && part == 1) {
-                    // T(n) = a n + b n^2 / 2, so b, the cost of one name
-                    // comparison, is 4 (T(n) - 2 T(n/2)) / n^2.
-                    double perComparison = 4 * (t - 2 * half) / (static_cast<double>(n) * n);
-                    std::printf(" [%.2f ns a name comparison, %.3g comparisons]", perComparison,
-                                static_cast<double>(n) * (n - 1) / 2);
+                    double doublings = std::log2(static_cast<double>(size) / previousSize);
+                    std::printf(" (x%.2f)", std::pow(t / previous[c], 1 / doublings));
                 }
                 previous[c] = t;
             }
+            previousSize = size;
             std::printf("\n");
         }
     }
-    // What the walk costs the machine, before any comparison: links as far
-    // apart as the records of an entry, and as close as they could be.
-    std::printf("  a bare walk along 20000 links, one step: %.2f ns when they lie %zu bytes apart, as entries with\n"
-                "  the allocator's header do; %.2f ns when they lie 64 bytes apart\n\n",
-                bench_walk_step_ns(800, 20000), std::size_t{800}, bench_walk_step_ns(64, 20000));
+    std::printf("\n");
 }
 
 // The console program's whole run on the disk, process and all: load,
@@ -265,7 +266,8 @@ void whole_run()
     Figure o = bench_figure(ours);
     Figure f = bench_figure(floor);
     std::printf("typical, the console program's whole run on disk, process included:\n");
-    std::printf("  ini-demo   %s\n  floor      %s  (read, find, print, write, fsync, rename)\n  ratio      %s\n\n",
+    std::printf("  ini-demo   %s\n  floor      %s  (read, find, print, write, fsync, rename, fsync of the folder)\n  "
+                "ratio      %s\n\n",
                 shown(o).c_str(), shown(f).c_str(), ratio(o.median, f.median).c_str());
     remove_folder(folder);
 }

@@ -18,9 +18,4 @@ inline double bench_now_ns()
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The time of one step of a bare walk along `count` links that lie `stride`
-// bytes apart, one after another: what a walk over records of that size
-// costs on this machine before any comparison.
-double bench_walk_step_ns(std::size_t stride, std::size_t count);
-
 #endif

@@ -1,161 +1,259 @@
 // SPDX-License-Identifier: MIT
 #include "inifile/format.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "inifile/rules.h"
-#include "platform/platform.h"
-#include "store/text.h"
 
 namespace {
 
-// The file's line end, whatever the platform's own.
-const char INI_LINE_END[] = "\r\n";
-const std::size_t INI_LINE_END_SIZE = sizeof INI_LINE_END - 1;
+const char INI_END_OF_TEXT = 0x1A;
 
-// Counts what would be written.
-struct IniCounter {
+// Room that one line needs at most: a key and a value of a field each with
+// "=" and CR LF, or a comment whose every LF became CR LF.
+const std::size_t INI_LINE_ROOM = 2 * INI_FIELD_SIZE + 8;
+
+struct IniOutput {
+    IniBlock* first = nullptr;
+    IniBlock* last = nullptr;
     std::size_t length = 0;
-    void put(const char*, std::size_t size) { length += size; }
+    bool failed = false; // a block could not be allocated
 };
 
-// Gathers the bytes in a block and writes them to a file a block at a time.
-struct IniFileSink {
-    int fd;
-    int error = 0; // from the first write that failed
-    std::size_t used = 0;
-    char block[INI_WRITE_BLOCK];
-
-    void flush()
-    {
-        if (error == 0) {
-            error = ini_file_write(fd, block, used);
-        }
-        used = 0;
-    }
-
-    void put(const char* bytes, std::size_t size)
-    {
-        while (size > 0) {
-            if (used == sizeof block) {
-                flush();
-            }
-            std::size_t part = size < sizeof block - used ? size : sizeof block - used;
-            std::memcpy(block + used, bytes, part);
-            used += part;
-            bytes += part;
-            size -= part;
-        }
-    }
-};
-
-// Fills a caller's buffer, as far as it goes.
-struct IniBufferSink {
-    char* out;
-    std::size_t room;
-    void put(const char* bytes, std::size_t size)
-    {
-        std::size_t part = size < room ? size : room;
-        std::memcpy(out, bytes, part);
-        out += part;
-        room -= part;
-    }
-};
-
-// Writes a comment as its lines, each LF as a line end.
-template <typename Sink>
-void ini_put_comment(Sink& sink, IniSpan comment)
+// Where the next line goes, with room for INI_LINE_ROOM bytes; null when
+// no block can be had.
+char* ini_room(IniOutput* out)
 {
-    const char* text = comment.text;
-    std::size_t length = comment.length;
-    if (length == 0) {
-        return;
+    if (out->last != nullptr && INI_FORMAT_BLOCK - out->last->used >= INI_LINE_ROOM) {
+        return out->last->bytes + out->last->used;
     }
-    for (;;) {
-        const char* lf = static_cast<const char*>(std::memchr(text, '\n', length));
-        std::size_t line = lf != nullptr ? static_cast<std::size_t>(lf - text) : length;
-        sink.put(text, line);
-        sink.put(INI_LINE_END, INI_LINE_END_SIZE);
-        if (lf == nullptr) {
-            return;
+    IniBlock* block = static_cast<IniBlock*>(std::malloc(sizeof(IniBlock)));
+    if (block == nullptr) {
+        out->failed = true;
+        return nullptr;
+    }
+    block->next = nullptr;
+    block->used = 0;
+    (out->last != nullptr ? out->last->next : out->first) = block;
+    out->last = block;
+    return block->bytes;
+}
+
+void ini_advance(IniOutput* out, const char* to)
+{
+    std::size_t used = static_cast<std::size_t>(to - out->last->bytes);
+    out->length += used - out->last->used;
+    out->last->used = used;
+}
+
+// Copies a name, key or value up to its NUL: gives the place after it, or
+// null when it holds a byte that would end its line or the file (`*broken`
+// then tells which). `equals` refuses "=" too. The searches run over the
+// whole text at once, which for texts of a few dozen bytes costs less than
+// one look at each byte.
+char* ini_copy_in_line(char* to, const char* text, bool equals, int* broken)
+{
+    std::size_t length = std::strlen(text);
+    if (std::memchr(text, '\n', length) != nullptr) {
+        *broken = INI_REASON_LINE_END_IN_TEXT;
+        return nullptr;
+    }
+    if (std::memchr(text, INI_END_OF_TEXT, length) != nullptr) {
+        *broken = INI_REASON_END_OF_TEXT;
+        return nullptr;
+    }
+    if (equals && std::memchr(text, '=', length) != nullptr) {
+        *broken = INI_REASON_VALUE_EQUALS;
+        return nullptr;
+    }
+    std::memcpy(to, text, length);
+    return to + length;
+}
+
+// Copies a comment as its lines, each LF as CR LF, checking that every line
+// reads back as a comment line; null with `*broken` set when one would not.
+char* ini_copy_comment(char* to, const char* text, int* broken)
+{
+    const char* line = text;
+    for (;; ++text) {
+        char c = *text;
+        if (text == line && c != '#' && c != ';') {
+            *broken = INI_REASON_COMMENT_MARKER; // an empty line, or one without its marker
+            return nullptr;
         }
-        text = lf + 1;
-        length -= line + 1;
+        if (c == '\0' || c == '\n') {
+            if (static_cast<std::size_t>(text - line) > INI_LINE_MAX) {
+                *broken = INI_REASON_LINE_TOO_LONG;
+                return nullptr;
+            }
+            *to++ = '\r';
+            *to++ = '\n';
+            if (c == '\0') {
+                return to;
+            }
+            line = text + 1;
+            continue;
+        }
+        if (c == INI_END_OF_TEXT) {
+            *broken = INI_REASON_END_OF_TEXT;
+            return nullptr;
+        }
+        *to++ = c;
     }
 }
 
-// Writes the store through the sink, and checks each text on the way when
-// `measure` is given; stops at the first text that breaks the rule.
-template <typename Sink>
-void ini_emit(const IniStore* store, Sink& sink, IniMeasure* measure)
+// Writes a comment's lines, if it has any; false when it would not read back.
+bool ini_put_comment(IniOutput* out, const char* comment, int* broken)
 {
-    auto refused = [measure](int reason, const IniSection* section, const IniEntry* entry) {
-        if (measure != nullptr && reason != 0) {
-            *measure = IniMeasure{0, reason, section, entry};
-            return true;
-        }
+    if (comment[0] == '\0') {
+        return true;
+    }
+    char* to = ini_room(out);
+    if (to == nullptr) {
+        *broken = INI_REASON_NO_MEMORY;
         return false;
-    };
-    for (const IniSection* section = store->firstSection; section != nullptr; section = section->next) {
-        IniSpan comment = ini_span(section->comment);
-        IniSpan name = ini_span(section->name);
-        if (measure != nullptr && (refused(ini_rule_comment(comment), section, nullptr) ||
-                                   refused(ini_rule_section(name), section, nullptr))) {
-            return;
-        }
-        ini_put_comment(sink, comment);
-        sink.put("[", 1);
-        sink.put(name.text, name.length);
-        sink.put("]", 1);
-        sink.put(INI_LINE_END, INI_LINE_END_SIZE);
-        for (const IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
-            IniSpan entryComment = ini_span(entry->comment);
-            IniSpan key = ini_span(entry->key);
-            IniSpan value = ini_span(entry->value);
-            if (measure != nullptr && (refused(name.length == 0 ? INI_REASON_EMPTY_SECTION_NAME : 0, section, entry) ||
-                                       refused(ini_rule_comment(entryComment), section, entry) ||
-                                       refused(ini_rule_entry(key, value), section, entry))) {
-                return;
-            }
-            ini_put_comment(sink, entryComment);
-            sink.put(key.text, key.length);
-            sink.put("=", 1);
-            sink.put(value.text, value.length);
-            sink.put(INI_LINE_END, INI_LINE_END_SIZE);
-        }
     }
-    IniSpan closing = ini_span(store->closingComment);
-    if (refused(ini_rule_comment(closing), nullptr, nullptr)) {
-        return;
+    to = ini_copy_comment(to, comment, broken);
+    if (to != nullptr) {
+        ini_advance(out, to);
     }
-    ini_put_comment(sink, closing);
+    return to != nullptr;
+}
+
+// Writes "[name]" and its line end at `to`, which has INI_LINE_ROOM bytes:
+// the place after it, or null with `*broken` set.
+char* ini_header_line(char* start, const char* name, int* broken)
+{
+    char* to = start;
+    *to++ = '[';
+    to = ini_copy_in_line(to, name, false, broken);
+    if (to == nullptr) {
+        return nullptr;
+    }
+    if (static_cast<std::size_t>(to - start) + 1 > INI_LINE_MAX) {
+        *broken = INI_REASON_LINE_TOO_LONG;
+        return nullptr;
+    }
+    std::memcpy(to, "]\r\n", 3);
+    return to + 3;
+}
+
+// Writes "key=value" and its line end at `to`, as ini_header_line.
+char* ini_assignment_line(char* start, const char* key, const char* value, int* broken)
+{
+    if (key[0] == '#' || key[0] == ';' || key[0] == '[') {
+        *broken = INI_REASON_KEY_MARKER;
+        return nullptr;
+    }
+    // The reader splits at the last "=": the key may hold one, the value not.
+    char* to = ini_copy_in_line(start, key, false, broken);
+    if (to == nullptr) {
+        return nullptr;
+    }
+    *to++ = '=';
+    to = ini_copy_in_line(to, value, true, broken);
+    if (to == nullptr) {
+        return nullptr;
+    }
+    if (static_cast<std::size_t>(to - start) > INI_LINE_MAX) {
+        *broken = INI_REASON_LINE_TOO_LONG;
+        return nullptr;
+    }
+    *to++ = '\r';
+    *to++ = '\n';
+    return to;
+}
+
+bool ini_put_header(IniOutput* out, const char* name, int* broken)
+{
+    char* to = ini_room(out);
+    if (to == nullptr) {
+        *broken = INI_REASON_NO_MEMORY;
+        return false;
+    }
+    to = ini_header_line(to, name, broken);
+    if (to != nullptr) {
+        ini_advance(out, to);
+    }
+    return to != nullptr;
+}
+
+bool ini_put_assignment(IniOutput* out, const IniEntry* entry, int* broken)
+{
+    char* to = ini_room(out);
+    if (to == nullptr) {
+        *broken = INI_REASON_NO_MEMORY;
+        return false;
+    }
+    to = ini_assignment_line(to, entry->key, entry->value, broken);
+    if (to != nullptr) {
+        ini_advance(out, to);
+    }
+    return to != nullptr;
+}
+
+IniFormatted ini_refused(IniOutput* out, int reason, const IniSection* section, const IniEntry* entry)
+{
+    // Memory that ran out is no fault of any record.
+    bool memory = reason == INI_REASON_NO_MEMORY;
+    IniFormatted formatted{out->first, 0, reason, memory ? nullptr : section, memory ? nullptr : entry};
+    ini_free_formatted(&formatted);
+    return formatted;
 }
 
 } // namespace
 
-IniMeasure ini_measure_store(const IniStore* store)
+IniFormatted ini_format_store(const IniStore* store)
 {
-    IniCounter counter;
-    IniMeasure measure{0, 0, nullptr, nullptr};
-    ini_emit(store, counter, &measure);
-    if (measure.reason == 0) {
-        measure.length = counter.length;
+    IniOutput out;
+    int broken = 0;
+    for (const IniSection* section = store->firstSection; section != nullptr; section = section->next) {
+        if (!ini_put_comment(&out, section->comment, &broken) || !ini_put_header(&out, section->name, &broken)) {
+            return ini_refused(&out, broken, section, nullptr);
+        }
+        for (const IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
+            if (entry->next != nullptr) {
+                __builtin_prefetch(entry->next->comment);
+                __builtin_prefetch(entry->next->key);
+                __builtin_prefetch(entry->next->value);
+                __builtin_prefetch(&entry->next->next);
+            }
+            if (section->name[0] == '\0') {
+                return ini_refused(&out, INI_REASON_EMPTY_SECTION_NAME, section, entry);
+            }
+            if (!ini_put_comment(&out, entry->comment, &broken) || !ini_put_assignment(&out, entry, &broken)) {
+                return ini_refused(&out, broken, section, entry);
+            }
+        }
     }
-    return measure;
+    if (!ini_put_comment(&out, store->closingComment, &broken)) {
+        return ini_refused(&out, broken, nullptr, nullptr);
+    }
+    return IniFormatted{out.first, out.length, 0, nullptr, nullptr};
 }
 
-int ini_format_to_file(const IniStore* store, int fd)
+int ini_rule_section(const char* name)
 {
-    IniFileSink sink;
-    sink.fd = fd;
-    ini_emit(store, sink, nullptr);
-    sink.flush();
-    return sink.error;
+    char line[INI_LINE_ROOM];
+    int broken = 0;
+    return ini_header_line(line, name, &broken) != nullptr ? 0 : broken;
 }
 
-void ini_format_to_buffer(const IniStore* store, char* buffer,
-                          std::size_t size) // NOLINT(readability-non-const-parameter): written through the sink
+int ini_rule_entry(const char* key, const char* value)
 {
-    IniBufferSink sink{buffer, size};
-    ini_emit(store, sink, nullptr);
+    char line[INI_LINE_ROOM];
+    int broken = 0;
+    return ini_assignment_line(line, key, value, &broken) != nullptr ? 0 : broken;
+}
+
+void ini_free_formatted(IniFormatted* formatted)
+{
+    IniBlock* block = formatted->first;
+    while (block != nullptr) {
+        IniBlock* next = block->next;
+        std::free(block);
+        block = next;
+    }
+    formatted->first = nullptr;
 }

@@ -7,31 +7,34 @@
 
 #include <inifile/inifile.h>
 
-// Bytes gathered before they are written to a file.
-#define INI_WRITE_BLOCK 16384
+// Bytes of one block of the written form: large enough that a file takes
+// few of them, small enough that a small store takes little.
+#define INI_FORMAT_BLOCK 65536
 
-// What a check of the store found: the length of its written form, or the
-// first text that would not read back as it is, with the rule it breaks
-// and its record (a null entry for a section's own text, a null section
-// for the closing comment).
-struct IniMeasure {
+struct IniBlock {
+    IniBlock* next;
+    std::size_t used;
+    char bytes[INI_FORMAT_BLOCK];
+};
+
+// The written form of a store, in blocks: per section its comment,
+// "[name]", then per entry its comment and "key=value"; the closing comment
+// last. Every LF, inside a comment too, goes out as CR LF, and an empty
+// comment gives no line. Or, when a text would not read back as it is, the
+// rule it breaks and its record (a null entry for a section's own text, a
+// null section for the closing comment), and no blocks.
+struct IniFormatted {
+    IniBlock* first;
     std::size_t length;
-    int reason;
+    int reason; // 0, an INI_REASON_ of the round-trip rule, or INI_REASON_NO_MEMORY
     const IniSection* section;
     const IniEntry* entry;
 };
 
-// Checks every text of the store by the round-trip rule and measures the
-// form written: per section its comment, "[name]", then per entry its
-// comment and "key=value"; the closing comment last. Every LF, inside a
-// comment too, goes out as CR LF, and an empty comment gives no line.
-IniMeasure ini_measure_store(const IniStore* store);
+// Forms the store in one pass, checking every text on the way.
+IniFormatted ini_format_store(const IniStore* store);
 
-// Writes that form of a store that passed the check into `fd`; 0, or the
-// system error number of the write that failed.
-int ini_format_to_file(const IniStore* store, int fd);
-
-// Writes at most `size` bytes of that form into `buffer`.
-void ini_format_to_buffer(const IniStore* store, char* buffer, std::size_t size);
+// Frees the blocks of a form.
+void ini_free_formatted(IniFormatted* formatted);
 
 #endif

@@ -26,7 +26,8 @@ struct IniLineReader {
     int fd;                    // the file read, or -1 for a buffer
     const char* bytes;         // the bytes at hand: the block, or the whole buffer
     std::size_t next;          // the next byte of `bytes` to deliver
-    std::size_t end;           // one past the last byte at hand
+    std::size_t end;           // one past the last byte at hand, a 0x1A and what follows it excluded
+    std::size_t nul;           // the first NUL byte at hand, or `end`
     bool ended;                // no byte is read any more: end of input, 0x1A or error
     int readReason;            // the INI_REASON_ of a failed read, 0 otherwise
     int readError;             // its system error number

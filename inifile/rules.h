@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The round-trip rule: which texts the writer can write so that the reader
-// reads them back as they are. Each check gives 0, or the INI_REASON_ of
-// the first rule the text breaks.
+// reads them back as they are. The writer applies it as it forms each line
+// (inifile/format.cpp); these checks apply it to one line alone. Each gives
+// 0, or the INI_REASON_ of the first rule the text breaks.
 #ifndef INIFILE_INIFILE_RULES_H
 #define INIFILE_INIFILE_RULES_H
 
-#include "store/text.h"
+#include <inifile/inifile.h>
 
 // Characters of a line, its line end not counted. One less than a field
 // holds, so that a line with its CR fits the line buffer and every name, key
@@ -13,12 +14,9 @@
 #define INI_LINE_MAX (INI_TEXT_MAX - 1)
 
 // A section's name, written as "[name]".
-int ini_rule_section(IniSpan name);
+int ini_rule_section(const char* name);
 
 // An entry, written as "key=value".
-int ini_rule_entry(IniSpan key, IniSpan value);
-
-// A comment as stored, written as its lines.
-int ini_rule_comment(IniSpan comment);
+int ini_rule_entry(const char* key, const char* value);
 
 #endif

@@ -37,13 +37,6 @@ int ini_store_set_value(IniStore* store, const char* section, const char* key, c
     if (!ini_span_fits(s) || !ini_span_fits(k) || !ini_span_fits(v)) {
         return ini_refuse_set(&record->error, INI_REASON_TEXT_TOO_LONG, s, k);
     }
-    int broken = s.length == 0 ? INI_REASON_EMPTY_SECTION_NAME : ini_rule_section(s);
-    if (broken == 0) {
-        broken = ini_rule_entry(k, v);
-    }
-    if (broken != 0) {
-        return ini_refuse_set(&record->error, broken, s, k);
-    }
     // Copies first: the texts may lie in the store, and adding the section
     // clears the last error, whose message a set leaves alone.
     char sectionName[INI_FIELD_SIZE];
@@ -52,6 +45,13 @@ int ini_store_set_value(IniStore* store, const char* section, const char* key, c
     ini_copy_span(sectionName, s);
     ini_copy_span(keyText, k);
     ini_copy_span(valueText, v);
+    int broken = s.length == 0 ? INI_REASON_EMPTY_SECTION_NAME : ini_rule_section(sectionName);
+    if (broken == 0) {
+        broken = ini_rule_entry(keyText, valueText);
+    }
+    if (broken != 0) {
+        return ini_refuse_set(&record->error, broken, s, k);
+    }
     IniError kept = record->error;
     IniSection* home = ini_section_for(record, IniSpan{sectionName, s.length});
     if (home == nullptr) {

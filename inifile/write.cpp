@@ -2,6 +2,8 @@
 // Writing a store to a file, or into a buffer, in its one written form,
 // never writing what would read back differently. Contracts:
 // <inifile/inifile.h>.
+#include <cstring>
+
 #include "inifile/format.h"
 #include "platform/platform.h"
 #include "store/default.h"
@@ -9,21 +11,26 @@
 
 namespace {
 
-// Records what the check refused: the rule, and the record by its names.
-void ini_refuse(IniError* error, const char* message, const IniMeasure& measure)
+// Records what the writer refused: the rule, and the record by its names.
+void ini_refuse(IniError* error, const char* message, const IniFormatted& formatted)
 {
-    ini_fail(error, message, measure.reason, 0);
-    if (measure.section != nullptr) {
-        ini_copy_span(error->section, ini_span(measure.section->name));
+    ini_fail(error, message, formatted.reason, 0);
+    if (formatted.section != nullptr) {
+        ini_copy_span(error->section, ini_span(formatted.section->name));
     }
-    if (measure.entry != nullptr) {
-        ini_copy_span(error->key, ini_span(measure.entry->key));
+    if (formatted.entry != nullptr) {
+        ini_copy_span(error->key, ini_span(formatted.entry->key));
     }
 }
 
-int ini_write_content(const void* context, int fd)
+int ini_write_blocks(const void* context, int fd)
 {
-    return ini_format_to_file(static_cast<const IniStore*>(context), fd);
+    for (const IniBlock* block = static_cast<const IniBlock*>(context); block != nullptr; block = block->next) {
+        if (int error = ini_file_write(fd, block->bytes, block->used)) {
+            return error;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -39,13 +46,14 @@ int ini_store_write_file(const IniStore* store, const char* fileName)
         ini_fail(error, INI_ERROR_OPEN, INI_REASON_NULL_TEXT, 0);
         return 0;
     }
-    // The whole store is checked before any file is touched.
-    IniMeasure measure = ini_measure_store(store);
-    if (measure.reason != 0) {
-        ini_refuse(error, INI_ERROR_OPEN, measure);
+    // The whole store is formed and checked before any file is touched.
+    IniFormatted formatted = ini_format_store(store);
+    if (formatted.reason != 0) {
+        ini_refuse(error, INI_ERROR_OPEN, formatted);
         return 0;
     }
-    IniSystemResult saved = ini_file_replace(fileName, IniContent{measure.length, ini_write_content, store});
+    IniSystemResult saved = ini_file_replace(fileName, IniContent{formatted.length, ini_write_blocks, formatted.first});
+    ini_free_formatted(&formatted);
     if (saved.reason != 0) {
         ini_fail(error, INI_ERROR_OPEN, saved.reason, saved.systemError);
         return 0;
@@ -78,18 +86,25 @@ size_t ini_store_format(const IniStore* store, char* buffer, size_t size)
     if (store == nullptr) {
         return 0;
     }
-    IniMeasure measure = ini_measure_store(store);
-    if (measure.reason != 0) {
+    IniFormatted formatted = ini_format_store(store);
+    if (formatted.reason != 0) {
         IniError* error = &ini_record_of(store)->error;
-        ini_refuse(error, error->message, measure);
+        ini_refuse(error, error->message, formatted);
         return 0;
     }
     if (buffer != nullptr && size > 0) {
-        std::size_t room = measure.length < size ? measure.length : size - 1;
-        ini_format_to_buffer(store, buffer, room);
-        buffer[room] = '\0';
+        std::size_t room = formatted.length < size ? formatted.length : size - 1;
+        char* to = buffer;
+        for (const IniBlock* block = formatted.first; block != nullptr && room > 0; block = block->next) {
+            std::size_t part = block->used < room ? block->used : room;
+            std::memcpy(to, block->bytes, part);
+            to += part;
+            room -= part;
+        }
+        *to = '\0';
     }
-    return measure.length;
+    ini_free_formatted(&formatted);
+    return formatted.length;
 }
 
 int ini_write_file(const char* fileName)

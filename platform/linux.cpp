@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -456,6 +457,19 @@ IniSystemResult ini_file_replace(const char* path, const IniContent& content)
     }
     return ini_replace(real, old, content);
 }
+
+void* ini_huge_block(std::size_t size)
+{
+    void* block = nullptr;
+    if (posix_memalign(&block, 2u << 20, size) != 0) {
+        return nullptr;
+    }
+    // Only advice: where the system has no huge pages the block is as good.
+    madvise(block, size, MADV_HUGEPAGE);
+    return block;
+}
+
+void ini_free_huge_block(void* block, std::size_t) { std::free(block); }
 
 bool ini_read_double(const char* text, std::size_t length, double* value)
 {

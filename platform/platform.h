@@ -38,6 +38,12 @@ struct IniContent {
 // that <inifile/inifile.h> states for a save.
 IniSystemResult ini_file_replace(const char* path, const IniContent& content);
 
+// A block of `size` bytes (a multiple of 2 MiB) aligned to 2 MiB, which the
+// system is asked to back with huge pages where it offers them; null when
+// no memory can be had. Allocated through posix_memalign.
+void* ini_huge_block(std::size_t size);
+void ini_free_huge_block(void* block, std::size_t size);
+
 // Reads the `length` characters at `text` as a decimal floating-point
 // number in the C locale, whatever the program's locale; false when they
 // are not, whole, such a number or it is out of range. The caller has

@@ -9,6 +9,7 @@
 
 #include <inifile/inifile.h>
 
+#include "store/chunks.h"
 #include "store/index.h"
 
 // What the last failure left: one of the four texts, its reason, the line of
@@ -30,6 +31,7 @@ struct IniSectionRecord {
 struct IniStoreRecord {
     IniStore store; // first: the record and its store share an address
     IniIndex sections;
+    IniChunks chunks; // where its sections and entries live
     IniError error;
     // The last load opened its file and failed part-way: saving the store
     // over that file would cut it to the lines before the failing one.

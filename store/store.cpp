@@ -36,16 +36,16 @@ static void ini_unlink(Record*& first, Record*& last, int& count, Record* record
     count--;
 }
 
-static void ini_free_section(IniSection* section)
+static void ini_free_section(IniStoreRecord* store, IniSection* section)
 {
     IniEntry* entry = section->firstEntry;
     while (entry != nullptr) {
         IniEntry* next = entry->next;
-        std::free(entry);
+        ini_chunks_give(&store->chunks, INI_ENTRY_RECORD, entry);
         entry = next;
     }
     ini_index_drop(&ini_record_of(section)->entries);
-    std::free(ini_record_of(section));
+    ini_chunks_give(&store->chunks, INI_SECTION_RECORD, ini_record_of(section));
 }
 
 IniStore* ini_store_new(void)
@@ -61,12 +61,19 @@ IniStore* ini_store_new(void)
 void ini_store_empty(IniStoreRecord* store)
 {
     IniStore& root = store->store;
+    // Records in chunks go with their chunks, without a walk of the entries.
+    bool oneByOne = ini_chunks_one_by_one();
     while (root.firstSection != nullptr) {
         IniSection* section = root.firstSection;
         root.firstSection = section->next;
         root.sectionCount--;
-        ini_free_section(section);
+        if (oneByOne) {
+            ini_free_section(store, section);
+        } else {
+            ini_index_drop(&ini_record_of(section)->entries);
+        }
     }
+    ini_chunks_release(&store->chunks);
     root.lastSection = nullptr;
     root.closingComment[0] = '\0';
     ini_index_drop(&store->sections);
@@ -115,7 +122,8 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     IniStore& root = store->store;
     IniSectionRecord* record = nullptr;
     if (ini_index_reserve(&store->sections, root.firstSection, root.sectionCount)) {
-        record = static_cast<IniSectionRecord*>(std::malloc(sizeof(IniSectionRecord)));
+        record = static_cast<IniSectionRecord*>(
+            ini_chunks_take(&store->chunks, INI_SECTION_RECORD, sizeof(IniSectionRecord)));
     }
     if (record == nullptr) {
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
@@ -156,7 +164,7 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     }
     IniSectionRecord* home = ini_record_of(section);
     if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount)) {
-        entry = static_cast<IniEntry*>(std::malloc(sizeof(IniEntry)));
+        entry = static_cast<IniEntry*>(ini_chunks_take(&store->chunks, INI_ENTRY_RECORD, sizeof(IniEntry)));
     }
     if (entry == nullptr) {
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
@@ -234,7 +242,7 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
     // The key may be the entry's own: hash it before the entry goes.
     ini_index_forget(&ini_record_of(home)->entries, entry, ini_hash(k));
     ini_unlink(home->firstEntry, home->lastEntry, home->entryCount, entry);
-    std::free(entry);
+    ini_chunks_give(&ini_record_of(store)->chunks, INI_ENTRY_RECORD, entry);
     return 1;
 }
 
@@ -248,6 +256,6 @@ int ini_store_remove_section(IniStore* store, const char* name)
     IniStoreRecord* record = ini_record_of(store);
     ini_index_forget(&record->sections, section, ini_hash(n));
     ini_unlink(store->firstSection, store->lastSection, store->sectionCount, section);
-    ini_free_section(section);
+    ini_free_section(record, section);
     return 1;
 }

@@ -8,6 +8,7 @@
 
 #include <inifile/inifile.h>
 
+#include "store/chunks.h"
 #include "support.h"
 
 // This binary links with --wrap=malloc and --wrap=calloc (the compiler may
@@ -45,12 +46,16 @@ namespace {
 
 void fail_allocation(int after) { ini_test_fail_after = after; }
 
+// Counting allocations a record at a time: every record is its own here, as
+// in the sanitizer builds. The chunks' own failures are tested below.
 class Allocation : public ::testing::Test {
 protected:
+    void SetUp() override { ini_records_one_by_one = true; }
     void TearDown() override
     {
         ini_test_fail_after = -1;
         ini_close(0);
+        ini_records_one_by_one = false;
     }
 };
 
@@ -144,6 +149,44 @@ TEST_F(Allocation, FailedIndexFailsItsAddAndLinksNothing)
     }
     EXPECT_EQ(ini_get_store()->sectionCount, 100);
     EXPECT_EQ(ini_find_section("0")->entryCount, 100);
+}
+
+// Records taken from chunks: a chunk that cannot be allocated fails the add
+// that needed it, and the load that needed it, at its line.
+TEST(ChunkAllocation, FailedChunkFailsItsAddOrLoad)
+{
+    ini_records_one_by_one = false;
+    IniStore* store = ini_store_new();
+    int failures = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string key = std::to_string(i);
+        fail_allocation(0);
+        ini_store_add_entry(store, "S", key.c_str(), "v", "");
+        ini_test_fail_after = -1;
+        if (ini_store_value(store, "S", key.c_str())[0] == '\0') {
+            ++failures;
+            EXPECT_EQ(ini_store_last_error(store), INI_ERROR_NO_MEMORY);
+            ini_store_add_entry(store, "S", key.c_str(), "v", "");
+        }
+        ASSERT_STREQ(ini_store_value(store, "S", key.c_str()), "v");
+    }
+    EXPECT_GT(failures, 3) << "the chunks grew, and each new one was refused once";
+    EXPECT_EQ(ini_store_find_section(store, "S")->entryCount, 3000);
+    ini_store_free(store);
+
+    TempDir dir;
+    std::string bytes = "[S]\n";
+    for (int i = 0; i < 100; ++i) {
+        bytes += "k" + std::to_string(i) + "=" + std::string(100, 'v') + "\n";
+    }
+    write_bytes(dir.file("in.ini"), bytes);
+    store = ini_store_new();
+    fail_allocation(1); // the first chunk comes through, the next does not
+    EXPECT_EQ(ini_store_load(store, dir.file("in.ini").c_str()), 0);
+    ini_test_fail_after = -1;
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_MEMORY);
+    EXPECT_GT(ini_store_last_error_line(store), 2);
+    ini_store_free(store);
 }
 
 TEST_F(Allocation, LoadThatLosesARecordFails)

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// Where a store's records live: taken from chunks that the store owns,
+// several records to one allocation, and all released at once with the
+// store, instead of one allocation and one free a record.
+#ifndef INIFILE_STORE_CHUNKS_H
+#define INIFILE_STORE_CHUNKS_H
+
+#include <cstddef>
+
+// The kinds of record, each of its own size, each with its own list of
+// records removed and ready for reuse.
+enum IniRecordKind { INI_SECTION_RECORD, INI_ENTRY_RECORD, INI_RECORD_KINDS };
+
+struct IniChunk;
+
+struct IniChunks {
+    IniChunk* first;
+    char* next;        // where the next record goes in the current chunk
+    char* end;         // the end of the current chunk
+    std::size_t total; // bytes of all chunks, to choose the next one's size
+    void* free[INI_RECORD_KINDS];
+};
+
+// A record of `kind`, `size` bytes (the same for every record of a kind),
+// or null when no memory can be had.
+void* ini_chunks_take(IniChunks* chunks, IniRecordKind kind, std::size_t size);
+
+// Gives a removed record back, for a later record of its kind.
+void ini_chunks_give(IniChunks* chunks, IniRecordKind kind, void* record);
+
+// Whether the records must still be freed one by one before
+// ini_chunks_release: where each is its own allocation (below).
+bool ini_chunks_one_by_one();
+
+// Frees every chunk, and with them every record taken; then the chunks are
+// empty and may be taken from again.
+void ini_chunks_release(IniChunks* chunks);
+
+// Under AddressSanitizer and valgrind every record is an allocation of its
+// own, so that they catch an overflow of any one record; tests of the
+// allocator's failures may ask for the same. Read once per record.
+extern bool ini_records_one_by_one;
+
+#endif
