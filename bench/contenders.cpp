@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/contenders.h"
 
 #include "bench/ours.h"

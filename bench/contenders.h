@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What is measured: the load of a file, one lookup of Main/PLC and the save,
 // for this library and for the libraries a user might pick instead.
 #ifndef INIFILE_BENCH_CONTENDERS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The floor of the console program's whole run: read "sample.ini", find the
  * value of PLC, print the three lines, and write the same bytes back the
  * crash-safe way (a temporary file, fsync, rename, fsync of the folder). */

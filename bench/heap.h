@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heap bytes in use, counted by this program's own malloc and free,
 // which every contender's allocations go through.
 #ifndef INIFILE_BENCH_HEAP_H

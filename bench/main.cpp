@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads, looks up and saves generated files with this library and its
 // peers, side by side in one run, and prints the figures as a table.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timing and memory figures for the benchmark.
 #ifndef INIFILE_BENCH_MEASURE_H
 #define INIFILE_BENCH_MEASURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // This library, through its public entry points.
 #include <string>
 

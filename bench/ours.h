@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef INIFILE_BENCH_OURS_H
 #define INIFILE_BENCH_OURS_H
 #include "bench/contenders.h"

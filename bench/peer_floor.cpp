@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor: read the file's bytes, find the value, write the same bytes back.
 #include <cstdio>
 #include <cstring>

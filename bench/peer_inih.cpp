@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // inih feeding a plain std::unordered_map store (section to key to value),
 // and a writer of that map through one buffered stream.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SimpleIni with its own load and save.
 #include <memory>
 #include <string>

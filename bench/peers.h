@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The peers, each in a file of its own: their headers share names with this
 // library's.
 #ifndef INIFILE_BENCH_PEERS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/shapes.h"
 
 std::vector<Shape> bench_shapes()

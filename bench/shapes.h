@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inputs of the benchmark, made here and the same on every run: files
 // that every contender parses alike (no empty lines, key=value without
 // blanks, comment lines above some sections and entries, and a section Main

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console program: loads "sample.ini" from the working directory, shows
 // the value of PLC in section Main and the last error, and closes the store,
 // writing it back only when the load succeeded.

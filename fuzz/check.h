@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A failed check in a fuzz target: report it and stop, so that the fuzzer
 // keeps the input that broke the library.
 #ifndef INIFILE_FUZZ_CHECK_H

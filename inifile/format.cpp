@@ -213,12 +213,6 @@ IniFormatted ini_format_store(const IniStore* store)
             return ini_refused(&out, broken, section, nullptr);
         }
         for (const IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
-            if (entry->next != nullptr) {
-                __builtin_prefetch(entry->next->comment);
-                __builtin_prefetch(entry->next->key);
-                __builtin_prefetch(entry->next->value);
-                __builtin_prefetch(&entry->next->next);
-            }
             if (section->name[0] == '\0') {
                 return ini_refused(&out, INI_REASON_EMPTY_SECTION_NAME, section, entry);
             }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a failed allocation of each record kind leaves: the memory message,
 // nothing half-linked, and a load that does not pass a store with lost
 // records off as a success.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The public header compiles as C, and a C program sees the library as a
  * C++ one does, starting from the state of a process that has done nothing. */
 #include <stdio.h>

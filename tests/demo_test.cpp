@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console program run as a user runs it: in a folder of its own, with or
 // without "sample.ini", comparing its output, its exit status and the file it
 // leaves, byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a file's bytes become sections, entries and comments, and which files
 // fail to load.
 #include <gtest/gtest.h>

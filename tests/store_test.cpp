@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adding, replacing and finding sections and entries, the comment and length
 // rules, and what each operation leaves in the last error.
 #include <gtest/gtest.h>

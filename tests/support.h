@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests: a fresh folder per test, files as bytes, and
 // the store shown as text so that a whole store compares in one assertion.
 #ifndef INIFILE_TESTS_SUPPORT_H

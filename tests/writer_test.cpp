@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form in which the store is written, reading back what was written,
 // and saves that fail without losing the old file.
 #include <gtest/gtest.h>

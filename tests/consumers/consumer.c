@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A C program built against an installed copy of the library: loads a file,
  * walks it in order, changes a value, saves and checks what was written. */
 #include <stdio.h>

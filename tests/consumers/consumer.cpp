@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C++ program built with CMake against the library: loads a file, walks
 // it in order, changes a value, saves and checks what was written.
 #include <cstdio>
