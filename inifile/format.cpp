@@ -6,21 +6,6 @@
 
 #include "inifile/rules.h"
 
-namespace {
-
-const char INI_END_OF_TEXT = 0x1A;
-
-// Room that one line needs at most: a key and a value of a field each with
-// "=" and CR LF, or a comment whose every LF became CR LF.
-const std::size_t INI_LINE_ROOM = 2 * INI_FIELD_SIZE + 8;
-
-struct IniOutput {
-    IniBlock* first = nullptr;
-    IniBlock* last = nullptr;
-    std::size_t length = 0;
-    bool failed = false; // a block could not be allocated
-};
-
 // Where the next line goes, with room for INI_LINE_ROOM bytes; null when
 // no block can be had.
 char* ini_room(IniOutput* out)
@@ -47,6 +32,27 @@ void ini_advance(IniOutput* out, const char* to)
     out->last->used = used;
 }
 
+bool ini_put_bytes(IniOutput* out, const char* bytes, std::size_t length)
+{
+    while (length > 0) {
+        char* to = ini_room(out);
+        if (to == nullptr) {
+            return false;
+        }
+        std::size_t part = INI_FORMAT_BLOCK - out->last->used;
+        part = part < length ? part : length;
+        std::memcpy(to, bytes, part);
+        ini_advance(out, to + part);
+        bytes += part;
+        length -= part;
+    }
+    return true;
+}
+
+namespace {
+const char INI_END_OF_TEXT = 0x1A;
+} // namespace
+
 // Copies a name, key or value up to its NUL: gives the place after it, or
 // null when it holds a byte that would end its line or the file (`*broken`
 // then tells which). `equals` refuses "=" too. The searches run over the
@@ -71,9 +77,9 @@ char* ini_copy_in_line(char* to, const char* text, bool equals, int* broken)
     return to + length;
 }
 
-// Copies a comment as its lines, each LF as CR LF, checking that every line
+// Copies a comment as its lines, each LF as `eol`, checking that every line
 // reads back as a comment line; null with `*broken` set when one would not.
-char* ini_copy_comment(char* to, const char* text, int* broken)
+char* ini_copy_comment(char* to, const char* text, const char* eol, int* broken)
 {
     const char* line = text;
     for (;; ++text) {
@@ -87,8 +93,9 @@ char* ini_copy_comment(char* to, const char* text, int* broken)
                 *broken = INI_REASON_LINE_TOO_LONG;
                 return nullptr;
             }
-            *to++ = '\r';
-            *to++ = '\n';
+            for (const char* e = eol; *e != '\0'; ++e) {
+                *to++ = *e;
+            }
             if (c == '\0') {
                 return to;
             }
@@ -103,6 +110,8 @@ char* ini_copy_comment(char* to, const char* text, int* broken)
     }
 }
 
+namespace {
+
 // Writes a comment's lines, if it has any; false when it would not read back.
 bool ini_put_comment(IniOutput* out, const char* comment, int* broken)
 {
@@ -114,7 +123,7 @@ bool ini_put_comment(IniOutput* out, const char* comment, int* broken)
         *broken = INI_REASON_NO_MEMORY;
         return false;
     }
-    to = ini_copy_comment(to, comment, broken);
+    to = ini_copy_comment(to, comment, "\r\n", broken);
     if (to != nullptr) {
         ini_advance(out, to);
     }

@@ -17,6 +17,38 @@ struct IniBlock {
     char bytes[INI_FORMAT_BLOCK];
 };
 
+// Room that one line needs at most: a key and a value of a field each with
+// "=" and CR LF, or a comment whose every LF became CR LF.
+#define INI_LINE_ROOM (2 * INI_FIELD_SIZE + 8)
+
+// A written form being made, a block at a time.
+struct IniOutput {
+    IniBlock* first = nullptr;
+    IniBlock* last = nullptr;
+    std::size_t length = 0;
+    bool failed = false; // a block could not be allocated
+};
+
+// Where the next line goes, with room for INI_LINE_ROOM bytes; null when
+// no block can be had.
+char* ini_room(IniOutput* out);
+
+// Takes the bytes up to `to` of the room that ini_room gave as written.
+void ini_advance(IniOutput* out, const char* to);
+
+// Appends bytes of any length; false when no block can be had.
+bool ini_put_bytes(IniOutput* out, const char* bytes, std::size_t length);
+
+// Copies a name, key or value up to its NUL to `to`: gives the place after
+// it, or null when it holds an LF or a 0x1A (or, with `equals`, an "="),
+// with `*broken` telling which.
+char* ini_copy_in_line(char* to, const char* text, bool equals, int* broken);
+
+// Copies a comment as its lines, each ending in `eol`: gives the place after
+// it, or null when a line would not read back as a comment line (empty,
+// without its marker, longer than a line, or holding a 0x1A).
+char* ini_copy_comment(char* to, const char* text, const char* eol, int* broken);
+
 // The written form of a store, in blocks: per section its comment,
 // "[name]", then per entry its comment and "key=value"; the closing comment
 // last. Every LF, inside a comment too, goes out as CR LF, and an empty

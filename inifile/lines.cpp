@@ -12,6 +12,10 @@ static const char INI_END_OF_TEXT = 0x1A;
 // (a typical file's load: 10 % fewer instructions than two searches a line).
 static void ini_scan(IniLineReader* reader)
 {
+    if (reader->end == 0) {
+        reader->nul = 0; // nothing at hand, and perhaps no bytes at all
+        return;
+    }
     const void* stop = std::memchr(reader->bytes, INI_END_OF_TEXT, reader->end);
     if (stop != nullptr) {
         // Nothing after it is ever read.

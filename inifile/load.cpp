@@ -54,11 +54,11 @@ bool ini_points_into(const IniStoreRecord* store, const char* data)
         return !std::less<const char*>()(data, start) && std::less<const char*>()(data, start + size);
     };
     for (const IniSection* s = store->store.firstSection; s != nullptr; s = s->next) {
-        if (inside(s, sizeof(IniSectionRecord))) {
+        if (inside(s, sizeof(IniSectionRecord) + sizeof(IniLayout))) {
             return true;
         }
         for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
-            if (inside(e, sizeof(IniEntry))) {
+            if (inside(e, sizeof(IniEntryRecord) + sizeof(IniLayout))) {
                 return true;
             }
         }

@@ -117,5 +117,5 @@ void ini_chunks_release(IniChunks* chunks)
         }
         chunk = next;
     }
-    *chunks = IniChunks{nullptr, nullptr, nullptr, 0, {nullptr, nullptr}};
+    *chunks = IniChunks{nullptr, nullptr, nullptr, 0, {}};
 }

@@ -9,7 +9,14 @@
 
 // The kinds of record, each of its own size, each with its own list of
 // records removed and ready for reuse.
-enum IniRecordKind { INI_SECTION_RECORD, INI_ENTRY_RECORD, INI_RECORD_KINDS };
+// A store read with options gives each record its layout right behind it.
+enum IniRecordKind {
+    INI_SECTION_RECORD,
+    INI_ENTRY_RECORD,
+    INI_SECTION_WITH_LAYOUT,
+    INI_ENTRY_WITH_LAYOUT,
+    INI_RECORD_KINDS
+};
 
 struct IniChunk;
 

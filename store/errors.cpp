@@ -51,6 +51,7 @@ const char* ini_reason_text(int reason)
         "a text holds the byte 0x1A, which ends a file",
         "the file may not be written",
         "the file was replaced while it was saved",
+        "a name, key or value begins or ends with a blank that the file's format leaves out",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {
         return "";

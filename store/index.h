@@ -41,13 +41,14 @@ void ini_index_put(IniSlot* slots, std::uint32_t mask, void* record, std::uint32
 // Takes `record` out of the index, which holds it; no-op while walked.
 void ini_index_forget(IniIndex* index, const void* record, std::uint32_t hash);
 
-// The record of the list starting at `first` whose name is `name`, or null.
+// The record of the list starting at `first` whose name is `name`, or null;
+// `anyCase` as the hash was made.
 template <typename Record>
-Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::uint32_t hash)
+Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::uint32_t hash, bool anyCase)
 {
     if (index.slots == nullptr) {
         for (Record* record = first; record != nullptr; record = record->next) {
-            if (ini_field_is(ini_record_name(record), name)) {
+            if (ini_field_is(ini_record_name(record), name, anyCase)) {
                 return record;
             }
         }
@@ -59,7 +60,7 @@ Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::
             return nullptr;
         }
         Record* record = static_cast<Record*>(slot.record);
-        if (slot.hash == hash && ini_field_is(ini_record_name(record), name)) {
+        if (slot.hash == hash && ini_field_is(ini_record_name(record), name, anyCase)) {
             return record;
         }
     }
@@ -70,7 +71,7 @@ Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::
 // INI_INDEX_FROM, and doubles it before it is three quarters full. False
 // when a table cannot be allocated; the index is then as it was.
 template <typename Record>
-bool ini_index_reserve(IniIndex* index, Record* first, int count)
+bool ini_index_reserve(IniIndex* index, Record* first, int count, bool anyCase)
 {
     std::uint32_t wanted = static_cast<std::uint32_t>(count) + 1;
     if (index->slots == nullptr && wanted < INI_INDEX_FROM) {
@@ -89,7 +90,7 @@ bool ini_index_reserve(IniIndex* index, Record* first, int count)
     }
     if (index->slots == nullptr) {
         for (Record* record = first; record != nullptr; record = record->next) {
-            ini_index_put(slots, size - 1, record, ini_hash(ini_span(ini_record_name(record))));
+            ini_index_put(slots, size - 1, record, ini_hash(ini_span(ini_record_name(record)), anyCase));
         }
     } else {
         for (std::uint32_t i = 0; i <= index->mask; ++i) {

@@ -5,6 +5,7 @@
 #ifndef INIFILE_STORE_RECORDS_H
 #define INIFILE_STORE_RECORDS_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include <inifile/inifile.h>
@@ -23,9 +24,29 @@ struct IniError {
     char key[INI_FIELD_SIZE];
 };
 
+// Where a record stood in the file a store read with options came from, so
+// that its lines are written back as they were while it is unchanged.
+// Offsets into the store's copy of the file, line ends included; a length
+// of 0 for a record added since.
+struct IniLayout {
+    std::uint32_t blockStart;  // the comment and blank lines above it
+    std::uint32_t blockLength;
+    std::uint32_t lineStart;   // its header, or its assignment with any continuation lines
+    std::uint32_t lineLength;
+    bool commentChanged;       // its comment was replaced since
+    bool valueChanged;         // its value was replaced since
+};
+
 struct IniSectionRecord {
     IniSection section; // first: the record and its section share an address
     IniIndex entries;
+    IniLayout* layout;  // in a store read with options; null otherwise
+    bool anyCase;       // its keys compare without regard to ASCII letter case
+};
+
+struct IniEntryRecord {
+    IniEntry entry;    // first: the record and its entry share an address
+    IniLayout* layout; // in a store read with options; null otherwise
 };
 
 struct IniStoreRecord {
@@ -37,6 +58,16 @@ struct IniStoreRecord {
     // over that file would cut it to the lines before the failing one.
     bool partial;
     char fileName[INI_FIELD_SIZE]; // remembered by the last load; empty if none
+    // How the file was read (INI_READ_ options, 0 for the strict format),
+    // and, for a file read with options, what its writer needs to write it
+    // back as it was: the file's bytes, its line end, its byte order mark,
+    // and where its closing comment and blank lines stand.
+    unsigned options;
+    char* text;
+    std::size_t textLength;
+    bool lineEndLf;
+    bool byteOrderMark;
+    IniLayout closing;
 };
 
 inline IniStoreRecord* ini_record_of(IniStore* store) { return reinterpret_cast<IniStoreRecord*>(store); }
@@ -51,6 +82,11 @@ inline IniSectionRecord* ini_record_of(IniSection* section) { return reinterpret
 inline const IniSectionRecord* ini_record_of(const IniSection* section)
 {
     return reinterpret_cast<const IniSectionRecord*>(section);
+}
+inline IniEntryRecord* ini_record_of(IniEntry* entry) { return reinterpret_cast<IniEntryRecord*>(entry); }
+inline const IniEntryRecord* ini_record_of(const IniEntry* entry)
+{
+    return reinterpret_cast<const IniEntryRecord*>(entry);
 }
 
 // Errors: set with a message and a reason; cleared, message and reason alike

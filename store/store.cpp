@@ -36,16 +36,57 @@ static void ini_unlink(Record*& first, Record*& last, int& count, Record* record
     count--;
 }
 
+// The kinds of a store's records: with a layout behind each, in a store
+// read with options.
+static IniRecordKind ini_section_kind(const IniStoreRecord* store)
+{
+    return store->options != 0 ? INI_SECTION_WITH_LAYOUT : INI_SECTION_RECORD;
+}
+
+static IniRecordKind ini_entry_kind(const IniStoreRecord* store)
+{
+    return store->options != 0 ? INI_ENTRY_WITH_LAYOUT : INI_ENTRY_RECORD;
+}
+
+static std::size_t ini_size_of(IniRecordKind kind)
+{
+    switch (kind) {
+    case INI_SECTION_RECORD:
+        return sizeof(IniSectionRecord);
+    case INI_ENTRY_RECORD:
+        return sizeof(IniEntryRecord);
+    case INI_SECTION_WITH_LAYOUT:
+        return sizeof(IniSectionRecord) + sizeof(IniLayout);
+    default:
+        return sizeof(IniEntryRecord) + sizeof(IniLayout);
+    }
+}
+
+// A new record's layout, right behind it: empty, as for a record that no
+// file held.
+template <typename Record>
+static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
+{
+    if (kind != INI_SECTION_WITH_LAYOUT && kind != INI_ENTRY_WITH_LAYOUT) {
+        return nullptr;
+    }
+    IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
+    *layout = IniLayout{0, 0, 0, 0, false, false};
+    return layout;
+}
+
+static bool ini_any_case(const IniStoreRecord* store) { return (store->options & INI_READ_ANY_CASE) != 0; }
+
 static void ini_free_section(IniStoreRecord* store, IniSection* section)
 {
     IniEntry* entry = section->firstEntry;
     while (entry != nullptr) {
         IniEntry* next = entry->next;
-        ini_chunks_give(&store->chunks, INI_ENTRY_RECORD, entry);
+        ini_chunks_give(&store->chunks, ini_entry_kind(store), ini_record_of(entry));
         entry = next;
     }
     ini_index_drop(&ini_record_of(section)->entries);
-    ini_chunks_give(&store->chunks, INI_SECTION_RECORD, ini_record_of(section));
+    ini_chunks_give(&store->chunks, ini_section_kind(store), ini_record_of(section));
 }
 
 IniStore* ini_store_new(void)
@@ -77,6 +118,10 @@ void ini_store_empty(IniStoreRecord* store)
     root.lastSection = nullptr;
     root.closingComment[0] = '\0';
     ini_index_drop(&store->sections);
+    std::free(store->text);
+    store->text = nullptr;
+    store->textLength = 0;
+    store->closing = IniLayout{0, 0, 0, 0, false, false};
 }
 
 void ini_store_free(IniStore* store)
@@ -89,12 +134,12 @@ void ini_store_free(IniStore* store)
 
 static IniSection* ini_lookup_section(const IniStoreRecord* store, IniSpan name, std::uint32_t hash)
 {
-    return ini_index_find(store->sections, store->store.firstSection, name, hash);
+    return ini_index_find(store->sections, store->store.firstSection, name, hash, ini_any_case(store));
 }
 
 IniSection* ini_lookup_section(const IniStoreRecord* store, IniSpan name)
 {
-    return ini_lookup_section(store, name, ini_hash(name));
+    return ini_lookup_section(store, name, ini_hash(name, ini_any_case(store)));
 }
 
 static IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key, std::uint32_t hash)
@@ -102,34 +147,42 @@ static IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key, std::u
     if (section == nullptr) {
         return nullptr;
     }
-    return ini_index_find(ini_record_of(section)->entries, section->firstEntry, key, hash);
+    const IniSectionRecord* record = ini_record_of(section);
+    return ini_index_find(record->entries, section->firstEntry, key, hash, record->anyCase);
 }
 
 IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key)
 {
-    return ini_lookup_entry(section, key, ini_hash(key));
+    return section != nullptr ? ini_lookup_entry(section, key, ini_hash(key, ini_record_of(section)->anyCase))
+                              : nullptr;
 }
 
 IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment)
 {
-    std::uint32_t hash = ini_hash(name);
+    bool anyCase = ini_any_case(store);
+    std::uint32_t hash = ini_hash(name, anyCase);
     IniSection* section = ini_lookup_section(store, name, hash);
     ini_clear_error(&store->error);
     if (section != nullptr) {
         ini_store_comment(section->comment, comment);
+        if (IniLayout* layout = ini_record_of(section)->layout) {
+            layout->commentChanged = true;
+        }
         return section;
     }
     IniStore& root = store->store;
+    IniRecordKind kind = ini_section_kind(store);
     IniSectionRecord* record = nullptr;
-    if (ini_index_reserve(&store->sections, root.firstSection, root.sectionCount)) {
-        record = static_cast<IniSectionRecord*>(
-            ini_chunks_take(&store->chunks, INI_SECTION_RECORD, sizeof(IniSectionRecord)));
+    if (ini_index_reserve(&store->sections, root.firstSection, root.sectionCount, anyCase)) {
+        record = static_cast<IniSectionRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     }
     if (record == nullptr) {
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return nullptr;
     }
     record->entries = IniIndex{nullptr, 0, 0};
+    record->layout = ini_layout_behind(record, kind);
+    record->anyCase = anyCase;
     section = &record->section;
     ini_copy_span(section->name, name);
     ini_store_comment(section->comment, comment);
@@ -150,26 +203,37 @@ IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
 
 IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment)
 {
-    std::uint32_t hash = ini_hash(key);
+    IniSectionRecord* home = ini_record_of(section);
+    std::uint32_t hash = ini_hash(key, home->anyCase);
     IniEntry* entry = ini_lookup_entry(section, key, hash);
     if (entry != nullptr) {
         // The value may lie in the comment about to be replaced.
         char kept[INI_FIELD_SIZE];
         ini_copy_span(kept, value);
+        IniLayout* layout = ini_record_of(entry)->layout;
         if (comment != nullptr) {
             ini_store_comment(entry->comment, *comment);
+            if (layout != nullptr) {
+                layout->commentChanged = true;
+            }
+        }
+        if (layout != nullptr && !ini_field_is(entry->value, IniSpan{kept, value.length})) {
+            layout->valueChanged = true;
         }
         ini_copy_span(entry->value, IniSpan{kept, value.length});
         return entry;
     }
-    IniSectionRecord* home = ini_record_of(section);
-    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount)) {
-        entry = static_cast<IniEntry*>(ini_chunks_take(&store->chunks, INI_ENTRY_RECORD, sizeof(IniEntry)));
+    IniRecordKind kind = ini_entry_kind(store);
+    IniEntryRecord* record = nullptr;
+    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount, home->anyCase)) {
+        record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     }
-    if (entry == nullptr) {
+    if (record == nullptr) {
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return nullptr;
     }
+    record->layout = ini_layout_behind(record, kind);
+    entry = &record->entry;
     entry->next = nullptr;
     ini_store_comment(entry->comment, comment != nullptr ? *comment : IniSpan{"", 0});
     ini_copy_span(entry->key, key);
@@ -228,6 +292,7 @@ void ini_store_set_closing_comment(IniStore* store, const char* comment)
     IniSpan c = ini_span(comment);
     if (store != nullptr && ini_comment_fits(c)) {
         ini_store_comment(store->closingComment, c);
+        ini_record_of(store)->closing.commentChanged = true;
     }
 }
 
@@ -240,9 +305,11 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
         return 0;
     }
     // The key may be the entry's own: hash it before the entry goes.
-    ini_index_forget(&ini_record_of(home)->entries, entry, ini_hash(k));
+    IniSectionRecord* record = ini_record_of(home);
+    ini_index_forget(&record->entries, entry, ini_hash(k, record->anyCase));
     ini_unlink(home->firstEntry, home->lastEntry, home->entryCount, entry);
-    ini_chunks_give(&ini_record_of(store)->chunks, INI_ENTRY_RECORD, entry);
+    IniStoreRecord* owner = ini_record_of(store);
+    ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
     return 1;
 }
 
@@ -254,7 +321,7 @@ int ini_store_remove_section(IniStore* store, const char* name)
         return 0;
     }
     IniStoreRecord* record = ini_record_of(store);
-    ini_index_forget(&record->sections, section, ini_hash(n));
+    ini_index_forget(&record->sections, section, ini_hash(n, ini_any_case(record)));
     ini_unlink(store->firstSection, store->lastSection, store->sectionCount, section);
     ini_free_section(record, section);
     return 1;

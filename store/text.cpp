@@ -43,8 +43,27 @@ void ini_store_comment(char* field, IniSpan comment)
     field[marker + comment.length] = '\0';
 }
 
-std::uint32_t ini_hash(IniSpan span)
+static char ini_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool ini_field_is_any_case(const char* field, IniSpan span)
 {
+    for (std::size_t i = 0; i < span.length; ++i) {
+        if (field[i] == '\0' || ini_lower(field[i]) != ini_lower(span.text[i])) {
+            return false;
+        }
+    }
+    return field[span.length] == '\0';
+}
+
+std::uint32_t ini_hash(IniSpan span, bool anyCase)
+{
+    char folded[INI_FIELD_SIZE];
+    if (anyCase && span.length <= INI_TEXT_MAX) {
+        for (std::size_t i = 0; i < span.length; ++i) {
+            folded[i] = ini_lower(span.text[i]);
+        }
+        span.text = folded;
+    }
     // Eight bytes at a time, each word mixed in by a multiply: the names and
     // keys of most files take one or two words, where a byte at a time
     // costs a multiply a byte (the load of a typical file: 3.5 % fewer instructions).

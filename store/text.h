@@ -38,13 +38,19 @@ bool ini_comment_fits(IniSpan comment);
 // any other gets "#" in front. The comment may lie in the field itself.
 void ini_store_comment(char* field, IniSpan comment);
 
-// Whether a field holds exactly the span.
-inline bool ini_field_is(const char* field, IniSpan span)
+// Whether a field holds the span: byte for byte, or with `anyCase` without
+// regard to ASCII letter case.
+bool ini_field_is_any_case(const char* field, IniSpan span);
+inline bool ini_field_is(const char* field, IniSpan span, bool anyCase = false)
 {
+    if (anyCase) {
+        return ini_field_is_any_case(field, span);
+    }
     return std::memcmp(field, span.text, span.length) == 0 && field[span.length] == '\0';
 }
 
-// The hash by which the index finds a name or key.
-std::uint32_t ini_hash(IniSpan span);
+// The hash by which the index finds a name or key; with `anyCase`, the
+// same for texts that differ only in ASCII letter case.
+std::uint32_t ini_hash(IniSpan span, bool anyCase = false);
 
 #endif

@@ -179,6 +179,7 @@ INI_API extern const char INI_ERROR_LOAD[];      /* "initial parse file error" *
 #define INI_REASON_END_OF_TEXT 24        /* a text holds the byte 0x1A */
 #define INI_REASON_CANNOT_WRITE 25       /* the file may not be written (system error number) */
 #define INI_REASON_FILE_CHANGED 26       /* the file was replaced while it was saved */
+#define INI_REASON_EDGE_BLANK 27         /* a name, key or value begins or ends with a blank that the options trim */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INI_API const char* ini_version(void);
@@ -214,6 +215,67 @@ INI_API int ini_store_load(IniStore* store, const char* fileName);
  * name: `ini_store_save` then fails with INI_REASON_NO_FILE_NAME until a load
  * of a file gives one; `ini_store_write_file` writes anywhere. */
 INI_API int ini_store_load_buffer(IniStore* store, const char* data, size_t size);
+
+/* ---- Reading the INI files people already have ------------------------ */
+
+/* Options of a load, for the common dialect of INI files that other
+ * libraries read; 0 is the strict format above. A store remembers the
+ * options it was loaded with, and its later adds, sets, finds and writes
+ * follow them. Whatever the options, a line longer than 253 characters, a
+ * NUL byte, a line that is no comment, header or assignment, and a header
+ * without "]" fail with their reason and line.
+ *
+ * What a store read with options is written back as: a file loaded with
+ * options and saved without a change is written back byte for byte. A
+ * change touches only its own lines: a value set is rewritten in its line's
+ * layout (indent, key, blanks around "=", what follows the value); an entry
+ * added goes after the last entry of its section, in that entry's layout; a
+ * removal takes the record's own lines and the comment and blank lines above
+ * it; a comment replaced is written as its lines. Lines written anew end as
+ * the file's first line ended (LF or CR LF; LF for a file without one). A
+ * section or key that the file held twice is written once, as the strict
+ * writer does. The round-trip rule above holds as the options read: with
+ * INI_READ_FIRST_EQUALS a key may not hold "=" and a value may; with
+ * INI_READ_TRIM or INI_READ_INDENTED a name, key or value may not begin (and
+ * with INI_READ_TRIM not end) with a blank (INI_REASON_EDGE_BLANK); with
+ * INI_READ_CONTINUATION a value may hold LF, written as continuation lines;
+ * with INI_READ_GLOBAL_KEYS the section with an empty name may hold entries
+ * when it stands first. */
+#define INI_READ_BLANK_LINES 0x001u   /* empty lines and lines of blanks, kept with the next comment block */
+#define INI_READ_INDENTED 0x002u      /* blanks (spaces, tabs) before a comment, header or assignment */
+#define INI_READ_TRIM 0x004u          /* blanks around a name, key and value are not part of them */
+#define INI_READ_FIRST_EQUALS 0x008u  /* an assignment is split at its first "=" */
+#define INI_READ_LONG_COMMENTS 0x010u /* a comment block longer than a field is kept whole */
+#define INI_READ_BOM 0x020u           /* a UTF-8 byte order mark at the start is skipped and kept */
+#define INI_READ_GLOBAL_KEYS 0x040u   /* assignments before the first header go to a section named "" */
+#define INI_READ_CONTINUATION 0x080u  /* a line indented deeper than an assignment continues its value */
+#define INI_READ_ANY_CASE 0x100u      /* names and keys compare without regard to ASCII letter case */
+#define INI_READ_COMMON 0x0FFu        /* all of the above but INI_READ_ANY_CASE */
+/*
+ * In detail:
+ *   - INI_READ_BLANK_LINES: a blank line belongs to the comment block of the
+ *     next header or assignment (or the closing comment); the comment field
+ *     holds the comment lines alone.
+ *   - INI_READ_INDENTED: the blanks before a line are not part of it: a
+ *     comment field holds its lines from their markers, a key from its
+ *     first other byte.
+ *   - INI_READ_TRIM: lookups compare, and the fields hold, the texts without
+ *     the blanks around them; a value set later keeps the line's blanks
+ *     ("key = old" becomes "key = new").
+ *   - INI_READ_LONG_COMMENTS: the comment field holds the first lines of the
+ *     block that fit it whole (cut only at a line end); the writer writes the
+ *     whole block while the comment is not replaced.
+ *   - INI_READ_GLOBAL_KEYS: the section named "" is written first, without
+ *     a header.
+ *   - INI_READ_CONTINUATION: the value holds the lines joined by LF, without
+ *     their indentation, which is kept; a line that continues a value may
+ *     hold "=" or not. The whole value must fit its field.
+ *   - INI_READ_ANY_CASE: the texts keep the case they were written in. */
+
+/* `ini_store_load` and `ini_store_load_buffer` with `options`; options 0 is
+ * exactly the strict load. */
+INI_API int ini_store_load_with(IniStore* store, const char* fileName, unsigned options);
+INI_API int ini_store_load_buffer_with(IniStore* store, const char* data, size_t size, unsigned options);
 
 /* As `ini_get_value`, `ini_find_section`, `ini_add_section`,
  * `ini_add_entry` and `ini_set_closing_comment`, on `store`; the last error
@@ -268,6 +330,9 @@ INI_API const char* ini_store_last_error_key(const IniStore* store);
  * a cut name). The sections and entries of the lines before the failing line
  * stay in the store. The file is never written. */
 INI_API int ini_load(const char* fileName);
+
+/* `ini_load` with the options of `ini_store_load_with`. */
+INI_API int ini_load_with(const char* fileName, unsigned options);
 
 /* As `ini_load`, from `size` bytes at `data`, as `ini_store_load_buffer`
  * reads them. No file name is remembered: `ini_save` then fails with
