@@ -10,7 +10,57 @@
 #include <inifile/inifile.h>
 
 #include "fuzz/check.h"
+#include "store/records.h"
 #include "tests/support.h"
+
+namespace {
+
+// Whether the load merged a repeated header or key into the record before
+// it, which the writer then writes once: the one case the file does not
+// come back byte for byte.
+bool ini_fuzz_merged(const IniStore* store) { return ini_record_of(store)->merged; }
+
+std::string ini_fuzz_formatted(const IniStore* store)
+{
+    std::string text(ini_store_format(store, nullptr, 0), '\0');
+    ini_store_format(store, text.data(), text.size() + 1);
+    return text;
+}
+
+// The same bytes read with options taken from them: whenever they load, a
+// save without a change gives them back byte for byte, and what a set
+// writes loads again to the store that was written.
+void ini_fuzz_dialect(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2) {
+        return;
+    }
+    unsigned options = (static_cast<unsigned>(data[0]) | (static_cast<unsigned>(data[1]) << 8)) &
+                       (INI_READ_COMMON | INI_READ_ANY_CASE);
+    if (options == 0) {
+        return; // the strict load, which the rest of the target checks
+    }
+    const char* bytes = reinterpret_cast<const char*>(data + 2);
+    std::size_t length = size - 2;
+    IniStore* store = ini_store_new();
+    if (ini_store_load_buffer_with(store, bytes, length, options) == 1) {
+        INI_FUZZ_CHECK(ini_fuzz_consistent(store));
+        INI_FUZZ_CHECK(ini_fuzz_merged(store) || ini_fuzz_formatted(store) == std::string(bytes, length));
+        const IniSection* first = store->firstSection;
+        if (first != nullptr && ini_store_set_value(store, first->name, "fuzz key", "fuzz value") == 1) {
+            std::string written = ini_fuzz_formatted(store);
+            std::string model = dump_store(store);
+            IniStore* again = ini_store_new();
+            INI_FUZZ_CHECK(written.empty() ||
+                           ini_store_load_buffer_with(again, written.data(), written.size(), options) == 1);
+            INI_FUZZ_CHECK(written.empty() || dump_store(again) == model);
+            ini_store_free(again);
+        }
+    }
+    ini_store_free(store);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -18,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string first = dir.file("first.ini");
     static const std::string second = dir.file("second.ini");
 
+    ini_fuzz_dialect(data, size);
     const char* bytes = reinterpret_cast<const char*>(data);
     int loaded = load_bytes(dir, std::string(bytes, size));
     const std::string fromFile = dump_store();

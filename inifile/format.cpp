@@ -93,6 +93,10 @@ char* ini_copy_comment(char* to, const char* text, const char* eol, int* broken)
                 *broken = INI_REASON_LINE_TOO_LONG;
                 return nullptr;
             }
+            // A CR that ends the line stays part of it only before a CR LF.
+            if (eol[0] == '\n' && text > line && text[-1] == '\r') {
+                *to++ = '\r';
+            }
             for (const char* e = eol; *e != '\0'; ++e) {
                 *to++ = *e;
             }

@@ -4,16 +4,23 @@
 #include <cstring>
 #include <functional>
 
+#include "inifile/dialect.h"
 #include "inifile/reader.h"
+#include "platform/platform.h"
 #include "store/default.h"
 #include "store/store.h"
 
 namespace {
 
-// Empties the store and clears its error, as every load begins.
-void ini_begin_load(IniStoreRecord* store)
+const unsigned INI_READ_ALL = INI_READ_COMMON | INI_READ_ANY_CASE;
+
+// Empties the store and clears its error, as every load begins; the store
+// then reads by `options`.
+void ini_begin_load(IniStoreRecord* store, unsigned options = 0)
 {
+    // The records go as they were made, by the options they were read with.
     ini_store_empty(store);
+    store->options = options & INI_READ_ALL;
     ini_clear_error(&store->error);
     store->error.line = 0;
     store->partial = false;
@@ -31,11 +38,55 @@ int ini_end_load(IniStoreRecord* store, const IniParseResult& result)
     return 0;
 }
 
+// Reads the whole file into the store's own copy, for a load with options:
+// the writer gives back from it what did not change.
+IniParseResult ini_read_whole(IniStoreRecord* store, const char* fileName)
+{
+    int fd = -1;
+    IniSystemResult opened = ini_file_open_read(fileName, &fd);
+    if (opened.reason != INI_REASON_NONE) {
+        return {INI_ERROR_OPEN, opened.reason, opened.systemError, 0, false};
+    }
+    std::size_t capacity = INI_READ_BLOCK;
+    char* text = static_cast<char*>(std::malloc(capacity));
+    std::size_t length = 0;
+    IniSystemResult read{0, 0};
+    for (;;) {
+        if (text != nullptr && length == capacity) {
+            char* larger = static_cast<char*>(std::malloc(capacity * 2));
+            if (larger != nullptr) {
+                std::memcpy(larger, text, length);
+                capacity *= 2;
+            }
+            std::free(text);
+            text = larger;
+        }
+        if (text == nullptr) {
+            ini_file_close(fd);
+            return {INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0, 0, true};
+        }
+        std::size_t got = 0;
+        read = ini_file_read(fd, text + length, capacity - length, &got);
+        if (read.reason != INI_REASON_NONE || got == 0) {
+            break;
+        }
+        length += got;
+    }
+    ini_file_close(fd);
+    if (read.reason != INI_REASON_NONE) {
+        std::free(text);
+        return {INI_ERROR_OPEN, read.reason, read.systemError, 0, true};
+    }
+    store->text = text;
+    store->textLength = length;
+    return {nullptr, 0, 0, 0, true};
+}
+
 // Loads the file named `name` into `store`: a copy, made before anything
 // was freed, or a text that fits no field.
-int ini_load_named(IniStoreRecord* store, IniSpan name)
+int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options)
 {
-    ini_begin_load(store);
+    ini_begin_load(store, options);
     if (!ini_span_fits(name)) {
         // A cut name would name another file, which a later save would overwrite.
         ini_fail(&store->error, INI_ERROR_LOAD, name.text == nullptr ? INI_REASON_NULL_TEXT : INI_REASON_NAME_TOO_LONG,
@@ -43,7 +94,11 @@ int ini_load_named(IniStoreRecord* store, IniSpan name)
         return 0;
     }
     ini_copy_span(store->fileName, name);
-    return ini_end_load(store, ini_parse_path(store, store->fileName));
+    if (store->options == 0) {
+        return ini_end_load(store, ini_parse_path(store, store->fileName));
+    }
+    IniParseResult read = ini_read_whole(store, store->fileName);
+    return ini_end_load(store, read.message != nullptr ? read : ini_parse_dialect(store));
 }
 
 // Whether `data` lies in one of the store's records, which the load frees.
@@ -66,12 +121,29 @@ bool ini_points_into(const IniStoreRecord* store, const char* data)
     return inside(store, sizeof(IniStoreRecord));
 }
 
-int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size)
+int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size, unsigned options)
 {
     if (data == nullptr && size > 0) {
-        ini_begin_load(store);
+        ini_begin_load(store, options);
         ini_fail(&store->error, INI_ERROR_LOAD, INI_REASON_NULL_TEXT, 0);
         return 0;
+    }
+    if ((options & INI_READ_ALL) != 0) {
+        // The store keeps its own copy, made before the old one goes.
+        char* text = static_cast<char*>(std::malloc(size > 0 ? size : 1));
+        if (text != nullptr && size > 0) {
+            std::memcpy(text, data, size);
+        }
+        ini_begin_load(store, options);
+        if (text == nullptr) {
+            ini_fail(&store->error, INI_ERROR_LOAD, INI_REASON_NO_MEMORY, 0);
+            return 0;
+        }
+        store->text = text;
+        store->textLength = size;
+        IniParseResult result = ini_parse_dialect(store);
+        result.opened = false;
+        return ini_end_load(store, result);
     }
     // Bytes that the store itself holds are copied before it is emptied.
     char* copy = nullptr;
@@ -85,7 +157,7 @@ int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size)
         std::memcpy(copy, data, size);
         data = copy;
     }
-    ini_begin_load(store);
+    ini_begin_load(store, options);
     IniLineReader reader;
     ini_lines_from_buffer(&reader, data, size);
     IniParseResult result = ini_parse_lines(store, &reader);
@@ -112,30 +184,39 @@ void ini_keep_name(IniName* name, const char* fileName)
 
 } // namespace
 
-int ini_store_load(IniStore* store, const char* fileName)
+int ini_store_load_with(IniStore* store, const char* fileName, unsigned options)
 {
     if (store == nullptr) {
         return 0;
     }
     IniName name;
     ini_keep_name(&name, fileName);
-    return ini_load_named(ini_record_of(store), name.span);
+    return ini_load_named(ini_record_of(store), name.span, options);
+}
+
+int ini_store_load(IniStore* store, const char* fileName) { return ini_store_load_with(store, fileName, 0); }
+
+int ini_store_load_buffer_with(IniStore* store, const char* data, size_t size, unsigned options)
+{
+    return store != nullptr ? ini_load_bytes(ini_record_of(store), data, size, options) : 0;
 }
 
 int ini_store_load_buffer(IniStore* store, const char* data, size_t size)
 {
-    return store != nullptr ? ini_load_bytes(ini_record_of(store), data, size) : 0;
+    return ini_store_load_buffer_with(store, data, size, 0);
 }
 
-int ini_load(const char* fileName)
+int ini_load_with(const char* fileName, unsigned options)
 {
     IniName name;
     ini_keep_name(&name, fileName);
     ini_default_error()->line = 0;
     ini_create_store();
     IniStoreRecord* store = ini_default_store();
-    return store != nullptr ? ini_load_named(store, name.span) : 0;
+    return store != nullptr ? ini_load_named(store, name.span, options) : 0;
 }
+
+int ini_load(const char* fileName) { return ini_load_with(fileName, 0); }
 
 int ini_load_buffer(const char* data, size_t size)
 {
@@ -154,7 +235,7 @@ int ini_load_buffer(const char* data, size_t size)
     }
     ini_create_store();
     IniStoreRecord* store = ini_default_store();
-    int loaded = store != nullptr ? ini_load_bytes(store, data, size) : 0;
+    int loaded = store != nullptr ? ini_load_bytes(store, data, size, 0) : 0;
     std::free(copy);
     return loaded;
 }

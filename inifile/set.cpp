@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Setting a value that the writer can write so that it reads back.
 // Contract: <inifile/inifile.h>.
-#include "inifile/rules.h"
+#include "inifile/dialect.h"
 #include "store/store.h"
 
 namespace {
@@ -45,9 +45,15 @@ int ini_store_set_value(IniStore* store, const char* section, const char* key, c
     ini_copy_span(sectionName, s);
     ini_copy_span(keyText, k);
     ini_copy_span(valueText, v);
-    int broken = s.length == 0 ? INI_REASON_EMPTY_SECTION_NAME : ini_rule_section(sectionName);
+    // An entry under an empty name reads back only as a global key: with
+    // INI_READ_GLOBAL_KEYS, in the section that stands first.
+    unsigned options = record->options;
+    const IniSection* first = store->firstSection;
+    bool global = (options & INI_READ_GLOBAL_KEYS) != 0 && (first == nullptr || first->name[0] == '\0');
+    int broken =
+        s.length == 0 ? (global ? 0 : INI_REASON_EMPTY_SECTION_NAME) : ini_rule_section_with(sectionName, options);
     if (broken == 0) {
-        broken = ini_rule_entry(keyText, valueText);
+        broken = ini_rule_entry_with(keyText, valueText, options);
     }
     if (broken != 0) {
         return ini_refuse_set(&record->error, broken, s, k);

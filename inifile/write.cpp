@@ -4,6 +4,7 @@
 // <inifile/inifile.h>.
 #include <cstring>
 
+#include "inifile/dialect.h"
 #include "inifile/format.h"
 #include "platform/platform.h"
 #include "store/default.h"
@@ -21,6 +22,14 @@ void ini_refuse(IniError* error, const char* message, const IniFormatted& format
     if (formatted.entry != nullptr) {
         ini_copy_span(error->key, ini_span(formatted.entry->key));
     }
+}
+
+// The written form: the strict one, or the file's own layout for a store
+// read with options.
+IniFormatted ini_formatted(const IniStore* store)
+{
+    const IniStoreRecord* record = ini_record_of(store);
+    return record->options != 0 ? ini_format_layout(record) : ini_format_store(store);
 }
 
 int ini_write_blocks(const void* context, int fd)
@@ -47,7 +56,7 @@ int ini_store_write_file(const IniStore* store, const char* fileName)
         return 0;
     }
     // The whole store is formed and checked before any file is touched.
-    IniFormatted formatted = ini_format_store(store);
+    IniFormatted formatted = ini_formatted(store);
     if (formatted.reason != 0) {
         ini_refuse(error, INI_ERROR_OPEN, formatted);
         return 0;
@@ -86,7 +95,7 @@ size_t ini_store_format(const IniStore* store, char* buffer, size_t size)
     if (store == nullptr) {
         return 0;
     }
-    IniFormatted formatted = ini_format_store(store);
+    IniFormatted formatted = ini_formatted(store);
     if (formatted.reason != 0) {
         IniError* error = &ini_record_of(store)->error;
         ini_refuse(error, error->message, formatted);

@@ -29,19 +29,19 @@ struct IniError {
 // Offsets into the store's copy of the file, line ends included; a length
 // of 0 for a record added since.
 struct IniLayout {
-    std::uint32_t blockStart;  // the comment and blank lines above it
+    std::uint32_t blockStart; // the comment and blank lines above it
     std::uint32_t blockLength;
-    std::uint32_t lineStart;   // its header, or its assignment with any continuation lines
+    std::uint32_t lineStart; // its header, or its assignment with any continuation lines
     std::uint32_t lineLength;
-    bool commentChanged;       // its comment was replaced since
-    bool valueChanged;         // its value was replaced since
+    bool commentChanged; // its comment was replaced since
+    bool valueChanged;   // its value was replaced since
 };
 
 struct IniSectionRecord {
     IniSection section; // first: the record and its section share an address
     IniIndex entries;
-    IniLayout* layout;  // in a store read with options; null otherwise
-    bool anyCase;       // its keys compare without regard to ASCII letter case
+    IniLayout* layout; // in a store read with options; null otherwise
+    bool anyCase;      // its keys compare without regard to ASCII letter case
 };
 
 struct IniEntryRecord {
@@ -67,6 +67,9 @@ struct IniStoreRecord {
     std::size_t textLength;
     bool lineEndLf;
     bool byteOrderMark;
+    // The file repeated a header or a key, which the store merged: its
+    // records no longer stand in the file's order, and are written anew.
+    bool merged;
     IniLayout closing;
 };
 

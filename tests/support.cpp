@@ -55,9 +55,10 @@ static std::string shown(const char* comment)
     return out;
 }
 
-std::string dump_store()
+std::string dump_store() { return dump_store(ini_get_store()); }
+
+std::string dump_store(const IniStore* store)
 {
-    const IniStore* store = ini_get_store();
     if (store == nullptr) {
         return "(no store)";
     }

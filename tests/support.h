@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <inifile/inifile.h>
+
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object goes.
 class TempDir {
@@ -31,6 +33,7 @@ std::optional<std::string> read_bytes(const std::string& path);
 // LF inside a comment shows as "\n". "(no store)" when there is none. A line
 // beginning with "!" tells that a count or a last pointer disagrees with the links.
 std::string dump_store();
+std::string dump_store(const IniStore* store);
 
 // What a program run left: its exit status (-1 when it did not exit by
 // itself), its standard output and its standard error.

@@ -180,6 +180,7 @@ INI_API extern const char INI_ERROR_LOAD[];      /* "initial parse file error" *
 #define INI_REASON_CANNOT_WRITE 25       /* the file may not be written (system error number) */
 #define INI_REASON_FILE_CHANGED 26       /* the file was replaced while it was saved */
 #define INI_REASON_EDGE_BLANK 27         /* a name, key or value begins or ends with a blank that the options trim */
+#define INI_REASON_KEY_EQUALS 28         /* a key holds "=" where the options split at the first */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INI_API const char* ini_version(void);
@@ -266,7 +267,7 @@ INI_API int ini_store_load_buffer(IniStore* store, const char* data, size_t size
  *     block that fit it whole (cut only at a line end); the writer writes the
  *     whole block while the comment is not replaced.
  *   - INI_READ_GLOBAL_KEYS: the section named "" is written first, without
- *     a header.
+ *     a header; a header "[]" is an error (INI_REASON_NO_SECTION).
  *   - INI_READ_CONTINUATION: the value holds the lines joined by LF, without
  *     their indentation, which is kept; a line that continues a value may
  *     hold "=" or not. The whole value must fit its field.

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: MIT
+// Reading the common dialect: the INI_READ_ options, each a rule of the
+// strict format relaxed, and every record's place in the file remembered so
+// that the writer can give the file back as it was. Contract: the options
+// in <inifile/inifile.h>.
+#include <climits>
+#include <cstring>
+
+#include "inifile/dialect.h"
+#include "store/store.h"
+
+namespace {
+
+const char INI_BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+
+bool ini_is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::size_t ini_leading_blanks(IniSpan text)
+{
+    std::size_t n = 0;
+    while (n < text.length && ini_is_blank(text.text[n])) {
+        ++n;
+    }
+    return n;
+}
+
+IniSpan ini_trimmed(IniSpan text)
+{
+    std::size_t start = ini_leading_blanks(text);
+    std::size_t end = text.length;
+    while (end > start && ini_is_blank(text.text[end - 1])) {
+        --end;
+    }
+    return IniSpan{text.text + start, end - start};
+}
+
+std::uint32_t ini_offset(std::size_t at) { return static_cast<std::uint32_t>(at); }
+
+// The state of one parse with options.
+struct IniDialect {
+    IniStoreRecord* store;
+    unsigned options;
+    const char* base;          // the store's copy of the file
+    IniSection* section;       // the section of the last header, or null
+    IniEntry* entry;           // the last assignment while lines may continue it, or null
+    std::size_t entryIndent;   // its indentation
+    bool entryRepeated;        // it repeated a key: its lines are not the entry's own
+    std::size_t blockStart;    // where the lines since the last header or assignment begin
+    std::size_t commentLength; // the comment lines among them, joined by LF
+    bool commentFull;          // a comment line did not fit and the block is kept whole
+    char comment[INI_FIELD_SIZE];
+};
+
+bool ini_has(const IniDialect& d, unsigned option) { return (d.options & option) != 0; }
+
+// Adds a comment line to the block; false when it does not fit a field and
+// long comments are not kept.
+bool ini_add_comment_line(IniDialect* d, IniSpan line)
+{
+    std::size_t joint = d->commentLength > 0 ? 1 : 0;
+    if (d->commentFull || d->commentLength + joint + line.length > INI_TEXT_MAX) {
+        // The field keeps the lines that fit whole; the file keeps them all.
+        d->commentFull = true;
+        return ini_has(*d, INI_READ_LONG_COMMENTS);
+    }
+    if (joint != 0) {
+        d->comment[d->commentLength++] = '\n';
+    }
+    std::memcpy(d->comment + d->commentLength, line.text, line.length);
+    d->commentLength += line.length;
+    d->comment[d->commentLength] = '\0';
+    return true;
+}
+
+// The block gathered so far, as the layout of the record that ends it.
+IniSpan ini_take_block(IniDialect* d, IniLayout* layout, std::size_t lineStart, std::size_t lineEnd)
+{
+    if (layout != nullptr) {
+        layout->blockStart = ini_offset(d->blockStart);
+        layout->blockLength = ini_offset(lineStart - d->blockStart);
+        layout->lineStart = ini_offset(lineStart);
+        layout->lineLength = ini_offset(lineEnd - lineStart);
+    }
+    IniSpan comment{d->comment, d->commentLength};
+    d->blockStart = lineEnd;
+    d->commentLength = 0;
+    d->commentFull = false;
+    return comment;
+}
+
+// Appends a continuation line to the last entry's value.
+int ini_continue_value(IniDialect* d, IniSpan text, std::size_t lineEnd)
+{
+    IniEntry* entry = d->entry;
+    std::size_t length = std::strlen(entry->value);
+    if (length + 1 + text.length > INI_TEXT_MAX) {
+        return INI_REASON_TEXT_TOO_LONG;
+    }
+    entry->value[length] = '\n';
+    std::memcpy(entry->value + length + 1, text.text, text.length);
+    entry->value[length + 1 + text.length] = '\0';
+    if (!d->entryRepeated) {
+        IniLayout* layout = ini_record_of(entry)->layout;
+        layout->lineLength = ini_offset(lineEnd - layout->lineStart);
+    }
+    d->blockStart = lineEnd;
+    return 0;
+}
+
+// Handles one line, at `lineStart` in the file and ending (its line end
+// included) at `lineEnd`; 0, or the INI_REASON_ of the rule it breaks.
+int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::size_t lineEnd)
+{
+    std::size_t indent = ini_leading_blanks(line);
+    const std::size_t lead = indent; // what a continuation line must pass, however the line reads
+    bool blank = indent == line.length;
+    if (blank && ini_has(*d, INI_READ_BLANK_LINES)) {
+        d->entry = nullptr;
+        return 0;
+    }
+    if (blank) {
+        return line.length == 0 ? INI_REASON_EMPTY_LINE : INI_REASON_NO_EQUALS;
+    }
+    bool indentKept = ini_has(*d, INI_READ_INDENTED | INI_READ_CONTINUATION);
+    IniSpan content = indentKept ? IniSpan{line.text + indent, line.length - indent} : line;
+    if (!indentKept) {
+        indent = 0;
+    }
+    if (content.text[0] == '#' || content.text[0] == ';') {
+        d->entry = nullptr;
+        return ini_add_comment_line(d, content) ? 0 : INI_REASON_COMMENT_TOO_LONG;
+    }
+    if (d->entry != nullptr && ini_has(*d, INI_READ_CONTINUATION) && indent > d->entryIndent) {
+        return ini_continue_value(d, content, lineEnd);
+    }
+    if (indent > 0 && !ini_has(*d, INI_READ_INDENTED)) {
+        // Only a continuation may be indented without INI_READ_INDENTED; any
+        // other line reads as the strict format reads it.
+        content = line;
+        indent = 0;
+    }
+    d->entry = nullptr;
+    if (content.text[0] == '[') {
+        const char* close = static_cast<const char*>(memrchr(content.text, ']', content.length));
+        if (close == nullptr) {
+            return INI_REASON_NO_BRACKET;
+        }
+        IniSpan name{content.text + 1, static_cast<std::size_t>(close - content.text - 1)};
+        if (ini_has(*d, INI_READ_TRIM)) {
+            name = ini_trimmed(name);
+        }
+        if (name.length == 0 && ini_has(*d, INI_READ_GLOBAL_KEYS)) {
+            // The section of that name is the global keys', which has no header.
+            return INI_REASON_NO_SECTION;
+        }
+        IniSection* found = ini_lookup_section(d->store, name);
+        IniLayout kept = found != nullptr ? *ini_record_of(found)->layout : IniLayout{};
+        std::size_t blockStart = d->blockStart;
+        IniSpan comment = ini_take_block(d, nullptr, lineStart, lineEnd);
+        d->section = ini_put_section(d->store, name, comment);
+        if (d->section == nullptr) {
+            return INI_REASON_NO_MEMORY;
+        }
+        IniLayout* own = ini_record_of(d->section)->layout;
+        if (found != nullptr) {
+            // A repeated header: the section stays where it first stood, and
+            // takes the comment of the last.
+            *own = kept;
+            own->commentChanged = true;
+            d->store->merged = true;
+        } else {
+            *own = IniLayout{ini_offset(blockStart),
+                             ini_offset(lineStart - blockStart),
+                             ini_offset(lineStart),
+                             ini_offset(lineEnd - lineStart),
+                             false,
+                             false};
+        }
+        return 0;
+    }
+    const char* equals = ini_has(*d, INI_READ_FIRST_EQUALS)
+                             ? static_cast<const char*>(std::memchr(content.text, '=', content.length))
+                             : static_cast<const char*>(memrchr(content.text, '=', content.length));
+    if (equals == nullptr) {
+        return INI_REASON_NO_EQUALS;
+    }
+    if (d->section == nullptr && ini_has(*d, INI_READ_GLOBAL_KEYS) && d->store->store.firstSection == nullptr) {
+        d->section = ini_put_section(d->store, IniSpan{"", 0}, IniSpan{"", 0});
+        if (d->section == nullptr) {
+            return INI_REASON_NO_MEMORY;
+        }
+        // It stands in no header: its block and line are empty.
+        *ini_record_of(d->section)->layout =
+            IniLayout{ini_offset(d->blockStart), 0, ini_offset(d->blockStart), 0, false, false};
+    }
+    if (d->section == nullptr || (d->section->name[0] == '\0' && d->section != d->store->store.firstSection)) {
+        return INI_REASON_NO_SECTION;
+    }
+    if (d->section->name[0] == '\0' && ini_record_of(d->section)->layout->lineLength != 0) {
+        return INI_REASON_NO_SECTION; // under a header "[]"
+    }
+    IniSpan key{content.text, static_cast<std::size_t>(equals - content.text)};
+    IniSpan value{equals + 1, content.length - key.length - 1};
+    if (ini_has(*d, INI_READ_TRIM)) {
+        key = ini_trimmed(key);
+        value = ini_trimmed(value);
+    }
+    IniEntry* found = ini_lookup_entry(d->section, key);
+    std::size_t blockStart = d->blockStart;
+    IniSpan comment = ini_take_block(d, nullptr, lineStart, lineEnd);
+    IniEntry* entry = ini_put_entry(d->store, d->section, key, value, &comment);
+    if (entry == nullptr) {
+        return INI_REASON_NO_MEMORY;
+    }
+    IniLayout* layout = ini_record_of(entry)->layout;
+    if (found == nullptr) {
+        *layout = IniLayout{ini_offset(blockStart),
+                            ini_offset(lineStart - blockStart),
+                            ini_offset(lineStart),
+                            ini_offset(lineEnd - lineStart),
+                            false,
+                            false};
+    } else {
+        layout->valueChanged = true; // its value now comes from another line
+        d->store->merged = true;
+    }
+    // Lines indented deeper continue it, a repeated key as any other.
+    d->entry = entry;
+    d->entryIndent = lead;
+    d->entryRepeated = found != nullptr;
+    return 0;
+}
+
+} // namespace
+
+IniParseResult ini_parse_dialect(IniStoreRecord* store)
+{
+    IniDialect d;
+    d.store = store;
+    d.options = store->options;
+    d.base = store->text;
+    d.section = nullptr;
+    d.entry = nullptr;
+    d.entryIndent = 0;
+    d.entryRepeated = false;
+    d.commentLength = 0;
+    d.commentFull = false;
+    d.comment[0] = '\0';
+
+    std::size_t start = 0;
+    store->byteOrderMark = false;
+    store->merged = false;
+    if ((d.options & INI_READ_BOM) != 0 && store->textLength >= 3 &&
+        std::memcmp(store->text, INI_BYTE_ORDER_MARK, 3) == 0) {
+        store->byteOrderMark = true;
+        start = 3;
+    }
+    d.blockStart = start;
+    // Lines written anew end as the file's first line ends.
+    const char* lf = static_cast<const char*>(std::memchr(store->text, '\n', store->textLength));
+    store->lineEndLf = lf == nullptr || lf == store->text || lf[-1] != '\r';
+
+    IniLineReader reader;
+    ini_lines_from_buffer(&reader, store->text + start, store->textLength - start);
+    long long lineNumber = 0;
+    for (;;) {
+        IniSpan line{nullptr, 0};
+        IniLineStatus status = ini_read_line(&reader, &line);
+        if (status == INI_LINE_NONE) {
+            break;
+        }
+        ++lineNumber;
+        int reason = 0;
+        if (status == INI_LINE_TOO_LONG) {
+            reason = INI_REASON_LINE_TOO_LONG;
+        } else if (status == INI_LINE_NUL) {
+            reason = INI_REASON_NUL_BYTE;
+        } else {
+            std::size_t lineStart = static_cast<std::size_t>(line.text - store->text);
+            std::size_t lineEnd = start + reader.next;
+            reason = ini_dialect_line(&d, line, lineStart, lineEnd);
+        }
+        if (reason != 0) {
+            int at = lineNumber > INT_MAX ? INT_MAX : static_cast<int>(lineNumber);
+            return {reason == INI_REASON_NO_MEMORY ? INI_ERROR_NO_MEMORY : INI_ERROR_PARSE, reason, 0, at, true};
+        }
+    }
+    // The closing block runs to the end of the file: a 0x1A and all after it
+    // are written back too.
+    IniLayout closing{};
+    IniSpan comment = ini_take_block(&d, &closing, store->textLength, store->textLength);
+    ini_store_comment(store->store.closingComment, comment);
+    store->closing = closing;
+    return {nullptr, INI_REASON_NONE, 0, 0, true};
+}

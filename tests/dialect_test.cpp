@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+// The common dialect: what each option reads, and that a file read with
+// options comes back byte for byte, with a change touching only its lines.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include <inifile/inifile.h>
+
+#include "support.h"
+
+namespace {
+
+std::string formatted(const IniStore* store)
+{
+    std::string text(ini_store_format(store, nullptr, 0), '\0');
+    ini_store_format(store, text.data(), text.size() + 1);
+    return text;
+}
+
+struct DialectCase {
+    const char* name;
+    std::string bytes;
+    unsigned options;
+    std::string store; // as dump_store shows it
+    // One set after the load, and the bytes a save then writes.
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string afterSet;
+};
+
+const unsigned kAll = INI_READ_COMMON;
+
+const DialectCase kCases[] = {
+    {"blank lines belong to the next block", "[a]\nk=1\n\n# about b\n\n[b]\nj=2\n\n", INI_READ_BLANK_LINES,
+     "[a]\n  k=1\n[b] # about b\n  j=2\n", "a", "k", "3", "[a]\nk=3\n\n# about b\n\n[b]\nj=2\n\n"},
+    {"indented lines keep their indent", "[a]\n  # c\n  k=1\n  [b]\n", INI_READ_INDENTED, "[a]\n  k=1 # c\n[b]\n", "a",
+     "k", "2", "[a]\n  # c\n  k=2\n  [b]\n"},
+    {"trim keeps the blanks of the line", "[ a ]\nkey = old  \n", INI_READ_TRIM, "[a]\n  key=old\n", "a", "key", "new",
+     "[ a ]\nkey = new  \n"},
+    {"first equals splits at the first", "[a]\nurl=http://y?q=1\n", INI_READ_FIRST_EQUALS, "[a]\n  url=http://y?q=1\n",
+     "a", "url", "x=y", "[a]\nurl=x=y\n"},
+    {"a byte order mark is kept", "\xEF\xBB\xBF[a]\nk=1\n", INI_READ_BOM, "[a]\n  k=1\n", "a", "j", "2",
+     "\xEF\xBB\xBF[a]\nk=1\nj=2\n"},
+    {"global keys go first without a header", "k=1\n[a]\nj=2\n", INI_READ_GLOBAL_KEYS, "[]\n  k=1\n[a]\n  j=2\n", "",
+     "k", "3", "k=3\n[a]\nj=2\n"},
+    {"continuation lines join the value", "[tox]\ndeps =\n    pytest\n    mock\nx=1\n", INI_READ_CONTINUATION,
+     "[tox]\n  deps =\npytest\nmock\n  x=1\n", "tox", "x", "2", "[tox]\ndeps =\n    pytest\n    mock\nx=2\n"},
+    {"any case finds either case", "[Main]\nPLC=5\n", INI_READ_ANY_CASE, "[Main]\n  PLC=5\n", "main", "plc", "6",
+     "[Main]\nPLC=6\n"},
+    {"long comments are kept whole", "# " + std::string(200, 'a') + "\n# " + std::string(200, 'b') + "\n[a]\n",
+     INI_READ_LONG_COMMENTS, "[a] # " + std::string(200, 'a') + "\n", "a", "k", "v",
+     "# " + std::string(200, 'a') + "\n# " + std::string(200, 'b') + "\n[a]\nk=v\n"},
+    {"CR LF files get CR LF lines", "[a]\r\nk = 1\r\n", kAll, "[a]\n  k=1\n", "a", "j", "2",
+     "[a]\r\nk = 1\r\nj = 2\r\n"},
+    {"a last line without a line end", "[a]\nk=1", kAll, "[a]\n  k=1\n", "a", "j", "2", "[a]\nk=1\nj=2\n"},
+    {"a new section goes last", "k = 1\n\n[a]\n  j = 2\n", kAll, "[]\n  k=1\n[a]\n  j=2\n", "b", "x", "y",
+     "k = 1\n\n[a]\n  j = 2\n[b]\nx=y\n"},
+    {"a set value of several lines", "[tox]\ndeps = a\n", kAll, "[tox]\n  deps=a\n", "tox", "deps", "a\nb",
+     "[tox]\ndeps = a\n    b\n"},
+    {"a new key takes the layout of the last", "[a]\n    one   = 1\n\n[b]\n", kAll, "[a]\n  one=1\n[b]\n", "a", "two",
+     "2", "[a]\n    one   = 1\n    two   = 2\n\n[b]\n"},
+    {"the closing block and all after 0x1A", "[a]\nk=1\n\n# end\n\x1agarbage\n\n", kAll, "[a]\n  k=1\n# end\n", "a",
+     "k", "2", "[a]\nk=2\n\n# end\n\x1agarbage\n\n"},
+};
+
+void PrintTo(const DialectCase& c, std::ostream* out) { *out << c.name; }
+
+class Dialect : public ::testing::TestWithParam<DialectCase> {};
+
+TEST_P(Dialect, ReadsTheFileAndWritesItBack)
+{
+    const DialectCase& c = GetParam();
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, c.bytes.data(), c.bytes.size(), c.options), 1)
+        << ini_reason_text(ini_store_last_error_reason(store)) << " at " << ini_store_last_error_line(store);
+    EXPECT_EQ(dump_store(store), c.store);
+    EXPECT_EQ(formatted(store), c.bytes) << "not back byte for byte";
+    ASSERT_EQ(ini_store_set_value(store, c.section, c.key, c.value), 1)
+        << ini_reason_text(ini_store_last_error_reason(store));
+    std::string after = formatted(store);
+    EXPECT_EQ(after, c.afterSet);
+    // What is written reads back to the same store.
+    std::string before = dump_store(store);
+    ASSERT_EQ(ini_store_load_buffer_with(store, after.data(), after.size(), c.options), 1);
+    EXPECT_EQ(dump_store(store), before);
+    ini_store_free(store);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Dialect, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<DialectCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p != '\0'; ++p) {
+                                 bool alnum =
+                                     (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9');
+                                 name += alnum ? *p : '_';
+                             }
+                             return name;
+                         });
+
+// A file as people write them: a licence header, blank lines between
+// sections, aligned blanks around "=", a byte order mark, LF line ends, keys
+// before the first header; through load, save, set, save.
+TEST(DialectFiles, RealLookingFileRoundTrips)
+{
+    std::string licence;
+    for (int i = 0; i < 20; ++i) {
+        licence += "# Licensed under the terms that line " + std::to_string(i) + " of this header states, and more.\n";
+    }
+    const std::string file = "\xEF\xBB\xBF" + licence +
+                             "\nname = service\n\n[server]\nhost    = example.org\n"
+                             "port    = 8080\n\n; logging\n[log]\nlevel = info\n";
+    TempDir dir;
+    const std::string path = dir.file("real.ini");
+    write_bytes(path, file);
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_with(store, path.c_str(), INI_READ_COMMON), 1)
+        << ini_reason_text(ini_store_last_error_reason(store));
+    EXPECT_STREQ(ini_store_value(store, "", "name"), "service");
+    EXPECT_EQ(ini_store_get_long(store, "server", "port", 0), 8080);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(path), file);
+    ASSERT_EQ(ini_store_set_value(store, "server", "port", "9090"), 1);
+    ASSERT_EQ(ini_store_save(store), 1);
+    std::string changed = file;
+    changed.replace(changed.find("8080"), 4, "9090");
+    EXPECT_EQ(read_bytes(path), changed);
+    ini_store_free(store);
+}
+
+TEST(DialectFiles, RemovalTakesTheRecordsLinesAndBlock)
+{
+    const std::string file = "[a]\n# about k\nk = 1\n\nj = 2\n\n# about b\n[b]\nx = 1\n";
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, file.data(), file.size(), INI_READ_COMMON), 1);
+    EXPECT_EQ(ini_store_remove_entry(store, "a", "k"), 1);
+    EXPECT_EQ(formatted(store), "[a]\n\nj = 2\n\n# about b\n[b]\nx = 1\n");
+    EXPECT_EQ(ini_store_remove_section(store, "b"), 1);
+    EXPECT_EQ(formatted(store), "[a]\n\nj = 2\n");
+    ini_store_add_entry(store, "a", "j", "3", "new comment");
+    EXPECT_EQ(formatted(store), "[a]\n#new comment\nj = 3\n");
+    ini_store_free(store);
+}
+
+// What the options do not relax still fails, with its reason and line.
+TEST(DialectFiles, WhatStillFails)
+{
+    struct {
+        std::string bytes;
+        int reason;
+        int line;
+    } cases[] = {
+        {"[a]\nk=" + std::string(INI_TEXT_MAX, 'v') + "\n", INI_REASON_LINE_TOO_LONG, 2},
+        {std::string("[a]\nk=v\0\n", 9), INI_REASON_NUL_BYTE, 2},
+        {"[a]\n\nno equals here\n", INI_REASON_NO_EQUALS, 3},
+        {"[a]\n[b\n", INI_REASON_NO_BRACKET, 2},
+        {"#" + std::string(200, 'a') + "\n#" + std::string(200, 'b') + "\n[a]\n", INI_REASON_COMMENT_TOO_LONG, 2},
+    };
+    IniStore* store = ini_store_new();
+    for (const auto& c : cases) {
+        unsigned options = INI_READ_COMMON & ~INI_READ_LONG_COMMENTS;
+        EXPECT_EQ(ini_store_load_buffer_with(store, c.bytes.data(), c.bytes.size(), options), 0) << c.bytes;
+        EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << c.bytes;
+        EXPECT_EQ(ini_store_last_error_line(store), c.line) << c.bytes;
+    }
+    ini_store_free(store);
+}
+
+// Texts that the options would read back differently are refused.
+TEST(DialectFiles, RefusalsFollowTheOptions)
+{
+    struct {
+        unsigned options;
+        const char* key;
+        const char* value;
+        int reason;
+    } cases[] = {
+        {INI_READ_TRIM, " k", "v", INI_REASON_EDGE_BLANK},
+        {INI_READ_TRIM, "k", "v ", INI_REASON_EDGE_BLANK},
+        {INI_READ_INDENTED, " k", "v", INI_REASON_EDGE_BLANK},
+        {INI_READ_FIRST_EQUALS, "a=b", "v", INI_REASON_KEY_EQUALS},
+        {INI_READ_BLANK_LINES, "k", "a=b", INI_REASON_VALUE_EQUALS},
+        {INI_READ_BLANK_LINES, "k", "a\nb", INI_REASON_LINE_END_IN_TEXT},
+        {INI_READ_CONTINUATION, "k", "a\n#b", INI_REASON_LINE_END_IN_TEXT},
+        {INI_READ_CONTINUATION, "k", "a\n\nb", INI_REASON_LINE_END_IN_TEXT},
+    };
+    for (const auto& c : cases) {
+        IniStore* store = ini_store_new();
+        ASSERT_EQ(ini_store_load_buffer_with(store, "[s]\n", 4, c.options), 1);
+        EXPECT_EQ(ini_store_set_value(store, "s", c.key, c.value), 0) << c.key << "=" << c.value;
+        EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << c.key << "=" << c.value;
+        ini_store_free(store);
+    }
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[s]\n", 4, INI_READ_FIRST_EQUALS), 1);
+    EXPECT_EQ(ini_store_set_value(store, "s", "k", "a=b"), 1);
+    ini_store_free(store);
+}
+
+TEST(DialectFiles, ProcessWideLoadWithOptions)
+{
+    TempDir dir;
+    write_bytes(dir.file("in.ini"), "[Main]\nPLC = 5\n\n");
+    ASSERT_EQ(ini_load_with(dir.file("in.ini").c_str(), INI_READ_COMMON | INI_READ_ANY_CASE), 1);
+    EXPECT_STREQ(ini_get_value("MAIN", "plc"), "5");
+    ini_close(0);
+    EXPECT_EQ(ini_load(dir.file("in.ini").c_str()), 0) << "the strict load is as it was";
+    ini_close(0);
+}
+
+} // namespace
