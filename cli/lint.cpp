@@ -22,10 +22,11 @@ void check_ends(std::vector<LintWarning>& out, long line, const char* what, std:
 
 } // namespace
 
-std::vector<LintWarning> lint(std::string_view bytes)
+std::vector<LintWarning> lint(std::string_view bytes, bool strict)
 {
-    // The file loaded, so its lines are of the three kinds and end at an LF
-    // (a CR before it is part of the line end), up to a byte 0x1A.
+    // The file loaded, so its lines are of the three kinds (or, in the common
+    // dialect, blank or continuing a value) and end at an LF (a CR before it
+    // is part of the line end), up to a byte 0x1A.
     std::size_t stop = bytes.find('\x1a');
     if (stop != std::string_view::npos) {
         bytes = bytes.substr(0, stop);
@@ -41,11 +42,29 @@ std::vector<LintWarning> lint(std::string_view bytes)
             line.remove_suffix(1);
         }
         ++number;
+        if (!strict) {
+            // The dialect's blanks around a line, and its continuation lines,
+            // are no part of a name, key or value.
+            bool indented = !line.empty() && is_blank(line[0]);
+            while (!line.empty() && is_blank(line.front())) {
+                line.remove_prefix(1);
+            }
+            if (indented && !line.empty() && line[0] != '[' && line[0] != '#' && line[0] != ';') {
+                continue;
+            }
+        }
         if (line.empty() || line[0] == '#' || line[0] == ';') {
             continue;
         }
         if (line[0] == '[') {
-            std::string name(line.substr(1, line.rfind(']') - 1));
+            std::string_view inside = line.substr(1, line.rfind(']') - 1);
+            while (!strict && !inside.empty() && is_blank(inside.front())) {
+                inside.remove_prefix(1);
+            }
+            while (!strict && !inside.empty() && is_blank(inside.back())) {
+                inside.remove_suffix(1);
+            }
+            std::string name(inside);
             auto [at, added] = headers.emplace(name, number);
             if (!added) {
                 out.push_back({number, "the section " + quoted(name) + " was begun at line " +
@@ -53,11 +72,17 @@ std::vector<LintWarning> lint(std::string_view bytes)
             }
             continue;
         }
-        std::size_t equals = line.rfind('=');
+        std::size_t equals = strict ? line.rfind('=') : line.find('=');
         std::string_view key = line.substr(0, equals);
         std::string_view value = line.substr(equals + 1);
-        check_ends(out, number, "key", key);
-        check_ends(out, number, "value", value);
+        if (strict) {
+            check_ends(out, number, "key", key);
+            check_ends(out, number, "value", value);
+        } else {
+            while (!value.empty() && is_blank(value.front())) {
+                value.remove_prefix(1);
+            }
+        }
         for (std::size_t i = 1; i < value.size(); ++i) {
             if ((value[i] == '#' || value[i] == ';') && is_blank(value[i - 1])) {
                 out.push_back({number, "the value " + quoted(value) + " holds " + quoted(value.substr(i - 1, 2)) +

@@ -12,10 +12,11 @@ struct LintWarning {
     std::string text;
 };
 
-// The warnings for the bytes of a file that loaded: a key or value with a
-// blank at either end, a value holding ";" or "#" after a blank (an inline
-// comment that stays part of the value), a header that repeats an earlier
-// one (its sections are merged on save). In the order of their lines.
-std::vector<LintWarning> lint(std::string_view bytes);
+// The warnings for the bytes of a file that loaded: a value holding ";" or
+// "#" after a blank (an inline comment that stays part of the value), a
+// header that repeats an earlier one (its sections are merged on save), and,
+// in the `strict` format, which trims nothing, a key or value with a blank at
+// either end. In the order of their lines.
+std::vector<LintWarning> lint(std::string_view bytes, bool strict);
 
 #endif

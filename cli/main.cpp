@@ -33,14 +33,17 @@ const char kToolHelp[] =
     "      --default TEXT           print TEXT when the section or key is absent\n"
     "  set FILE SECTION KEY VALUE   set a value, keeping the key's comment and place\n"
     "      --comment TEXT           set the comment above the key too\n"
-    "  del FILE SECTION [KEY]       remove a key, or a whole section\n"
-    "      --strict                 fail when it is absent\n"
+    "  del FILE SECTION [KEY]       remove a key, or a whole section (with --strict,\n"
+    "                               fail when it is absent)\n"
     "  list FILE [SECTION]          the sections, or the keys of SECTION, one a line\n"
     "      --format lines|sh        section<TAB>key<TAB>value lines, or shell assignments\n"
     "  check FILE...                FILE: ok, or FILE:LINE: reason; status 1 if any fails\n"
     "      --lint                   also warn of what loads but may not mean what it seems\n"
     "  format FILE                  the form a save writes, on standard output\n"
     "\n"
+    "Files are read as INI files commonly are (blank lines, indentation, blanks around\n"
+    "\"=\", keys before the first section, ...) and written back byte for byte but for\n"
+    "what changed; --strict reads and writes the library's strict format instead.\n"
     "FILE - is standard input; set and del then write the result to standard output.\n"
     "Options may stand anywhere; -- ends them. --help and -h after a command tell of it.\n"
     "Exit status: 0 done, 1 absent, refused or failed, 2 usage error, 3 a file that does not load.\n";
@@ -57,7 +60,7 @@ struct Command {
 const Command kCommands[] = {
     {"get", 2, 3, "--default", true, "usage: inifile get FILE SECTION [KEY] [--default TEXT]\n"},
     {"set", 4, 4, "--comment", true, "usage: inifile set FILE SECTION KEY VALUE [--comment TEXT]\n"},
-    {"del", 2, 3, "--strict", false, "usage: inifile del FILE SECTION [KEY] [--strict]\n"},
+    {"del", 2, 3, nullptr, false, "usage: inifile del FILE SECTION [KEY] [--strict]\n"},
     {"list", 1, 2, "--format", true, "usage: inifile list FILE [SECTION] [--format lines|sh]\n"},
     {"check", 1, -1, "--lint", false, "usage: inifile check FILE... [--lint]\n"},
     {"format", 1, 1, nullptr, false, "usage: inifile format FILE\n"},
@@ -69,6 +72,8 @@ struct Call {
     std::vector<std::string> args;
     bool option = false;
     std::string optionValue;
+    bool strict = false; // the strict format; for del, also: what is absent fails
+    unsigned readOptions() const { return strict ? 0 : INI_READ_COMMON; }
 };
 
 int usage_error(const std::string& what, const char* usage)
@@ -111,14 +116,14 @@ private:
 // Loads FILE ("-": standard input) into the store. A missing file is an
 // empty store where `missingIsEmpty`. Otherwise a failure is told and gives
 // kCannotLoad; kDone on success.
-int load(IniStore* store, const std::string& file, bool missingIsEmpty)
+int load(IniStore* store, const std::string& file, unsigned options, bool missingIsEmpty)
 {
     int loaded = 0;
     if (file == "-") {
         std::string bytes = read_all(stdin);
-        loaded = ini_store_load_buffer(store, bytes.data(), bytes.size());
+        loaded = ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options);
     } else {
-        loaded = ini_store_load(store, file.c_str());
+        loaded = ini_store_load_with(store, file.c_str(), options);
     }
     if (loaded == 1) {
         return kDone;
@@ -159,7 +164,7 @@ int run_get(const Call& call)
 {
     Store store;
     const std::string& file = call.args[0];
-    if (int status = load(store.get(), file, false)) {
+    if (int status = load(store.get(), file, call.readOptions(), false)) {
         return status;
     }
     const IniSection* section = find_section(store.get(), call.args[1]);
@@ -202,7 +207,7 @@ int run_set(const Call& call)
         return kFailed;
     }
     Store store;
-    if (int status = load(store.get(), file, true)) {
+    if (int status = load(store.get(), file, call.readOptions(), true)) {
         return status;
     }
     const char* section = call.args[1].c_str();
@@ -233,13 +238,13 @@ int run_del(const Call& call)
         return kFailed;
     }
     Store store;
-    if (int status = load(store.get(), file, false)) {
+    if (int status = load(store.get(), file, call.readOptions(), false)) {
         return status;
     }
     bool whole = call.args.size() == 2;
     int removed = whole ? ini_store_remove_section(store.get(), call.args[1].c_str())
                         : ini_store_remove_entry(store.get(), call.args[1].c_str(), call.args[2].c_str());
-    if (removed == 0 && call.option) {
+    if (removed == 0 && call.strict) {
         std::string what =
             whole ? "no section [" + call.args[1] + "]" : "no key " + call.args[2] + " in [" + call.args[1] + "]";
         std::fprintf(stderr, "inifile: %s: %s\n", file.c_str(), what.c_str());
@@ -259,7 +264,7 @@ int run_list(const Call& call)
     }
     Store store;
     const std::string& file = call.args[0];
-    if (int status = load(store.get(), file, false)) {
+    if (int status = load(store.get(), file, call.readOptions(), false)) {
         return status;
     }
     const IniSection* only = nullptr;
@@ -300,9 +305,9 @@ int run_check(const Call& call)
         int loaded = 0;
         if (file == "-") {
             bytes = read_all(stdin);
-            loaded = ini_store_load_buffer(store.get(), bytes.data(), bytes.size());
+            loaded = ini_store_load_buffer_with(store.get(), bytes.data(), bytes.size(), call.readOptions());
         } else {
-            loaded = ini_store_load(store.get(), file.c_str());
+            loaded = ini_store_load_with(store.get(), file.c_str(), call.readOptions());
         }
         if (loaded != 1) {
             out(where(file, ini_store_last_error_line(store.get())) + ": " + reason_of(store.get()) + "\n");
@@ -317,7 +322,7 @@ int run_check(const Call& call)
                     std::fclose(in);
                 }
             }
-            for (const LintWarning& w : lint(bytes)) {
+            for (const LintWarning& w : lint(bytes, call.strict)) {
                 out(where(file, static_cast<int>(w.line)) + ": warning: " + w.text + "\n");
             }
         }
@@ -329,7 +334,7 @@ int run_check(const Call& call)
 int run_format(const Call& call)
 {
     Store store;
-    if (int status = load(store.get(), call.args[0], false)) {
+    if (int status = load(store.get(), call.args[0], call.readOptions(), false)) {
         return status;
     }
     return save(store.get(), "-");
@@ -389,6 +394,8 @@ int main(int argc, char** argv)
             optionsEnded = true;
         } else if (word == "--help" || word == "-h") {
             help = true;
+        } else if (word == "--strict") {
+            call.strict = true;
         } else if (word == "--version" && call.command == nullptr) {
             std::printf("inifile %s\n", ini_version());
             return kDone;

@@ -21,6 +21,10 @@ void ini_begin_load(IniStoreRecord* store, unsigned options = 0)
     // The records go as they were made, by the options they were read with.
     ini_store_empty(store);
     store->options = options & INI_READ_ALL;
+    // A store read with options but from no file writes LF, as most files do.
+    store->lineEndLf = true;
+    store->byteOrderMark = false;
+    store->merged = false;
     ini_clear_error(&store->error);
     store->error.line = 0;
     store->partial = false;
