@@ -10,15 +10,9 @@
 #include <inifile/inifile.h>
 
 #include "fuzz/check.h"
-#include "store/records.h"
 #include "tests/support.h"
 
 namespace {
-
-// Whether the load merged a repeated header or key into the record before
-// it, which the writer then writes once: the one case the file does not
-// come back byte for byte.
-bool ini_fuzz_merged(const IniStore* store) { return ini_record_of(store)->merged; }
 
 std::string ini_fuzz_formatted(const IniStore* store)
 {
@@ -45,7 +39,7 @@ void ini_fuzz_dialect(const std::uint8_t* data, std::size_t size)
     IniStore* store = ini_store_new();
     if (ini_store_load_buffer_with(store, bytes, length, options) == 1) {
         INI_FUZZ_CHECK(ini_fuzz_consistent(store));
-        INI_FUZZ_CHECK(ini_fuzz_merged(store) || ini_fuzz_formatted(store) == std::string(bytes, length));
+        INI_FUZZ_CHECK(ini_fuzz_formatted(store) == std::string(bytes, length));
         const IniSection* first = store->firstSection;
         if (first != nullptr && ini_store_set_value(store, first->name, "fuzz key", "fuzz value") == 1) {
             std::string written = ini_fuzz_formatted(store);

@@ -291,5 +291,6 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store)
     IniSpan comment = ini_take_block(&d, &closing, store->textLength, store->textLength);
     ini_store_comment(store->store.closingComment, comment);
     store->closing = closing;
+    store->changed = false;
     return {nullptr, INI_REASON_NONE, 0, 0, true};
 }

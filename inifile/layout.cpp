@@ -361,6 +361,14 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
         ini_free_formatted(&formatted);
         return formatted;
     };
+    // Unchanged since the load, the file is its own written form, whatever
+    // it repeated: it loaded to this very store.
+    if (!store->changed) {
+        if (!ini_put(&w, store->text, store->textLength)) {
+            return refused(w.broken, nullptr, nullptr);
+        }
+        return IniFormatted{w.out.first, w.out.length, 0, nullptr, nullptr};
+    }
     if (store->byteOrderMark) {
         if (!ini_put(&w, store->text, 3)) {
             return refused(w.broken, nullptr, nullptr);

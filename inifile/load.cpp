@@ -25,6 +25,7 @@ void ini_begin_load(IniStoreRecord* store, unsigned options = 0)
     store->lineEndLf = true;
     store->byteOrderMark = false;
     store->merged = false;
+    store->changed = true; // nothing loaded yet: what is added is written anew
     ini_clear_error(&store->error);
     store->error.line = 0;
     store->partial = false;

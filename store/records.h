@@ -70,6 +70,9 @@ struct IniStoreRecord {
     // The file repeated a header or a key, which the store merged: its
     // records no longer stand in the file's order, and are written anew.
     bool merged;
+    // A record was added, changed or removed since the load: until then the
+    // file's own bytes are what a save writes.
+    bool changed;
     IniLayout closing;
 };
 

@@ -163,6 +163,7 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     std::uint32_t hash = ini_hash(name, anyCase);
     IniSection* section = ini_lookup_section(store, name, hash);
     ini_clear_error(&store->error);
+    store->changed = true;
     if (section != nullptr) {
         ini_store_comment(section->comment, comment);
         if (IniLayout* layout = ini_record_of(section)->layout) {
@@ -205,6 +206,7 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
 {
     IniSectionRecord* home = ini_record_of(section);
     std::uint32_t hash = ini_hash(key, home->anyCase);
+    store->changed = true;
     IniEntry* entry = ini_lookup_entry(section, key, hash);
     if (entry != nullptr) {
         // The value may lie in the comment about to be replaced.
@@ -293,6 +295,7 @@ void ini_store_set_closing_comment(IniStore* store, const char* comment)
     if (store != nullptr && ini_comment_fits(c)) {
         ini_store_comment(store->closingComment, c);
         ini_record_of(store)->closing.commentChanged = true;
+        ini_record_of(store)->changed = true;
     }
 }
 
@@ -310,6 +313,7 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
     ini_unlink(home->firstEntry, home->lastEntry, home->entryCount, entry);
     IniStoreRecord* owner = ini_record_of(store);
     ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
+    owner->changed = true;
     return 1;
 }
 
@@ -324,5 +328,6 @@ int ini_store_remove_section(IniStore* store, const char* name)
     ini_index_forget(&record->sections, section, ini_hash(n, ini_any_case(record)));
     ini_unlink(store->firstSection, store->lastSection, store->sectionCount, section);
     ini_free_section(record, section);
+    record->changed = true;
     return 1;
 }

@@ -130,6 +130,25 @@ TEST(DialectFiles, RealLookingFileRoundTrips)
     ini_store_free(store);
 }
 
+// A file that repeats a key (as systemd units do) comes back as it was while
+// nothing changed; once something did, it is written anew in plain lines,
+// which read back to the same store.
+TEST(DialectFiles, RepeatedKeysComeBackUnchangedOrWrittenAnew)
+{
+    const std::string file = "[Service]\nExecStart=\nExecStart=/bin/run --now\n\n[Install]\nWantedBy = multi-user\n";
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, file.data(), file.size(), INI_READ_COMMON), 1);
+    EXPECT_STREQ(ini_store_value(store, "Service", "ExecStart"), "/bin/run --now");
+    EXPECT_EQ(formatted(store), file);
+    ASSERT_EQ(ini_store_set_value(store, "Install", "Alias", "run"), 1);
+    std::string written = formatted(store);
+    EXPECT_EQ(written, "[Service]\nExecStart=/bin/run --now\n[Install]\nWantedBy=multi-user\nAlias=run\n");
+    std::string before = dump_store(store);
+    ASSERT_EQ(ini_store_load_buffer_with(store, written.data(), written.size(), INI_READ_COMMON), 1);
+    EXPECT_EQ(dump_store(store), before);
+    ini_store_free(store);
+}
+
 TEST(DialectFiles, RemovalTakesTheRecordsLinesAndBlock)
 {
     const std::string file = "[a]\n# about k\nk = 1\n\nj = 2\n\n# about b\n[b]\nx = 1\n";

@@ -84,14 +84,14 @@
 /* Only the entry points are exported from a shared build of the library. */
 #if defined(_WIN32) && defined(INIFILE_SHARED)
 #  if defined(INIFILE_BUILDING)
-#    define INI_API __declspec(dllexport)
+#    define INIFILE_API __declspec(dllexport)
 #  else
-#    define INI_API __declspec(dllimport)
+#    define INIFILE_API __declspec(dllimport)
 #  endif
 #elif defined(INIFILE_BUILDING) && (defined(__GNUC__) || defined(__clang__))
-#  define INI_API __attribute__((visibility("default")))
+#  define INIFILE_API __attribute__((visibility("default")))
 #else
-#  define INI_API
+#  define INIFILE_API
 #endif
 
 #ifdef __cplusplus
@@ -145,10 +145,10 @@ typedef struct IniStore {
 
 /* The four texts that the last error can point at. Compare by pointer or by
  * text; they live for the whole run. */
-INI_API extern const char INI_ERROR_NO_MEMORY[]; /* "cannot malloc memory !" */
-INI_API extern const char INI_ERROR_OPEN[];      /* "open file error" */
-INI_API extern const char INI_ERROR_PARSE[];     /* "parse ini error" */
-INI_API extern const char INI_ERROR_LOAD[];      /* "initial parse file error" */
+INIFILE_API extern const char INI_ERROR_NO_MEMORY[]; /* "cannot malloc memory !" */
+INIFILE_API extern const char INI_ERROR_OPEN[];      /* "open file error" */
+INIFILE_API extern const char INI_ERROR_PARSE[];     /* "parse ini error" */
+INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file error" */
 
 /* Why a call failed, beside the four texts: `ini_last_error_reason` gives
  * one of these, `ini_reason_text` its text. The numbers stay as they are. */
@@ -183,22 +183,22 @@ INI_API extern const char INI_ERROR_LOAD[];      /* "initial parse file error" *
 #define INI_REASON_KEY_EQUALS 28         /* a key holds "=" where the options split at the first */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
-INI_API const char* ini_version(void);
+INIFILE_API const char* ini_version(void);
 
 /* A short lower-case text for a reason code, without a final period; "" for
  * a number that is no reason. Lives for the whole run. */
-INI_API const char* ini_reason_text(int reason);
+INIFILE_API const char* ini_reason_text(int reason);
 
 /* ==== Stores a program owns ============================================ */
 
 /* A new, empty store, or null when it cannot be allocated. Free it with
  * `ini_store_free`. Its last error is none. */
-INI_API IniStore* ini_store_new(void);
+INIFILE_API IniStore* ini_store_new(void);
 
 /* Frees every record of `store` (the sections in list order, each after its
  * entries) and the store itself. Null: no-op. Pointers into it are invalid
  * afterwards. */
-INI_API void ini_store_free(IniStore* store);
+INIFILE_API void ini_store_free(IniStore* store);
 
 /* Empties `store`, remembers `fileName` for `ini_store_save`, and reads the
  * file into it. Returns 1 when the whole file was read, with the last error
@@ -209,13 +209,13 @@ INI_API void ini_store_free(IniStore* store);
  * save can go to a cut name). The sections and entries of the lines before
  * the failing line stay in the store. The file is never written. A null
  * store returns 0 and records nothing. */
-INI_API int ini_store_load(IniStore* store, const char* fileName);
+INIFILE_API int ini_store_load(IniStore* store, const char* fileName);
 
 /* As `ini_store_load`, from `size` bytes at `data`, by exactly the rules of a
  * file (a NUL byte among them is an error; 0x1A ends them). Remembers no file
  * name: `ini_store_save` then fails with INI_REASON_NO_FILE_NAME until a load
  * of a file gives one; `ini_store_write_file` writes anywhere. */
-INI_API int ini_store_load_buffer(IniStore* store, const char* data, size_t size);
+INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t size);
 
 /* ---- Reading the INI files people already have ------------------------ */
 
@@ -275,45 +275,45 @@ INI_API int ini_store_load_buffer(IniStore* store, const char* data, size_t size
 
 /* `ini_store_load` and `ini_store_load_buffer` with `options`; options 0 is
  * exactly the strict load. */
-INI_API int ini_store_load_with(IniStore* store, const char* fileName, unsigned options);
-INI_API int ini_store_load_buffer_with(IniStore* store, const char* data, size_t size, unsigned options);
+INIFILE_API int ini_store_load_with(IniStore* store, const char* fileName, unsigned options);
+INIFILE_API int ini_store_load_buffer_with(IniStore* store, const char* data, size_t size, unsigned options);
 
 /* As `ini_get_value`, `ini_find_section`, `ini_add_section`,
  * `ini_add_entry` and `ini_set_closing_comment`, on `store`; the last error
  * they set is the store's own. A null store finds nothing and adds nothing. */
-INI_API const char* ini_store_value(const IniStore* store, const char* section, const char* key);
-INI_API IniSection* ini_store_find_section(IniStore* store, const char* name);
-INI_API void ini_store_add_section(IniStore* store, const char* name, const char* comment);
-INI_API void ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value,
-                                 const char* comment);
-INI_API void ini_store_set_closing_comment(IniStore* store, const char* comment);
+INIFILE_API const char* ini_store_value(const IniStore* store, const char* section, const char* key);
+INIFILE_API IniSection* ini_store_find_section(IniStore* store, const char* name);
+INIFILE_API void ini_store_add_section(IniStore* store, const char* name, const char* comment);
+INIFILE_API void ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value,
+                                     const char* comment);
+INIFILE_API void ini_store_set_closing_comment(IniStore* store, const char* comment);
 
 /* As `ini_set_value`, `ini_remove_entry` and `ini_remove_section`, on
  * `store`. */
-INI_API int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value);
-INI_API int ini_store_remove_entry(IniStore* store, const char* section, const char* key);
-INI_API int ini_store_remove_section(IniStore* store, const char* name);
+INIFILE_API int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value);
+INIFILE_API int ini_store_remove_entry(IniStore* store, const char* section, const char* key);
+INIFILE_API int ini_store_remove_section(IniStore* store, const char* name);
 
 /* As `ini_get_long`, `ini_get_double` and `ini_get_bool`, on `store`. */
-INI_API long ini_store_get_long(const IniStore* store, const char* section, const char* key, long fallback);
-INI_API double ini_store_get_double(const IniStore* store, const char* section, const char* key, double fallback);
-INI_API int ini_store_get_bool(const IniStore* store, const char* section, const char* key, int fallback);
+INIFILE_API long ini_store_get_long(const IniStore* store, const char* section, const char* key, long fallback);
+INIFILE_API double ini_store_get_double(const IniStore* store, const char* section, const char* key, double fallback);
+INIFILE_API int ini_store_get_bool(const IniStore* store, const char* section, const char* key, int fallback);
 
 /* As `ini_write_file`, `ini_save` and `ini_format`, for `store`. The last
  * error they set is the store's. A null store writes nothing and returns 0. */
-INI_API int ini_store_write_file(const IniStore* store, const char* fileName);
-INI_API int ini_store_save(IniStore* store);
-INI_API size_t ini_store_format(const IniStore* store, char* buffer, size_t size);
+INIFILE_API int ini_store_write_file(const IniStore* store, const char* fileName);
+INIFILE_API int ini_store_save(IniStore* store);
+INIFILE_API size_t ini_store_format(const IniStore* store, char* buffer, size_t size);
 
 /* As `ini_last_error`, `ini_last_error_line`, `ini_last_error_reason`,
  * `ini_last_error_errno`, `ini_last_error_section` and `ini_last_error_key`,
  * for `store` alone. A null store: null, 0, 0, 0, "" and "". */
-INI_API const char* ini_store_last_error(const IniStore* store);
-INI_API int ini_store_last_error_line(const IniStore* store);
-INI_API int ini_store_last_error_reason(const IniStore* store);
-INI_API int ini_store_last_error_errno(const IniStore* store);
-INI_API const char* ini_store_last_error_section(const IniStore* store);
-INI_API const char* ini_store_last_error_key(const IniStore* store);
+INIFILE_API const char* ini_store_last_error(const IniStore* store);
+INIFILE_API int ini_store_last_error_line(const IniStore* store);
+INIFILE_API int ini_store_last_error_reason(const IniStore* store);
+INIFILE_API int ini_store_last_error_errno(const IniStore* store);
+INIFILE_API const char* ini_store_last_error_section(const IniStore* store);
+INIFILE_API const char* ini_store_last_error_key(const IniStore* store);
 
 /* ==== The default store ================================================ */
 
@@ -330,22 +330,22 @@ INI_API const char* ini_store_last_error_key(const IniStore* store);
  * characters (then the name remembered is empty, so that no save can go to
  * a cut name). The sections and entries of the lines before the failing line
  * stay in the store. The file is never written. */
-INI_API int ini_load(const char* fileName);
+INIFILE_API int ini_load(const char* fileName);
 
 /* `ini_load` with the options of `ini_store_load_with`. */
-INI_API int ini_load_with(const char* fileName, unsigned options);
+INIFILE_API int ini_load_with(const char* fileName, unsigned options);
 
 /* As `ini_load`, from `size` bytes at `data`, as `ini_store_load_buffer`
  * reads them. No file name is remembered: `ini_save` then fails with
  * "open file error" and INI_REASON_NO_FILE_NAME. */
-INI_API int ini_load_buffer(const char* data, size_t size);
+INIFILE_API int ini_load_buffer(const char* data, size_t size);
 
 /* The value of `key` in the section named `section`. Never null: an absent
  * section or key, or no store at all, gives an empty text, as does an empty
  * value. The text is the library's: it shows later replacements of the value
  * and is valid until the entry is removed or the store is released. Leaves
  * the last error alone. */
-INI_API const char* ini_get_value(const char* section, const char* key);
+INIFILE_API const char* ini_get_value(const char* section, const char* key);
 
 /* Typed reads. Each gives `fallback` when the section or the key is absent
  * or the value is not, whole, of the form below; nothing is trimmed, so
@@ -360,57 +360,57 @@ INI_API const char* ini_get_value(const char* section, const char* key);
  *     not a number.
  *   - `ini_get_bool`: 1 for "1", "true", "yes", "on"; 0 for "0", "false",
  *     "no", "off"; letter case ignored. */
-INI_API long ini_get_long(const char* section, const char* key, long fallback);
-INI_API double ini_get_double(const char* section, const char* key, double fallback);
-INI_API int ini_get_bool(const char* section, const char* key, int fallback);
+INIFILE_API long ini_get_long(const char* section, const char* key, long fallback);
+INIFILE_API double ini_get_double(const char* section, const char* key, double fallback);
+INIFILE_API int ini_get_bool(const char* section, const char* key, int fallback);
 
 /* The message of the last recorded error, or null when there is none.
  * Reading it does not clear it. */
-INI_API const char* ini_last_error(void);
+INIFILE_API const char* ini_last_error(void);
 
 /* The number of the line at which the last load failed, counting from
  * 1 (a line ends at its LF or CR LF); 0 when the last load did not fail at a
  * line: it succeeded, no store could be made, or the file could not be
  * opened or read. INT_MAX for a line beyond it. Set by every load; nothing
  * else changes it. */
-INI_API int ini_last_error_line(void);
+INIFILE_API int ini_last_error_line(void);
 
 /* The reason of the last failure (an INI_REASON_ code), 0 when there is
  * none. Set with the last error by the loads and the writes; cleared with it
  * (`ini_add_section` clears both). A refused `ini_set_value` and a refused
  * `ini_format` set it alone, leaving the message as it was. */
-INI_API int ini_last_error_reason(void);
+INIFILE_API int ini_last_error_reason(void);
 
 /* The system's error number (errno) behind the last failure where one
  * applies (a file that cannot be opened, read or written), 0 otherwise. */
-INI_API int ini_last_error_errno(void);
+INIFILE_API int ini_last_error_errno(void);
 
 /* The section and the key of the text that the last write or set refused
  * by the round-trip rule ("" for the closing comment, and for a section's
  * own name, comment or header); "" when none was refused. Valid until the
  * next failure. */
-INI_API const char* ini_last_error_section(void);
-INI_API const char* ini_last_error_key(void);
+INIFILE_API const char* ini_last_error_section(void);
+INIFILE_API const char* ini_last_error_key(void);
 
 /* The current default store, to walk its sections and entries in order;
  * null when there is none (before the first load, after a close, or when
  * making it failed). Valid until the store is released. It may be passed to
  * the `ini_store_` calls, but not to `ini_store_free`. */
-INI_API const IniStore* ini_get_store(void);
+INIFILE_API const IniStore* ini_get_store(void);
 
 /* ---- Store operations ------------------------------------------------- */
 
 /* Makes a new, empty store the current one, releasing the records of the
  * current store first. On a failed allocation no store is current and the
  * last error is INI_ERROR_NO_MEMORY; otherwise the last error is untouched. */
-INI_API void ini_create_store(void);
+INIFILE_API void ini_create_store(void);
 
 /* The section named `name`, or null (also when there is no store). */
-INI_API IniSection* ini_find_section(const char* name);
+INIFILE_API IniSection* ini_find_section(const char* name);
 
 /* The entry of `section` whose key is `key`, or null; `section` may be null
  * and may belong to any store. */
-INI_API IniEntry* ini_find_entry(const IniSection* section, const char* key);
+INIFILE_API IniEntry* ini_find_entry(const IniSection* section, const char* key);
 
 /* Comment rule, for every comment handed to the store: an empty comment is
  * stored empty; one that begins with "#" or ";" is stored as it is; any other
@@ -426,18 +426,18 @@ INI_API IniEntry* ini_find_entry(const IniSection* section, const char* key);
  * replaces its comment and leaves it in its place with all its entries.
  * Sets the last error to null, or to INI_ERROR_NO_MEMORY when a new section
  * cannot be allocated (the store is then unchanged). */
-INI_API void ini_add_section(const char* name, const char* comment);
+INIFILE_API void ini_add_section(const char* name, const char* comment);
 
 /* Adds `key` with `value` at the end of `section`, or, when the key exists
  * there, replaces its value and comment in place. A missing section is first
  * added as `ini_add_section(section, "")` does, which sets the last error to
  * null; adding into an existing section leaves the last error as it was.
  * A failed allocation sets INI_ERROR_NO_MEMORY and links nothing. */
-INI_API void ini_add_entry(const char* section, const char* key, const char* value, const char* comment);
+INIFILE_API void ini_add_entry(const char* section, const char* key, const char* value, const char* comment);
 
 /* Sets the comment written after the last section ("" removes it), by the
  * comment and length rules above. Leaves the last error alone. */
-INI_API void ini_set_closing_comment(const char* comment);
+INIFILE_API void ini_set_closing_comment(const char* comment);
 
 /* Sets `key` in `section` to `value`: adds the section (at the end, without
  * a comment) and the entry (at the end of its section, without a comment)
@@ -448,14 +448,14 @@ INI_API void ini_set_closing_comment(const char* comment);
  * reads back (the round-trip rule above, with its reason), or memory ran
  * out (INI_ERROR_NO_MEMORY). A refusal sets only the reason, the section and
  * the key of the last error, but for a failed allocation. */
-INI_API int ini_set_value(const char* section, const char* key, const char* value);
+INIFILE_API int ini_set_value(const char* section, const char* key, const char* value);
 
 /* Removes the entry `key` of `section`, or the section `name` with all its
  * entries, and frees them. Returns 1 when removed, 0 when absent (or no
  * store). The lists, counts and last pointers stay consistent; the other
  * records keep their order. Leaves the last error alone. */
-INI_API int ini_remove_entry(const char* section, const char* key);
-INI_API int ini_remove_section(const char* name);
+INIFILE_API int ini_remove_entry(const char* section, const char* key);
+INIFILE_API int ini_remove_section(const char* name);
 
 /* ---- Saving and closing ----------------------------------------------- */
 
@@ -501,7 +501,7 @@ INI_API int ini_remove_section(const char* name);
  *   - The library takes no locks: a program whose processes save one file
  *     at once and must lose no change takes its own.
  *   - Every descriptor is opened close-on-exec. */
-INI_API int ini_write_file(const char* fileName);
+INIFILE_API int ini_write_file(const char* fileName);
 
 /* `ini_write_file` to the name remembered by the last `ini_load`. When that
  * load opened its file and failed part-way, the store holds only part of
@@ -509,24 +509,24 @@ INI_API int ini_write_file(const char* fileName);
  * INI_REASON_PARTIAL_STORE (`ini_write_file` with the name still writes).
  * A load that failed because the file did not exist lets a save create it.
  * After `ini_load_buffer`: 0 with INI_REASON_NO_FILE_NAME. */
-INI_API int ini_save(void);
+INIFILE_API int ini_save(void);
 
 /* Writes the store's canonical form, as `ini_write_file` would write it,
  * into `buffer` the way snprintf does: at most `size` bytes, NUL-terminated
  * when `size` > 0, and returns the length that the whole text needs, its NUL
  * not counted. A store that the writer refuses by the round-trip rule gives
  * 0 and "" with the reason set, as does no store (without a reason). */
-INI_API size_t ini_format(char* buffer, size_t size);
+INIFILE_API size_t ini_format(char* buffer, size_t size);
 
 /* Saves as `ini_save` does when `saveFlag` is exactly 1 (any other value
  * saves nothing), then releases the store: every record is freed and no
  * store is current. Returns 0 in every case; a failed save shows only in
  * the last error. Pointers into the store are invalid afterwards. Closing
  * when no store is current does nothing harmful. */
-INI_API int ini_close(int saveFlag);
+INIFILE_API int ini_close(int saveFlag);
 
 /* `ini_close(1)`. */
-INI_API int ini_close_and_save(void);
+INIFILE_API int ini_close_and_save(void);
 
 #ifdef __cplusplus
 }
