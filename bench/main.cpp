@@ -4,6 +4,7 @@
 //
 //   ini-bench                   the whole table
 //   ini-bench --write DIR       writes the input files to DIR
+//   ini-bench --csv FILE        the whole table, and each load's figure in FILE
 //   ini-bench --once FILE NAME  one load, lookup and save of FILE by contender
 //                               NAME ("none": nothing), for instruction counts
 #include <cmath>
@@ -28,6 +29,18 @@
 #include "bench/shapes.h"
 
 namespace {
+
+// Where each load's figure also goes, as CSV (contender, file, bytes, median,
+// min and max nanoseconds), for bench/plot; null when not asked for.
+std::FILE* csv = nullptr;
+
+void csv_row(const char* contender, const std::string& file, std::size_t bytes, const Figure& load)
+{
+    if (csv != nullptr) {
+        std::fprintf(csv, "%s,%s,%zu,%.0f,%.0f,%.0f\n", contender, file.c_str(), bytes, load.median, load.min,
+                     load.max);
+    }
+}
 
 struct Timings {
     Figure load, lookup, save;
@@ -176,6 +189,7 @@ void table(const std::string& self, const std::string& folder)
         std::vector<Figure> cold;
         for (const Contender& c : contenders) {
             timings.push_back(time_contender(c, in, out, 1.5e9));
+            csv_row(c.name, shape.name, bytes.size(), timings.back().load);
             cold.push_back(time_cold(self, c.name, in, 1.5e9));
         }
         std::vector<Heap> heap;
@@ -224,10 +238,13 @@ void growth(const std::string& folder)
             (wide ? shape.keys : shape.sections) = size;
             std::string in = folder + "/growth.ini";
             std::string out = folder + "/growth.out.ini";
-            write_file(in, bench_make_file(shape));
+            std::string bytes = bench_make_file(shape);
+            write_file(in, bytes);
             std::printf("    n=%-6d", size);
             for (std::size_t c = 0; c < 2; ++c) {
-                double t = time_contender(contenders[c], in, out, 1e9).load.median;
+                Figure load = time_contender(contenders[c], in, out, 1e9).load;
+                csv_row(contenders[c].name, full.name + std::to_string(size), bytes.size(), load);
+                double t = load.median;
                 std::printf("  %s %9.2f ms", contenders[c].name, t / 1e6);
                 if (previous[c] > 0) {
                     double doublings = std::log2(static_cast<double>(size) / previousSize);
@@ -300,6 +317,14 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--once") == 0) {
         return once(argv[2], argv[3]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "--csv") == 0) {
+        csv = std::fopen(argv[2], "w");
+        if (csv == nullptr) {
+            std::perror(argv[2]);
+            return 1;
+        }
+        std::fprintf(csv, "contender,file,bytes,median_ns,min_ns,max_ns\n");
+    }
     // The heap is kept between runs, for every contender alike, so that the
     // in-process figures are of the work and not of the kernel's first touch
     // of fresh pages; the cold column shows that part.
@@ -310,5 +335,8 @@ int main(int argc, char** argv)
     growth(folder);
     whole_run();
     remove_folder(folder);
+    if (csv != nullptr) {
+        std::fclose(csv);
+    }
     return 0;
 }

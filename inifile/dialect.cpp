@@ -137,7 +137,6 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
         // Only a continuation may be indented without INI_READ_INDENTED; any
         // other line reads as the strict format reads it.
         content = line;
-        indent = 0;
     }
     d->entry = nullptr;
     if (content.text[0] == '[') {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "inifile/format.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,21 +61,21 @@ const char INI_END_OF_TEXT = 0x1A;
 // one look at each byte.
 char* ini_copy_in_line(char* to, const char* text, bool equals, int* broken)
 {
-    std::size_t length = std::strlen(text);
-    if (std::memchr(text, '\n', length) != nullptr) {
+    if (std::strchr(text, '\n') != nullptr) {
         *broken = INI_REASON_LINE_END_IN_TEXT;
         return nullptr;
     }
-    if (std::memchr(text, INI_END_OF_TEXT, length) != nullptr) {
+    if (std::strchr(text, INI_END_OF_TEXT) != nullptr) {
         *broken = INI_REASON_END_OF_TEXT;
         return nullptr;
     }
-    if (equals && std::memchr(text, '=', length) != nullptr) {
+    if (equals && std::strchr(text, '=') != nullptr) {
         *broken = INI_REASON_VALUE_EQUALS;
         return nullptr;
     }
-    std::memcpy(to, text, length);
-    return to + length;
+    // Bytes into the written form, which is no NUL-terminated text.
+    std::size_t length = std::strlen(text);
+    return std::copy_n(text, length, to);
 }
 
 // Copies a comment as its lines, each LF as `eol`, checking that every line
@@ -148,8 +149,7 @@ char* ini_header_line(char* start, const char* name, int* broken)
         *broken = INI_REASON_LINE_TOO_LONG;
         return nullptr;
     }
-    std::memcpy(to, "]\r\n", 3);
-    return to + 3;
+    return std::copy_n("]\r\n", 3, to);
 }
 
 // Writes "key=value" and its line end at `to`, as ini_header_line.

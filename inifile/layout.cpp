@@ -34,7 +34,7 @@ IniLineParts ini_parts_of(const char* line, std::size_t length, unsigned options
             --end;
         }
     }
-    IniLineParts parts{0, 0, 0, 0, 0, end};
+    IniLineParts parts{0, 0, 0, 0, end};
     // Without INI_READ_INDENTED, blanks before a key are part of it.
     if (ini_has(options, INI_READ_INDENTED)) {
         while (parts.indent < end && ini_is_blank(line[parts.indent])) {

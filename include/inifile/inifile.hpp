@@ -185,7 +185,9 @@ public:
     // when refused, the store unchanged; error() says why.
     bool set(std::string_view section, std::string_view key, std::string_view value) noexcept
     {
-        detail::Text s(section), k(key), v(value);
+        detail::Text s(section);
+        detail::Text k(key);
+        detail::Text v(value);
         if (!s.fits() || !k.fits() || !v.fits()) {
             return false;
         }
@@ -195,7 +197,8 @@ public:
     // ini_store_remove_entry and ini_store_remove_section: true when removed.
     bool remove(std::string_view section, std::string_view key) noexcept
     {
-        detail::Text s(section), k(key);
+        detail::Text s(section);
+        detail::Text k(key);
         return s.fits() && k.fits() && ini_store_remove_entry(store_, s.c_str(), k.c_str()) == 1;
     }
     bool remove(std::string_view section) noexcept
@@ -280,7 +283,8 @@ public:
 private:
     const IniEntry* find(std::string_view section, std::string_view key) const noexcept
     {
-        detail::Text s(section), k(key);
+        detail::Text s(section);
+        detail::Text k(key);
         if (!s.fits() || !k.fits()) {
             return nullptr;
         }
@@ -292,7 +296,8 @@ private:
     template <typename Number, typename Read>
     std::optional<Number> read_number(Read read, std::string_view section, std::string_view key) const noexcept
     {
-        detail::Text s(section), k(key);
+        detail::Text s(section);
+        detail::Text k(key);
         Number a = read(store_, s.c_str(), k.c_str(), Number(0));
         Number b = read(store_, s.c_str(), k.c_str(), Number(1));
         if (a != b) {
@@ -304,7 +309,8 @@ private:
     template <typename Read>
     int read_twice(Read read, std::string_view section, std::string_view key, int a, int b) const noexcept
     {
-        detail::Text s(section), k(key);
+        detail::Text s(section);
+        detail::Text k(key);
         int first = read(store_, s.c_str(), k.c_str(), a);
         int second = read(store_, s.c_str(), k.c_str(), b);
         return first == second ? first : -1;
