@@ -22,7 +22,6 @@ struct IniLineParts {
     std::size_t equals; // the "="
     std::size_t valueStart;
     std::size_t valueEnd; // end of the value, its blanks not counted
-    std::size_t lineEnd;  // end of the line's text, its line end not counted
 };
 
 IniLineParts ini_parts_of(const char* line, std::size_t length, unsigned options)
