@@ -198,16 +198,24 @@ bool comment_fits(const std::string& comment)
     return comment.size() + (marked ? 0 : 1) <= INI_TEXT_MAX;
 }
 
+// For a change: locks FILE (not standard input) across the load, change and
+// save, and loads it; 0, or the exit status of a failure, told.
+int lock_and_load(FileLock* lock, IniStore* store, const Call& call, bool missingIsEmpty)
+{
+    const std::string& file = call.args[0];
+    if (file != "-" && !lock->acquire(file.c_str())) {
+        std::fprintf(stderr, "inifile: %s: cannot lock: %s\n", file.c_str(), std::strerror(errno));
+        return kFailed;
+    }
+    return load(store, file, call.readOptions(), missingIsEmpty);
+}
+
 int run_set(const Call& call)
 {
     const std::string& file = call.args[0];
     FileLock lock;
-    if (file != "-" && !lock.acquire(file.c_str())) {
-        std::fprintf(stderr, "inifile: %s: cannot lock: %s\n", file.c_str(), std::strerror(errno));
-        return kFailed;
-    }
     Store store;
-    if (int status = load(store.get(), file, call.readOptions(), true)) {
+    if (int status = lock_and_load(&lock, store.get(), call, true)) {
         return status;
     }
     const char* section = call.args[1].c_str();
@@ -233,12 +241,8 @@ int run_del(const Call& call)
 {
     const std::string& file = call.args[0];
     FileLock lock;
-    if (file != "-" && !lock.acquire(file.c_str())) {
-        std::fprintf(stderr, "inifile: %s: cannot lock: %s\n", file.c_str(), std::strerror(errno));
-        return kFailed;
-    }
     Store store;
-    if (int status = load(store.get(), file, call.readOptions(), false)) {
+    if (int status = lock_and_load(&lock, store.get(), call, false)) {
         return status;
     }
     bool whole = call.args.size() == 2;

@@ -292,14 +292,6 @@ const CliCase kCases[] = {
     {"version", {"--version"}, kFile, "", std::string("inifile ") + INIFILE_VERSION + "\n", "", 0, kSame},
 };
 
-std::string replaced(std::string text, const std::string& path)
-{
-    for (std::size_t at = text.find("FILE"); at != std::string::npos; at = text.find("FILE", at + path.size())) {
-        text.replace(at, 4, path);
-    }
-    return text;
-}
-
 TEST(Cli, Commands)
 {
     for (const CliCase& c : kCases) {
@@ -315,7 +307,7 @@ TEST(Cli, Commands)
         }
         ProgramRun run = run_program(INI_TOOL_PATH, args, dir.path(), c.input);
         EXPECT_EQ(run.status, c.status);
-        std::string out = replaced(c.out, path);
+        std::string out = with_path(c.out, path);
         if (c.out.rfind("usage:", 0) == 0) {
             EXPECT_EQ(run.out.rfind(out, 0), 0u) << run.out;
         } else {
@@ -325,7 +317,7 @@ TEST(Cli, Commands)
             EXPECT_EQ(run.err.rfind("inifile: ", 0), 0u) << run.err;
             EXPECT_NE(run.err.find("\nusage: inifile"), std::string::npos) << run.err;
         } else {
-            EXPECT_EQ(run.err, replaced(c.err, path));
+            EXPECT_EQ(run.err, with_path(c.err, path));
         }
         EXPECT_EQ(read_bytes(path), c.after == kSame ? c.file : c.after);
         // No lock or temporary file is left beside it.

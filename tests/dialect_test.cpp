@@ -90,15 +90,7 @@ TEST_P(Dialect, ReadsTheFileAndWritesItBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, Dialect, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<DialectCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p != '\0'; ++p) {
-                                 bool alnum =
-                                     (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9');
-                                 name += alnum ? *p : '_';
-                             }
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<DialectCase>& info) { return test_name(info.param.name); });
 
 // A file as people write them: a licence header, blank lines between
 // sections, aligned blanks around "=", a byte order mark, LF line ends, keys

@@ -79,14 +79,6 @@ const ExampleCase kExamples[] = {
     {"service --help", INI_SERVICE_PATH, {"--help"}, kSettings, 0, "usage", "", kSettings},
 };
 
-std::string replaced(std::string text, const std::string& file)
-{
-    for (std::size_t at = text.find("FILE"); at != std::string::npos; at = text.find("FILE", at + file.size())) {
-        text.replace(at, 4, file);
-    }
-    return text;
-}
-
 TEST(Examples, OutputStatusAndFile)
 {
     for (const ExampleCase& c : kExamples) {
@@ -96,16 +88,16 @@ TEST(Examples, OutputStatusAndFile)
         write_bytes(file, c.file);
         std::vector<std::string> args;
         for (const std::string& a : c.args) {
-            args.push_back(replaced(a, file));
+            args.push_back(with_path(a, file));
         }
         ProgramRun run = run_program(c.program, args, dir.path());
         EXPECT_EQ(run.status, c.status);
         if (c.out == "usage") {
             EXPECT_EQ(run.out.rfind("usage: ", 0), 0u) << run.out;
         } else {
-            EXPECT_EQ(run.out, replaced(c.out, file));
+            EXPECT_EQ(run.out, with_path(c.out, file));
         }
-        EXPECT_EQ(run.err, replaced(c.err, file));
+        EXPECT_EQ(run.err, with_path(c.err, file));
         EXPECT_EQ(read_bytes(file), c.after);
     }
 }

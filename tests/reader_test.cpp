@@ -112,15 +112,7 @@ TEST_P(ReadRules, LoadAndParseGiveTheStoreAndMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ReadRules, ::testing::ValuesIn(kReadCases),
-                         [](const ::testing::TestParamInfo<ReadCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p != '\0'; ++p) {
-                                 bool alnum =
-                                     (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9');
-                                 name += alnum ? *p : '_';
-                             }
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return test_name(info.param.name); });
 
 TEST(Reader, FailedLoadTellsItsLine)
 {

@@ -28,31 +28,6 @@
 
 namespace {
 
-std::vector<std::string> folder_names(const std::string& path)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(path.c_str());
-    for (dirent* e = readdir(dir); e != nullptr; e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    closedir(dir);
-    return names;
-}
-
-int in_child(const std::function<int()>& body)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Drops to the user "nobody", with `group` as a further group when given;
 // false when that cannot be done.
 bool become_nobody(gid_t group = 0)

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,6 +131,49 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     int status = 0;
     waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(out).value_or(""), read_bytes(err).value_or("")};
+}
+
+std::vector<std::string> folder_names(const std::string& path)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(path.c_str());
+    for (dirent* e = readdir(dir); e != nullptr; e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    closedir(dir);
+    return names;
+}
+
+int in_child(const std::function<int()>& body)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string with_path(std::string text, const std::string& path)
+{
+    for (std::size_t at = text.find("FILE"); at != std::string::npos; at = text.find("FILE", at + path.size())) {
+        text.replace(at, 4, path);
+    }
+    return text;
+}
+
+std::string test_name(const char* name)
+{
+    std::string out;
+    for (const char* p = name; *p != '\0'; ++p) {
+        bool alnum = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9');
+        out += alnum ? *p : '_';
+    }
+    return out;
 }
 
 int load_bytes(const TempDir& dir, const std::string& bytes)

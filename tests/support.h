@@ -4,6 +4,7 @@
 #ifndef INIFILE_TESTS_SUPPORT_H
 #define INIFILE_TESTS_SUPPORT_H
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,19 @@ struct ProgramRun {
 // Runs `program` with `args` in `folder`, `input` on its standard input.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                        const std::string& input = "");
+
+// The names in a folder, "." and ".." left out.
+std::vector<std::string> folder_names(const std::string& path);
+
+// Runs `body` in a child process and returns its exit status; -1 when it did
+// not exit by itself.
+int in_child(const std::function<int()>& body);
+
+// `text` with each "FILE" replaced by `path`.
+std::string with_path(std::string text, const std::string& path);
+
+// A test's name made of a case's name: each byte but a letter or digit as "_".
+std::string test_name(const char* name);
 
 // Loads `bytes` as a file and returns ini_load's result.
 int load_bytes(const TempDir& dir, const std::string& bytes);

@@ -20,33 +20,6 @@
 
 namespace {
 
-std::vector<std::string> folder_names(const std::string& path)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(path.c_str());
-    for (dirent* e = readdir(dir); e != nullptr; e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    closedir(dir);
-    return names;
-}
-
-// Runs `body` in a child process and returns its exit status; -1 when it
-// did not exit by itself.
-int in_child(const std::function<int()>& body)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Makes the calling process an unprivileged user, for whom permission bits
 // count; false when that user does not exist.
 bool become_unprivileged()
