@@ -8,6 +8,7 @@
 
 #include "inifile/dialect.h"
 #include "store/store.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
     }
     d->entry = nullptr;
     if (content.text[0] == '[') {
-        const char* close = static_cast<const char*>(memrchr(content.text, ']', content.length));
+        const char* close = ini_find_last_byte(content.text, ']', content.length);
         if (close == nullptr) {
             return INI_REASON_NO_BRACKET;
         }
@@ -179,7 +180,7 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
     }
     const char* equals = ini_has(*d, INI_READ_FIRST_EQUALS)
                              ? static_cast<const char*>(std::memchr(content.text, '=', content.length))
-                             : static_cast<const char*>(memrchr(content.text, '=', content.length));
+                             : ini_find_last_byte(content.text, '=', content.length);
     if (equals == nullptr) {
         return INI_REASON_NO_EQUALS;
     }

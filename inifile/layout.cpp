@@ -6,6 +6,7 @@
 
 #include "inifile/dialect.h"
 #include "inifile/rules.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ IniLineParts ini_parts_of(const char* line, std::size_t length, unsigned options
     }
     const void* equals = ini_has(options, INI_READ_FIRST_EQUALS)
                              ? std::memchr(line + parts.indent, '=', end - parts.indent)
-                             : memrchr(line + parts.indent, '=', end - parts.indent);
+                             : ini_find_last_byte(line + parts.indent, '=', end - parts.indent);
     parts.equals = equals != nullptr ? static_cast<std::size_t>(static_cast<const char*>(equals) - line) : end;
     parts.keyEnd = parts.equals;
     parts.valueStart = parts.equals < end ? parts.equals + 1 : end;

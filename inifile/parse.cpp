@@ -51,7 +51,7 @@ IniSpan ini_take_comment(IniCommentBlock* block)
 }
 
 // The last `c` of the line, searched from its end; null when there is none.
-const char* ini_find_last(IniSpan line, char c) { return static_cast<const char*>(memrchr(line.text, c, line.length)); }
+const char* ini_find_last(IniSpan line, char c) { return ini_find_last_byte(line.text, c, line.length); }
 
 // The state of one parse: the section that the last header added or found,
 // and the comment block gathered since the last header or assignment.

@@ -489,3 +489,8 @@ bool ini_read_double(const char* text, std::size_t length, double* value)
     }
     return whole;
 }
+
+const char* ini_find_last_byte(const char* text, char c, std::size_t length)
+{
+    return static_cast<const char*>(memrchr(text, c, length));
+}

@@ -7,7 +7,8 @@
 #include <cstddef>
 
 // What a system call left: 0, or an INI_REASON_ code with the system's
-// error number behind it (0 where there is none).
+// error number behind it (0 where there is none): errno, or on Windows the
+// code of GetLastError.
 struct IniSystemResult {
     int reason;
     int systemError;
@@ -40,7 +41,7 @@ IniSystemResult ini_file_replace(const char* path, const IniContent& content);
 
 // A block of `size` bytes (a multiple of 2 MiB) aligned to 2 MiB, which the
 // system is asked to back with huge pages where it offers them; null when
-// no memory can be had. Allocated through posix_memalign.
+// no memory can be had. Freed only by ini_free_huge_block.
 void* ini_huge_block(std::size_t size);
 void ini_free_huge_block(void* block, std::size_t size);
 
@@ -49,5 +50,9 @@ void ini_free_huge_block(void* block, std::size_t size);
 // are not, whole, such a number or it is out of range. The caller has
 // checked its form.
 bool ini_read_double(const char* text, std::size_t length, double* value);
+
+// The last byte `c` among the `length` bytes at `text`; null when there is
+// none (the system's own search where it has one).
+const char* ini_find_last_byte(const char* text, char c, std::size_t length);
 
 #endif
