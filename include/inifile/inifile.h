@@ -22,7 +22,9 @@
  * Text: every text is a NUL-terminated byte string, copied byte for byte; no
  * character set is assumed and nothing is trimmed. Names and keys are equal
  * only when equal byte for byte (letter case and blanks count). File names
- * are handed to the system as they are.
+ * are handed to the system as they are; on Windows they are UTF-8, turned
+ * into the system's UTF-16 for its wide calls, so that any name works
+ * whatever the code page (a name that is no UTF-8 cannot be opened).
  *
  * Null texts: no call dereferences a null text. A read given one gives its
  * empty answer ("", null or 0, or the fallback); an add given one changes
@@ -381,8 +383,9 @@ INIFILE_API int ini_last_error_line(void);
  * `ini_format` set it alone, leaving the message as it was. */
 INIFILE_API int ini_last_error_reason(void);
 
-/* The system's error number (errno) behind the last failure where one
- * applies (a file that cannot be opened, read or written), 0 otherwise. */
+/* The system's error number behind the last failure where one applies (a
+ * file that cannot be opened, read or written), 0 otherwise: errno, and on
+ * Windows the code of GetLastError. */
 INIFILE_API int ini_last_error_errno(void);
 
 /* The section and the key of the text that the last write or set refused
@@ -500,7 +503,22 @@ INIFILE_API int ini_remove_section(const char* name);
  *     or mixed file.
  *   - The library takes no locks: a program whose processes save one file
  *     at once and must lose no change takes its own.
- *   - Every descriptor is opened close-on-exec. */
+ *   - Every descriptor is opened close-on-exec.
+ *
+ * On Windows the same promises hold in the system's own terms:
+ *   - An existing file is replaced by a new file beside it under an
+ *     unpredictable name, written, flushed to disk (FlushFileBuffers) and
+ *     put in the old one's place by ReplaceFileW, which keeps the old file's
+ *     access rights and attributes; the temporary file is removed on any
+ *     failure. A new file is made the same way and moved to its name only
+ *     if no other file took it meanwhile.
+ *   - A file with the read-only attribute, one the process may not write,
+ *     and one that another program holds open without sharing it with
+ *     writers are refused before anything is made (INI_REASON_CANNOT_WRITE).
+ *   - A symbolic link is followed as the system follows it; the file it
+ *     names is replaced. A device (such as "NUL") is written over, and so
+ *     is a file in a folder where no new file may be made.
+ *   - Handles are never inherited by child processes. */
 INIFILE_API int ini_write_file(const char* fileName);
 
 /* `ini_write_file` to the name remembered by the last `ini_load`. When that
