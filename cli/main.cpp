@@ -14,8 +14,8 @@
 #include <inifile/inifile.h>
 
 #include "cli/lint.h"
-#include "cli/lock.h"
 #include "cli/shell.h"
+#include "cli/system.h"
 
 namespace {
 
@@ -369,7 +369,8 @@ int run(const Call& call)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> words(argv + 1, argv + argc);
+    use_binary_streams();
+    std::vector<std::string> words = program_arguments(argc, argv);
     if (words.empty()) {
         return usage_error("no command", "usage: inifile COMMAND [OPTION]... ARGUMENT... (inifile --help)\n");
     }

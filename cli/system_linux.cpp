@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The tool's lock on Linux: flock on the file (or on its folder while the
+// The tool's system calls on Linux. Its arguments are bytes, taken as they
+// are. Its lock: flock on the file (or on its folder while the
 // file does not exist), which the save's rename does not carry over to the
 // new file: so the lock is taken again whenever the path names another file.
-#include "cli/lock.h"
+#include "cli/system.h"
 
 #include <cerrno>
 #include <string>
@@ -38,10 +39,17 @@ bool still_names(int fd, const char* path, bool folder)
 
 } // namespace
 
+std::vector<std::string> program_arguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void use_binary_streams() {}
+
 FileLock::~FileLock()
 {
-    if (fd_ >= 0) {
-        close(fd_); // releases the lock
+    if (held_ >= 0) {
+        close(static_cast<int>(held_)); // releases the lock
     }
 }
 
@@ -62,7 +70,7 @@ bool FileLock::acquire(const char* path)
             locked = flock(fd, LOCK_EX);
         } while (locked != 0 && errno == EINTR);
         if (locked == 0 && still_names(fd, path, folder)) {
-            fd_ = fd;
+            held_ = fd;
             return true;
         }
         close(fd);

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// What the tool asks of the system, one file per system: its arguments, and
+// its lock on a file across its load, change and save, so that scripts
+// editing one file at once lose no change. The library itself takes no
+// locks.
+#ifndef INIFILE_CLI_SYSTEM_H
+#define INIFILE_CLI_SYSTEM_H
+
+#include <string>
+#include <vector>
+
+// The program's arguments after its name, in UTF-8 (on Windows, converted
+// from the wide command line, whatever the code page).
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// Makes the standard streams carry bytes as they are, so that the tool
+// prints the same bytes on every system (Windows would end lines in CR LF).
+void use_binary_streams();
+
+// A lock held on the file at a path, or on its folder while the file does
+// not exist yet (on Windows, a lock named after the file's full path);
+// released when the object goes. It leaves no file behind.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Waits for the lock on `path`. Holds it on the very file that `path`
+    // names once it returns: a save by rename that replaced the file
+    // meanwhile is noticed, and the new file locked. False, with errno set,
+    // when neither the file nor its folder can be opened.
+    bool acquire(const char* path);
+
+private:
+    // What holds the lock: a descriptor, or on Windows a mutex's handle.
+    long long held_ = -1;
+};
+
+#endif
