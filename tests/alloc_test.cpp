@@ -75,9 +75,10 @@ TEST_F(Allocation, FailedStoreLeavesNoStore)
 TEST_F(Allocation, LoadWithoutAStoreOpensNothing)
 {
     TempDir dir;
-    write_bytes(dir.file("in.ini"), "[A]\n");
+    const std::string path = dir.file("in.ini"); // made before any allocation fails
+    write_bytes(path, "[A]\n");
     fail_allocation(0);
-    EXPECT_EQ(ini_load(dir.file("in.ini").c_str()), 0);
+    EXPECT_EQ(ini_load(path.c_str()), 0);
     EXPECT_EQ(ini_last_error(), INI_ERROR_NO_MEMORY);
     EXPECT_EQ(ini_last_error_line(), 0);
     EXPECT_EQ(ini_get_store(), nullptr);
@@ -180,10 +181,11 @@ TEST(ChunkAllocation, FailedChunkFailsItsAddOrLoad)
     for (int i = 0; i < 100; ++i) {
         bytes += "k" + std::to_string(i) + "=" + std::string(100, 'v') + "\n";
     }
-    write_bytes(dir.file("in.ini"), bytes);
+    const std::string path = dir.file("in.ini");
+    write_bytes(path, bytes);
     store = ini_store_new();
     fail_allocation(1); // the first chunk comes through, the next does not
-    EXPECT_EQ(ini_store_load(store, dir.file("in.ini").c_str()), 0);
+    EXPECT_EQ(ini_store_load(store, path.c_str()), 0);
     ini_test_fail_after = -1;
     EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_MEMORY);
     EXPECT_GT(ini_store_last_error_line(store), 2);
@@ -195,9 +197,10 @@ TEST_F(Allocation, LoadThatLosesARecordFails)
     // The store, then [A], then [B] which fails: saving what was read would
     // drop [B] and its entry from the file, so the load must not succeed.
     TempDir dir;
-    write_bytes(dir.file("in.ini"), "[A]\na=1\n[B]\nb=2\n");
+    const std::string path = dir.file("in.ini");
+    write_bytes(path, "[A]\na=1\n[B]\nb=2\n");
     fail_allocation(3);
-    EXPECT_EQ(ini_load(dir.file("in.ini").c_str()), 0);
+    EXPECT_EQ(ini_load(path.c_str()), 0);
     EXPECT_EQ(ini_last_error(), INI_ERROR_LOAD);
     EXPECT_EQ(ini_last_error_line(), 3);
     EXPECT_EQ(dump_store(), "[A]\n  a=1\n");

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include <inifile/inifile.h>
 
@@ -49,11 +48,20 @@ TEST_F(Calls, TypedReads)
         {"502 ", 99, 99, 9},
         {"", 99, 99, 9},
         {"-", 99, 99, 9},
+// The range's edges, those of the platform's long.
+#if LONG_MAX == 9223372036854775807L
         {"9223372036854775807", LONG_MAX, 9223372036854775807.0, 9},
         {"-9223372036854775808", LONG_MIN, -9223372036854775808.0, 9},
         {"9223372036854775808", 99, 9223372036854775808.0, 9},
         {"0x7fffffffffffffff", LONG_MAX, 99, 9},
         {"0x8000000000000000", 99, 99, 9},
+#else
+        {"2147483647", LONG_MAX, 2147483647.0, 9},
+        {"-2147483648", LONG_MIN, -2147483648.0, 9},
+        {"2147483648", 99, 2147483648.0, 9},
+        {"0x7fffffff", LONG_MAX, 99, 9},
+        {"0x80000000", 99, 99, 9},
+#endif
         {"TRUE", 99, 99, 1},
         {"Yes", 99, 99, 1},
         {"on", 99, 99, 1},
@@ -63,7 +71,6 @@ TEST_F(Calls, TypedReads)
         {"onn", 99, 99, 9},
         {"y", 99, 99, 9},
     };
-    static_assert(sizeof(long) == 8, "the table's range edges are those of a 64-bit long");
     for (const auto& c : cases) {
         ini_add_entry("S", "k", c.value, "");
         EXPECT_EQ(ini_get_long("S", "k", 99), c.asLong) << c.value;
@@ -85,6 +92,11 @@ const char* comma_locale(const TempDir& dir)
             return name;
         }
     }
+#ifdef _WIN32
+    (void)dir;
+    return std::setlocale(LC_ALL, "German") != nullptr && std::localeconv()->decimal_point[0] == ',' ? "German"
+                                                                                                     : nullptr;
+#else
     std::string made = dir.file("de_DE.UTF-8");
     if (std::system(("localedef -i de_DE -f UTF-8 " + made + " >/dev/null 2>&1").c_str()) == 0) {
         setenv("LOCPATH", dir.path().c_str(), 1);
@@ -93,6 +105,14 @@ const char* comma_locale(const TempDir& dir)
         }
     }
     return nullptr;
+#endif
+}
+
+void forget_locale_path()
+{
+#ifndef _WIN32
+    unsetenv("LOCPATH");
+#endif
 }
 
 TEST_F(Calls, DoublesReadInTheCLocaleWhateverTheProgramsLocale)
@@ -101,7 +121,7 @@ TEST_F(Calls, DoublesReadInTheCLocaleWhateverTheProgramsLocale)
     const char* comma = comma_locale(dir);
     if (comma == nullptr) {
         std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
+        forget_locale_path();
         GTEST_SKIP() << "no locale with a decimal comma is installed, and localedef cannot make one";
     }
     ini_add_entry("S", "k", "2.5", "");
@@ -109,7 +129,7 @@ TEST_F(Calls, DoublesReadInTheCLocaleWhateverTheProgramsLocale)
     ini_add_entry("S", "k", "2,5", "");
     EXPECT_EQ(ini_get_double("S", "k", 0), 0);
     std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
+    forget_locale_path();
 }
 
 TEST_F(Calls, SetKeepsTheCommentAndThePlace)
@@ -243,16 +263,22 @@ TEST_F(Calls, BufferLoadRemembersNoName)
 TEST(Failures, EachTellsItsReasonAndSystemError)
 {
     TempDir dir;
-    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0700), 0);
+    make_folder(dir.file("folder"));
     write_bytes(dir.file("ok.ini"), "[A]\n");
     struct {
         std::string name;
         int reason;
         int systemError;
     } cases[] = {
+#ifdef _WIN32 // the codes of GetLastError; a file taken for a folder is a path not found
+        {dir.file("absent.ini"), INI_REASON_FILE_NOT_FOUND, 2},
+        {dir.file("folder"), INI_REASON_IS_FOLDER, 5},
+        {dir.file("ok.ini/x"), INI_REASON_FILE_NOT_FOUND, 3},
+#else
         {dir.file("absent.ini"), INI_REASON_FILE_NOT_FOUND, ENOENT},
         {dir.file("folder"), INI_REASON_IS_FOLDER, EISDIR},
         {dir.file("ok.ini/x"), INI_REASON_CANNOT_OPEN, ENOTDIR},
+#endif
         {dir.file(std::string(INI_TEXT_MAX, 'n')), INI_REASON_NAME_TOO_LONG, 0},
         {dir.file("ok.ini"), INI_REASON_NONE, 0},
     };

@@ -4,8 +4,7 @@
 
 #include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
 #include <inifile/inifile.h>
@@ -321,7 +320,7 @@ TEST(Cli, Commands)
         }
         EXPECT_EQ(read_bytes(path), c.after == kSame ? c.file : c.after);
         // No lock or temporary file is left beside it.
-        EXPECT_EQ(run_program("/bin/sh", {"-c", "ls -A | wc -l"}, dir.path()).out, read_bytes(path) ? "1\n" : "0\n");
+        EXPECT_EQ(folder_names(dir.path()).size(), read_bytes(path) ? 1u : 0u);
     }
 }
 
@@ -329,6 +328,9 @@ TEST(Cli, Commands)
 // nothing of.
 TEST(Cli, ShellAssignmentsEvalToTheValues)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX shell's eval; Windows has no such shell to run it";
+#else
     const std::vector<std::string> values = {
         "it's", "$(touch ran)", "`touch ran`", "a\tb\x01\x7f", "\\n $HOME ;|&", "\"quoted\"", ""};
     TempDir dir;
@@ -350,6 +352,7 @@ TEST(Cli, ShellAssignmentsEvalToTheValues)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, expected);
     EXPECT_FALSE(read_bytes(dir.file("ran")).has_value()) << "eval ran a command";
+#endif
 }
 
 // Scripts setting keys of one file at once lose none of them.
@@ -360,27 +363,24 @@ TEST(Cli, ConcurrentSetsLoseNoChange)
     write_bytes(path, "[s]\n");
     const int writers = 8;
     const int keys = 50;
-    std::vector<pid_t> children;
+    std::vector<std::string> failures(writers); // what the failed runs printed
+    std::vector<std::thread> scripts;
     for (int w = 0; w < writers; ++w) {
-        pid_t pid = fork();
-        if (pid == 0) {
+        scripts.emplace_back([&, w] {
             for (int k = 0; k < keys; ++k) {
                 std::string key = "w" + std::to_string(w) + "k" + std::to_string(k);
                 ProgramRun run =
                     run_program(INI_TOOL_PATH, {"set", path, "s", key, std::to_string(w * 1000 + k)}, dir.path());
                 if (run.status != 0) {
-                    _exit(1);
+                    failures[w] += run.err;
                 }
             }
-            _exit(0);
-        }
-        children.push_back(pid);
+        });
     }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (std::thread& script : scripts) {
+        script.join();
     }
+    EXPECT_EQ(failures, std::vector<std::string>(writers));
     IniStore* store = ini_store_new();
     ASSERT_EQ(ini_store_load(store, path.c_str()), 1);
     EXPECT_EQ(ini_store_find_section(store, "s")->entryCount, writers * keys);
@@ -391,7 +391,7 @@ TEST(Cli, ConcurrentSetsLoseNoChange)
         }
     }
     ini_store_free(store);
-    EXPECT_EQ(run_program("/bin/sh", {"-c", "ls -A"}, dir.path()).out, "shared.ini\n");
+    EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"shared.ini"});
 }
 
 } // namespace

@@ -5,12 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "support.h"
@@ -22,7 +19,9 @@ using DemoRun = ProgramRun;
 // Runs the program with `args` in `folder`.
 DemoRun run_demo(const std::string& folder, const std::vector<std::string>& args = {})
 {
-    return run_program(INI_DEMO_PATH, args, folder);
+    DemoRun run = run_program(INI_DEMO_PATH, args, folder);
+    run.out = from_text_stream(run.out);
+    return run;
 }
 
 std::string output(const std::string& value, const std::string& error)
@@ -168,14 +167,12 @@ TEST_F(HostileFile, MillionLinesFailingOnTheLast)
 TEST_F(HostileFile, SampleThatIsAFolder)
 {
     std::string sample = dir.file("sample.ini");
-    ASSERT_EQ(mkdir(sample.c_str(), 0700), 0);
+    make_folder(sample);
     DemoRun run = run_demo(dir.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, output("", "initial parse file error"));
     EXPECT_EQ(run.err, "");
-    struct stat status;
-    ASSERT_EQ(stat(sample.c_str(), &status), 0);
-    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(sample)));
 }
 
 TEST_F(HostileFile, EndingInTheMiddleOfCrLf)

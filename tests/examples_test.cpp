@@ -91,6 +91,8 @@ TEST(Examples, OutputStatusAndFile)
             args.push_back(with_path(a, file));
         }
         ProgramRun run = run_program(c.program, args, dir.path());
+        run.out = from_text_stream(run.out);
+        run.err = from_text_stream(run.err);
         EXPECT_EQ(run.status, c.status);
         if (c.out == "usage") {
             EXPECT_EQ(run.out.rfind("usage: ", 0), 0u) << run.out;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/stat.h>
 
 #include <inifile/inifile.h>
 
@@ -138,7 +137,7 @@ TEST(Reader, FailedLoadTellsItsLine)
     load_bytes(dir, "broken\n");
     EXPECT_EQ(ini_load(dir.file("absent.ini").c_str()), 0);
     EXPECT_EQ(ini_last_error_line(), 0);
-    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0700), 0);
+    make_folder(dir.file("folder"));
     EXPECT_EQ(ini_load(dir.file("folder").c_str()), 0);
     EXPECT_EQ(ini_last_error_line(), 0);
     ini_close(0);
@@ -182,7 +181,7 @@ TEST(Reader, FolderIsAReadErrorNotAnEmptyFile)
 {
     TempDir dir;
     std::string path = dir.file("sample.ini");
-    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    make_folder(path);
     EXPECT_EQ(ini_load(path.c_str()), 0);
     EXPECT_EQ(ini_last_error(), INI_ERROR_LOAD);
     ini_create_store();

@@ -3,23 +3,26 @@
 // and no save that loses, exposes or litters a file.
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <grp.h>
-#include <pwd.h>
 #include <string>
-#include <sys/inotify.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#  include <windows.h>
+#else
+#  include <csignal>
+#  include <fcntl.h>
+#  include <grp.h>
+#  include <pwd.h>
+#  include <sys/inotify.h>
+#  include <sys/mount.h>
+#  include <sys/resource.h>
+#  include <sys/stat.h>
+#  include <sys/xattr.h>
+#  include <unistd.h>
+#endif
 
 #include <inifile/inifile.h>
 
@@ -28,6 +31,7 @@
 
 namespace {
 
+#ifndef _WIN32
 // Drops to the user "nobody", with `group` as a further group when given;
 // false when that cannot be done.
 bool become_nobody(gid_t group = 0)
@@ -50,6 +54,14 @@ ino_t inode_of(const std::string& path)
     struct stat status;
     return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
+
+bool has_tool(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0;
+}
+#else
+const char* const kNoOwners = "Windows has no owner, group and permission bits; the replace keeps the access rights";
+#endif
 
 class Save : public ::testing::Test {
 protected:
@@ -158,6 +170,9 @@ TEST_F(Save, SaveAfterAFailedLoadDoesNotCutTheFile)
 // only once its space is reserved: a size limit fails with the old file.
 TEST_F(Save, InPlaceWriteFailsWholeUnderASizeLimit)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on the size of a file a process writes";
+#else
     const std::string path = dir.file("open.ini");
     const std::string old = "[Old]\nkept=1\n";
     write_bytes(path, old);
@@ -182,10 +197,15 @@ TEST_F(Save, InPlaceWriteFailsWholeUnderASizeLimit)
     }
     EXPECT_EQ(status, 0);
     EXPECT_EQ(read_bytes(path), old);
+#endif
 }
 
 TEST_F(Save, LongestFileNameIsStillReplacedByRename)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the folder's path with a name of 250 letters passes MAX_PATH, which Windows opens only for "
+                    "programs that opt in";
+#else
     const std::string path = dir.file(std::string(250, 'n'));
     write_bytes(path, "[Old]\n");
     ino_t before = inode_of(path);
@@ -195,6 +215,7 @@ TEST_F(Save, LongestFileNameIsStillReplacedByRename)
     EXPECT_EQ(read_bytes(path), std::string("[New]\r\n"));
     EXPECT_NE(inode_of(path), before) << "written in place";
     EXPECT_EQ(folder_names(dir.path()).size(), 1u);
+#endif
 }
 
 TEST_F(Save, NewFileAppearsOnlyCompleteAndOthersFileIsLeftAlone)
@@ -203,21 +224,73 @@ TEST_F(Save, NewFileAppearsOnlyCompleteAndOthersFileIsLeftAlone)
     ini_add_section("New", "");
     const std::string path = dir.file("new.ini");
     ASSERT_EQ(ini_write_file(path.c_str()), 1);
+    EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"new.ini"});
+#ifndef _WIN32 // where a new file has permission bits
     struct stat status;
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(status.st_mode & 0777, 0666u & ~mask);
+#endif
     // A folder that does not exist is no place for it.
     EXPECT_EQ(ini_write_file(dir.file("none/new.ini").c_str()), 0);
     EXPECT_EQ(ini_last_error_reason(), INI_REASON_FILE_NOT_FOUND);
+}
+
+// File names are UTF-8 on every system (on Windows, whatever the code page).
+TEST_F(Save, FileNamesAreUtf8)
+{
+    const std::string name = "\xc3\xa9t\xc3\xa9-\xe6\x97\xa5\xe6\x9c\xac.ini"; // "été-日本.ini"
+    const std::string path = dir.file(name);
+    write_bytes(path, "[A]\nk=1\n");
+    ASSERT_EQ(ini_load(path.c_str()), 1);
+    ini_add_entry("A", "k", "2", "");
+    ASSERT_EQ(ini_save(), 1);
+    const std::string made = dir.file("\xc3\xb1" + name);
+    ASSERT_EQ(ini_write_file(made.c_str()), 1);
+    EXPECT_EQ(read_bytes(path), std::string("[A]\r\nk=2\r\n"));
+    EXPECT_EQ(read_bytes(made), std::string("[A]\r\nk=2\r\n"));
+    std::vector<std::string> names = folder_names(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{name, "\xc3\xb1" + name}));
+}
+
+// A file that another program holds open and shares with no writer cannot
+// be replaced: the save fails before it makes anything.
+TEST_F(Save, FileHeldOpenWithoutSharingIsRefused)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "only Windows lets a program open a file that no other may write";
+#else
+    const std::string path = dir.file("held.ini");
+    write_bytes(path, "[Old]\n");
+    HANDLE held = CreateFileW(std::wstring(path.begin(), path.end()).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ini_create_store();
+    ini_add_section("New", "");
+    int written = ini_write_file(path.c_str());
+    int reason = ini_last_error_reason();
+    std::vector<std::string> names = folder_names(dir.path());
+    CloseHandle(held);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(reason, INI_REASON_CANNOT_WRITE);
+    EXPECT_EQ(names, std::vector<std::string>{"held.ini"});
+    EXPECT_EQ(read_bytes(path), std::string("[Old]\n"));
+#endif
 }
 
 TEST_F(Save, HardLinkKeepsTheOldContent)
 {
     const std::string path = dir.file("a.ini");
     write_bytes(path, "[Old]\n");
+#ifdef _WIN32
+    std::wstring from(path.begin(), path.end());
+    std::string other = dir.file("b.ini");
+    ASSERT_TRUE(CreateHardLinkW(std::wstring(other.begin(), other.end()).c_str(), from.c_str(), nullptr));
+#else
     ASSERT_EQ(link(path.c_str(), dir.file("b.ini").c_str()), 0);
+#endif
     ini_create_store();
     ini_add_section("New", "");
     ASSERT_EQ(ini_write_file(path.c_str()), 1);
@@ -229,6 +302,9 @@ TEST_F(Save, HardLinkKeepsTheOldContent)
 // finished write of the file only once the new file is in place.
 TEST_F(Save, WatchersSeeNoWriteBeforeTheNewFileIsThere)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the check that opens nothing for writing is Linux's; Windows asks by an open that writes nothing";
+#else
     const std::string path = dir.file("watched.ini");
     write_bytes(path, "[Old]\n");
     int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -251,15 +327,14 @@ TEST_F(Save, WatchersSeeNoWriteBeforeTheNewFileIsThere)
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
     }
     EXPECT_TRUE(moved);
-}
-
-bool has_tool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0;
+#endif
 }
 
 TEST_F(Save, AccessControlListAndExtendedAttributesAreKept)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoOwners;
+#else
     const std::string path = dir.file("acl.ini");
     write_bytes(path, "[Old]\n");
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
@@ -284,6 +359,7 @@ TEST_F(Save, AccessControlListAndExtendedAttributesAreKept)
         EXPECT_EQ(std::string(value, 4), "test");
     }
     EXPECT_EQ(read_bytes(path), std::string("[New]\r\n"));
+#endif
 }
 
 // An unprivileged process that may write another user's file (through its
@@ -291,6 +367,9 @@ TEST_F(Save, AccessControlListAndExtendedAttributesAreKept)
 // owner, group and mode stay.
 TEST_F(Save, OwnerThatCannotBeKeptMeansInPlace)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoOwners;
+#else
     const group* users = getgrnam("users");
     if (geteuid() != 0 || users == nullptr || getpwnam("nobody") == nullptr) {
         GTEST_SKIP() << "needs root, the group users and the user nobody";
@@ -316,12 +395,16 @@ TEST_F(Save, OwnerThatCannotBeKeptMeansInPlace)
     EXPECT_EQ(after.st_mode & 07777, 0664u);
     EXPECT_EQ(read_bytes(path), std::string("[New]\r\n"));
     EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"shared.ini"});
+#endif
 }
 
 // A link that another user planted in a sticky world-writable folder is
 // not followed where the kernel's link protection would refuse it.
 TEST_F(Save, LinkTheKernelWouldNotFollowIsRefused)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the link protection of sticky folders is Linux's";
+#else
     std::optional<std::string> setting = read_bytes("/proc/sys/fs/protected_symlinks");
     if (geteuid() != 0 || !setting || getpwnam("nobody") == nullptr) {
         GTEST_SKIP() << "needs root, the user nobody and /proc/sys/fs/protected_symlinks";
@@ -348,12 +431,16 @@ TEST_F(Save, LinkTheKernelWouldNotFollowIsRefused)
     EXPECT_EQ(written, 0);
     EXPECT_EQ(reason, INI_REASON_CANNOT_WRITE);
     EXPECT_EQ(read_bytes(secret), std::string("[Secret]\n"));
+#endif
 }
 
 // A file mounted on its own (as a container gets its configuration) cannot
 // be renamed over: it is written in place.
 TEST_F(Save, FileMountedOnItsOwnIsWrittenInPlace)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows mounts no file on its own";
+#else
     const std::string source = dir.file("source.ini");
     const std::string target = dir.file("target.ini");
     write_bytes(source, "[Old]\n");
@@ -371,6 +458,7 @@ TEST_F(Save, FileMountedOnItsOwnIsWrittenInPlace)
     EXPECT_EQ(seen, std::string("[New]\r\n"));
     EXPECT_EQ(read_bytes(source), std::string("[New]\r\n"));
     EXPECT_EQ(names.size(), 2u) << "a temporary file was left";
+#endif
 }
 
 } // namespace

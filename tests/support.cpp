@@ -2,45 +2,38 @@
 #include "support.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <ftw.h>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <inifile/inifile.h>
 
-TempDir::TempDir()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/inifile-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder");
-    }
-    path_ = pattern;
-}
-
-static int remove_one(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
-
-TempDir::~TempDir() { nftw(path_.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS); }
-
 void write_bytes(const std::string& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         throw std::runtime_error("cannot write " + path);
     }
 }
 
+std::string from_text_stream(std::string printed)
+{
+#ifdef _WIN32
+    for (std::size_t at = printed.find("\r\n"); at != std::string::npos; at = printed.find("\r\n", at + 1)) {
+        printed.erase(at, 1);
+    }
+#endif
+    return printed;
+}
+
+void make_folder(const std::string& path) { std::filesystem::create_directory(std::filesystem::u8path(path)); }
+
 std::optional<std::string> read_bytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
@@ -101,61 +94,6 @@ std::string dump_store(const IniStore* store)
         out << shown(store->closingComment) << "\n";
     }
     return out.str();
-}
-
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-                       const std::string& input)
-{
-    TempDir capture;
-    std::string in = capture.file("in");
-    std::string out = capture.file("out");
-    std::string err = capture.file("err");
-    write_bytes(in, input);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int i = open(in.c_str(), O_RDONLY);
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (i < 0 || o < 0 || e < 0 || dup2(i, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
-            chdir(folder.c_str()) != 0) {
-            _exit(126);
-        }
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(out).value_or(""), read_bytes(err).value_or("")};
-}
-
-std::vector<std::string> folder_names(const std::string& path)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(path.c_str());
-    for (dirent* e = readdir(dir); e != nullptr; e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    closedir(dir);
-    return names;
-}
-
-int in_child(const std::function<int()>& body)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string with_path(std::string text, const std::string& path)

@@ -48,12 +48,22 @@ struct ProgramRun {
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                        const std::string& input = "");
 
+// Makes the folder `path`; throws when it cannot.
+void make_folder(const std::string& path);
+
+// What a program printed as text: on Windows, where a text stream ends its
+// lines in CR LF, with each CR LF back to LF; elsewhere as it is.
+std::string from_text_stream(std::string printed);
+
 // The names in a folder, "." and ".." left out.
 std::vector<std::string> folder_names(const std::string& path);
 
+#ifndef _WIN32
 // Runs `body` in a child process and returns its exit status; -1 when it did
-// not exit by itself.
+// not exit by itself. Windows has no such call: tests that need it are
+// POSIX tests.
 int in_child(const std::function<int()>& body);
+#endif
 
 // `text` with each "FILE" replaced by `path`.
 std::string with_path(std::string text, const std::string& path);

@@ -3,16 +3,19 @@
 // and saves that fail without losing the old file.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <dirent.h>
+#include <cstdio>
 #include <functional>
-#include <pwd.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#  include <windows.h>
+#else
+#  include <csignal>
+#  include <pwd.h>
+#  include <sys/resource.h>
+#  include <sys/stat.h>
+#  include <unistd.h>
+#endif
 
 #include <inifile/inifile.h>
 
@@ -20,6 +23,7 @@
 
 namespace {
 
+#ifndef _WIN32
 // Makes the calling process an unprivileged user, for whom permission bits
 // count; false when that user does not exist.
 bool become_unprivileged()
@@ -46,6 +50,7 @@ bool write_fails_part_way(const std::string& path)
                return ini_write_file(path.c_str()) == 0 && ini_last_error() == INI_ERROR_OPEN ? 0 : 1;
            }) == 0;
 }
+#endif
 
 class Writer : public ::testing::Test {
 protected:
@@ -144,29 +149,56 @@ TEST_F(Writer, DevicesAreWrittenInPlaceAndEveryWriteIsChecked)
 {
     ini_create_store();
     ini_add_entry("S", "k", "v", "");
+#ifdef _WIN32
+    EXPECT_EQ(ini_write_file("NUL"), 1);
+    EXPECT_EQ(ini_last_error(), nullptr);
+#else
     EXPECT_EQ(ini_write_file("/dev/null"), 1);
     EXPECT_EQ(ini_last_error(), nullptr);
+    // Windows has no device that is always full.
     EXPECT_EQ(ini_write_file("/dev/full"), 0);
     EXPECT_EQ(ini_last_error(), INI_ERROR_OPEN);
+#endif
 }
 
 TEST_F(Writer, SaveFailingPartWayLeavesTheOldFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on the size of a file a process writes";
+#else
     std::string path = dir.file("big.ini");
     write_bytes(path, "[Old]\nkept=1\n");
     EXPECT_TRUE(write_fails_part_way(path));
     EXPECT_EQ(read_bytes(path), std::string("[Old]\nkept=1\n"));
     EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"big.ini"});
+#endif
 }
 
 TEST_F(Writer, NewFileFailingPartWayIsRemoved)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on the size of a file a process writes";
+#else
     EXPECT_TRUE(write_fails_part_way(dir.file("new.ini")));
     EXPECT_TRUE(folder_names(dir.path()).empty());
+#endif
 }
 
 TEST_F(Writer, ReadOnlyFileIsRefusedAndUntouched)
 {
+#ifdef _WIN32
+    // Windows: the read-only attribute, which stops every writer.
+    std::string path = dir.file("locked.ini");
+    write_bytes(path, "[Old]\n");
+    std::wstring wide(path.begin(), path.end());
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+    ini_create_store();
+    ini_add_section("New", "");
+    EXPECT_EQ(ini_write_file(path.c_str()), 0);
+    EXPECT_EQ(ini_last_error(), INI_ERROR_OPEN);
+    EXPECT_EQ(ini_last_error_reason(), INI_REASON_CANNOT_WRITE);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
     std::string path = dir.file("locked.ini");
     write_bytes(path, "[Old]\n");
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
@@ -183,12 +215,16 @@ TEST_F(Writer, ReadOnlyFileIsRefusedAndUntouched)
         GTEST_SKIP() << "no unprivileged user to drop to, and permission bits stop no write of root";
     }
     EXPECT_EQ(status, 0);
+#endif
     EXPECT_EQ(read_bytes(path), std::string("[Old]\n"));
     EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"locked.ini"});
 }
 
 TEST_F(Writer, FileInAFolderThatTakesNoNewFileIsWrittenInPlace)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder closed to new files needs access control lists, which this test does not set on Windows";
+#else
     std::string path = dir.file("open.ini");
     write_bytes(path, "[Old]\n");
     ASSERT_EQ(chmod(path.c_str(), 0666), 0);
@@ -207,10 +243,14 @@ TEST_F(Writer, FileInAFolderThatTakesNoNewFileIsWrittenInPlace)
     }
     EXPECT_EQ(status, 0);
     EXPECT_EQ(read_bytes(path), std::string("[New]\r\n"));
+#endif
 }
 
 TEST_F(Writer, PermissionBitsAndSymbolicLinksSurvive)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no permission bits, and symbolic links need a privilege there";
+#else
     std::string real = dir.file("real.ini");
     std::string link = dir.file("link.ini");
     write_bytes(real, "[Old]\n");
@@ -226,6 +266,7 @@ TEST_F(Writer, PermissionBitsAndSymbolicLinksSurvive)
     ASSERT_EQ(stat(real.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(read_bytes(real), std::string("[New]\r\n"));
+#endif
 }
 
 TEST_F(Writer, CloseSavesOnlyForFlagOneAndAlwaysReleases)
@@ -250,8 +291,8 @@ TEST_F(Writer, CloseAndSaveThatCannotWriteStillReleases)
 {
     std::string path = dir.file("in.ini");
     ASSERT_EQ(load_bytes(dir, "[Main]\nPLC=5\n"), 1);
-    ASSERT_EQ(unlink(path.c_str()), 0);
-    ASSERT_EQ(mkdir(path.c_str(), 0700), 0); // the remembered name can no longer be written
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    make_folder(path); // the remembered name can no longer be written
     EXPECT_EQ(ini_close_and_save(), 0);
     EXPECT_EQ(ini_get_store(), nullptr);
     EXPECT_EQ(ini_last_error(), INI_ERROR_OPEN);

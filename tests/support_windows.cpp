@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// The test helpers that ask the system, on Windows. Paths are UTF-8, as the
+// library takes them.
+#include "support.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include <windows.h>
+
+namespace {
+
+std::wstring wide_of(const std::string& text) { return std::filesystem::u8path(text).wstring(); }
+
+std::string utf8_of(const std::wstring& text)
+{
+    auto bytes = std::filesystem::path(text).u8string();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// An argument as the C runtime's parser of a command line reads it back.
+std::wstring quoted(const std::wstring& argument)
+{
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
+HANDLE inheritable(const std::string& path, DWORD access, DWORD disposition)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return CreateFileW(wide_of(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+} // namespace
+
+TempDir::TempDir()
+{
+    wchar_t base[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, base);
+    if (length == 0 || length > MAX_PATH) {
+        throw std::runtime_error("no temporary folder");
+    }
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        std::wstring name = std::wstring(base, length) + L"inifile-test-" + std::to_wstring(GetCurrentProcessId()) +
+                            L"-" + std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt);
+        if (CreateDirectoryW(name.c_str(), nullptr)) {
+            path_ = utf8_of(name);
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::u8path(path_), ignored);
+}
+
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                       const std::string& input)
+{
+    TempDir capture;
+    std::string in = capture.file("in");
+    std::string out = capture.file("out");
+    std::string err = capture.file("err");
+    write_bytes(in, input);
+    std::wstring command = quoted(wide_of(program));
+    for (const std::string& a : args) {
+        command += L" " + quoted(wide_of(a));
+    }
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = inheritable(in, GENERIC_READ, OPEN_EXISTING);
+    start.hStdOutput = inheritable(out, GENERIC_WRITE, CREATE_ALWAYS);
+    start.hStdError = inheritable(err, GENERIC_WRITE, CREATE_ALWAYS);
+    PROCESS_INFORMATION process{};
+    std::wstring where = wide_of(folder);
+    BOOL started = CreateProcessW(wide_of(program).c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  where.c_str(), &start, &process);
+    CloseHandle(start.hStdInput);
+    CloseHandle(start.hStdOutput);
+    CloseHandle(start.hStdError);
+    if (!started) {
+        return {-1, "", "cannot start " + program};
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return {static_cast<int>(status), read_bytes(out).value_or(""), read_bytes(err).value_or("")};
+}
+
+std::vector<std::string> folder_names(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(path))) {
+        names.push_back(utf8_of(entry.path().filename().wstring()));
+    }
+    return names;
+}
