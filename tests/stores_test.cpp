@@ -9,12 +9,13 @@
 
 #include <inifile/inifile.h>
 
+#include "store/text.h"
 #include "support.h"
 
 namespace {
 
 // Pairs of names that the index's hash cannot tell apart.
-const char* const kCollisions[][2] = {{"7yzla", "e6apa"}, {"gwzla", "16cpa"}, {"e6vda", "7yepa"}};
+const char* const kCollisions[][2] = {{"a84aa", "ilcca"}, {"sy6ba", "ydoda"}, {"gg3ca", "5btda"}};
 
 struct OwnedStore {
     IniStore* store = ini_store_new();
@@ -103,6 +104,9 @@ TEST(Stores, NullStoreDoesNothing)
 // lists long enough to be indexed and in short ones that are walked.
 TEST(Stores, IndexFindsWhatAWalkFinds)
 {
+    for (const auto& pair : kCollisions) {
+        ASSERT_EQ(ini_hash(ini_span(pair[0])), ini_hash(ini_span(pair[1]))) << "no longer a collision: " << pair[0];
+    }
     for (int count : {3, 40, 1000}) {
         SCOPED_TRACE(count);
         OwnedStore owned;
