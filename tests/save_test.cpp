@@ -20,6 +20,7 @@
 #  include <sys/mount.h>
 #  include <sys/resource.h>
 #  include <sys/stat.h>
+#  include <sys/wait.h>
 #  include <sys/xattr.h>
 #  include <unistd.h>
 #endif
@@ -277,6 +278,55 @@ TEST_F(Save, FileHeldOpenWithoutSharingIsRefused)
     EXPECT_EQ(reason, INI_REASON_CANNOT_WRITE);
     EXPECT_EQ(names, std::vector<std::string>{"held.ini"});
     EXPECT_EQ(read_bytes(path), std::string("[Old]\n"));
+#endif
+}
+
+// Saves killed at any moment, of an existing file and of a new one: the
+// name holds a whole version or, for a new file, nothing. Only a kill in the
+// instant between naming the complete new file and renaming it leaves a
+// file beside it, and that one is whole too.
+TEST_F(Save, KilledSavesLeaveNoPartialFile)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "a kill at any moment needs fork and SIGKILL";
+#else
+    const std::string path = dir.file("killed.ini");
+    ini_create_store();
+    for (int i = 0; i < 3000; ++i) {
+        ini_add_entry(("S" + std::to_string(i % 10)).c_str(), std::to_string(i).c_str(), "value", "");
+    }
+    const std::string written = dump_store();
+    unsigned seed = 12345;
+    int leftovers = 0;
+    for (int kill = 0; kill < 60; ++kill) {
+        bool fresh = kill % 2 == 1;
+        if (fresh) {
+            std::remove(path.c_str());
+        } else if (!read_bytes(path)) {
+            ASSERT_EQ(ini_write_file(path.c_str()), 1);
+        }
+        pid_t saver = fork();
+        if (saver == 0) {
+            for (;;) {
+                ini_write_file(path.c_str());
+            }
+        }
+        seed = seed * 1103515245u + 12345u;
+        usleep(200 + (seed >> 8) % 20000);
+        ::kill(saver, SIGKILL);
+        waitpid(saver, nullptr, 0);
+        for (const std::string& name : folder_names(dir.path())) {
+            SCOPED_TRACE(name + " after kill " + std::to_string(kill) + (fresh ? ", a new file" : ""));
+            ASSERT_EQ(ini_load(dir.file(name).c_str()), 1);
+            EXPECT_EQ(dump_store(), written);
+            if (name != "killed.ini") {
+                ++leftovers;
+                std::remove(dir.file(name).c_str());
+            }
+        }
+    }
+    // Two system calls' time out of a whole save's: seen about once in 60.
+    EXPECT_LE(leftovers, 10);
 #endif
 }
 

@@ -479,6 +479,11 @@ INIFILE_API int ini_remove_section(const char* name);
  *     sees the old content or the new, never a mix, a crash or a full disk
  *     leaves the old file or the new one whole, and a save that returned 1
  *     survives a power cut. Two savers at once leave one complete version.
+ *     With an unnamed file, only a kill in the instant between naming it and
+ *     renaming it leaves anything behind: that complete file, beside the old
+ *     one under its temporary name (".inifile-" and 12 letters or digits).
+ *     Where the system has no unnamed files (and on Windows), a kill during
+ *     the write leaves the partial temporary file under that name.
  *   - A new file appears under its name only complete and synced; if another
  *     process made that name meanwhile, the save fails and leaves it alone.
  *   - The replacement keeps the old file's owner, group, permission bits,
