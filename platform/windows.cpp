@@ -208,8 +208,17 @@ bool ini_temp_beside(const wchar_t* path, IniWide* temp)
     return true;
 }
 
+// Marks the open file to be deleted when its last handle closes, or takes
+// the mark back; false when the system refuses.
+bool ini_doom(HANDLE file, bool doomed)
+{
+    FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(doomed ? TRUE : FALSE)};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
 // Makes a new file at a fresh name beside `path`, with `attributes`; its
-// name is left in `temp`.
+// name is left in `temp`. Until `ini_fill` completes it, the system deletes
+// it when its handle closes, also when the process is killed.
 HANDLE ini_create_temp(const wchar_t* path, DWORD attributes, IniWide* temp)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -217,16 +226,21 @@ HANDLE ini_create_temp(const wchar_t* path, DWORD attributes, IniWide* temp)
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return INVALID_HANDLE_VALUE;
         }
-        HANDLE file = CreateFileW(temp->get(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
+        HANDLE file = CreateFileW(temp->get(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            ini_doom(file, true); // where refused, a kill may leave the partial file
+            return file;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) {
             return file;
         }
     }
     return INVALID_HANDLE_VALUE;
 }
 
-// Writes the content to a new file and flushes it to disk; 0, or the
-// system's error. The descriptor owns the file once made.
+// Writes the content to a new file made by `ini_create_temp`, flushes it to
+// disk and keeps it; 0, or the system's error, and then the file is gone.
+// The descriptor owns the file once made.
 DWORD ini_fill(IniHandle& file, const IniContent& content)
 {
     int fd = file.to_descriptor(_O_WRONLY);
@@ -236,6 +250,9 @@ DWORD ini_fill(IniHandle& file, const IniContent& content)
     IniDescriptor written(fd);
     auto error = static_cast<DWORD>(content.write(content.context, written.get()));
     if (error == 0 && !FlushFileBuffers(written.handle())) {
+        error = GetLastError();
+    }
+    if (error == 0 && !ini_doom(written.handle(), false)) {
         error = GetLastError();
     }
     DWORD closing = written.close_now();

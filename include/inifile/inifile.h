@@ -482,8 +482,8 @@ INIFILE_API int ini_remove_section(const char* name);
  *     With an unnamed file, only a kill in the instant between naming it and
  *     renaming it leaves anything behind: that complete file, beside the old
  *     one under its temporary name (".inifile-" and 12 letters or digits).
- *     Where the system has no unnamed files (and on Windows), a kill during
- *     the write leaves the partial temporary file under that name.
+ *     Where the system has no unnamed files, a kill during the write leaves
+ *     the partial temporary file under that name.
  *   - A new file appears under its name only complete and synced; if another
  *     process made that name meanwhile, the save fails and leaves it alone.
  *   - The replacement keeps the old file's owner, group, permission bits,
@@ -515,7 +515,9 @@ INIFILE_API int ini_remove_section(const char* name);
  *     unpredictable name, written, flushed to disk (FlushFileBuffers) and
  *     put in the old one's place by ReplaceFileW, which keeps the old file's
  *     access rights and attributes; the temporary file is removed on any
- *     failure. A new file is made the same way and moved to its name only
+ *     failure. Until it is complete the system deletes it if the process
+ *     ends, so that a kill leaves it behind only in the instant between its
+ *     completion and the replace, and then whole. A new file is made the same way and moved to its name only
  *     if no other file took it meanwhile.
  *   - A file with the read-only attribute, one the process may not write,
  *     and one that another program holds open without sharing it with
