@@ -82,19 +82,34 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     for (const std::string& a : args) {
         command += L" " + quoted(wide_of(a));
     }
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdInput = inheritable(in, GENERIC_READ, OPEN_EXISTING);
-    start.hStdOutput = inheritable(out, GENERIC_WRITE, CREATE_ALWAYS);
-    start.hStdError = inheritable(err, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOEXW start{};
+    start.StartupInfo.cb = sizeof start;
+    start.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    HANDLE handles[] = {inheritable(in, GENERIC_READ, OPEN_EXISTING), inheritable(out, GENERIC_WRITE, CREATE_ALWAYS),
+                        inheritable(err, GENERIC_WRITE, CREATE_ALWAYS)};
+    start.StartupInfo.hStdInput = handles[0];
+    start.StartupInfo.hStdOutput = handles[1];
+    start.StartupInfo.hStdError = handles[2];
+    // The child inherits these three handles only, not those that other
+    // threads are handing to their own children at the same time.
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> attributes(size);
+    start.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    BOOL started = InitializeProcThreadAttributeList(start.lpAttributeList, 1, 0, &size) &&
+                   UpdateProcThreadAttribute(start.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                             sizeof handles, nullptr, nullptr);
     PROCESS_INFORMATION process{};
     std::wstring where = wide_of(folder);
-    BOOL started = CreateProcessW(wide_of(program).c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  where.c_str(), &start, &process);
-    CloseHandle(start.hStdInput);
-    CloseHandle(start.hStdOutput);
-    CloseHandle(start.hStdError);
+    started =
+        started && CreateProcessW(wide_of(program).c_str(), command.data(), nullptr, nullptr, TRUE,
+                                  EXTENDED_STARTUPINFO_PRESENT, nullptr, where.c_str(), &start.StartupInfo, &process);
+    if (start.lpAttributeList != nullptr && size > 0) {
+        DeleteProcThreadAttributeList(start.lpAttributeList);
+    }
+    for (HANDLE handle : handles) {
+        CloseHandle(handle);
+    }
     if (!started) {
         return {-1, "", "cannot start " + program};
     }
