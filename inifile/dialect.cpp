@@ -3,7 +3,6 @@
 // strict format relaxed, and every record's place in the file remembered so
 // that the writer can give the file back as it was. Contract: the options
 // in <inifile/inifile.h>.
-#include <climits>
 #include <cstring>
 
 #include "inifile/dialect.h"
@@ -13,8 +12,6 @@
 namespace {
 
 const char INI_BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
-
-bool ini_is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::size_t ini_leading_blanks(IniSpan text)
 {
@@ -41,15 +38,13 @@ std::uint32_t ini_offset(std::size_t at) { return static_cast<std::uint32_t>(at)
 struct IniDialect {
     IniStoreRecord* store;
     unsigned options;
-    const char* base;          // the store's copy of the file
-    IniSection* section;       // the section of the last header, or null
-    IniEntry* entry;           // the last assignment while lines may continue it, or null
-    std::size_t entryIndent;   // its indentation
-    bool entryRepeated;        // it repeated a key: its lines are not the entry's own
-    std::size_t blockStart;    // where the lines since the last header or assignment begin
-    std::size_t commentLength; // the comment lines among them, joined by LF
-    bool commentFull;          // a comment line did not fit and the block is kept whole
-    char comment[INI_FIELD_SIZE];
+    IniSection* section;     // the section of the last header, or null
+    IniEntry* entry;         // the last assignment while lines may continue it, or null
+    std::size_t entryIndent; // its indentation
+    bool entryRepeated;      // it repeated a key: its lines are not the entry's own
+    std::size_t blockStart;  // where the lines since the last header or assignment begin
+    IniCommentBlock comment; // the comment lines among them
+    bool commentFull;        // a comment line did not fit and the block is kept whole
 };
 
 bool ini_has(const IniDialect& d, unsigned option) { return (d.options & option) != 0; }
@@ -58,33 +53,23 @@ bool ini_has(const IniDialect& d, unsigned option) { return (d.options & option)
 // long comments are not kept.
 bool ini_add_comment_line(IniDialect* d, IniSpan line)
 {
-    std::size_t joint = d->commentLength > 0 ? 1 : 0;
-    if (d->commentFull || d->commentLength + joint + line.length > INI_TEXT_MAX) {
+    if (d->commentFull || !ini_append_comment(&d->comment, line)) {
         // The field keeps the lines that fit whole; the file keeps them all.
         d->commentFull = true;
         return ini_has(*d, INI_READ_LONG_COMMENTS);
     }
-    if (joint != 0) {
-        d->comment[d->commentLength++] = '\n';
-    }
-    std::memcpy(d->comment + d->commentLength, line.text, line.length);
-    d->commentLength += line.length;
-    d->comment[d->commentLength] = '\0';
     return true;
 }
 
 // The block gathered so far, as the layout of the record that ends it.
 IniSpan ini_take_block(IniDialect* d, IniLayout* layout, std::size_t lineStart, std::size_t lineEnd)
 {
-    if (layout != nullptr) {
-        layout->blockStart = ini_offset(d->blockStart);
-        layout->blockLength = ini_offset(lineStart - d->blockStart);
-        layout->lineStart = ini_offset(lineStart);
-        layout->lineLength = ini_offset(lineEnd - lineStart);
-    }
-    IniSpan comment{d->comment, d->commentLength};
+    layout->blockStart = ini_offset(d->blockStart);
+    layout->blockLength = ini_offset(lineStart - d->blockStart);
+    layout->lineStart = ini_offset(lineStart);
+    layout->lineLength = ini_offset(lineEnd - lineStart);
+    IniSpan comment = ini_take_comment(&d->comment);
     d->blockStart = lineEnd;
-    d->commentLength = 0;
     d->commentFull = false;
     return comment;
 }
@@ -155,8 +140,8 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
         }
         IniSection* found = ini_lookup_section(d->store, name);
         IniLayout kept = found != nullptr ? *ini_record_of(found)->layout : IniLayout{};
-        std::size_t blockStart = d->blockStart;
-        IniSpan comment = ini_take_block(d, nullptr, lineStart, lineEnd);
+        IniLayout placed{};
+        IniSpan comment = ini_take_block(d, &placed, lineStart, lineEnd);
         d->section = ini_put_section(d->store, name, comment);
         if (d->section == nullptr) {
             return INI_REASON_NO_MEMORY;
@@ -169,12 +154,7 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
             own->commentChanged = true;
             d->store->merged = true;
         } else {
-            *own = IniLayout{ini_offset(blockStart),
-                             ini_offset(lineStart - blockStart),
-                             ini_offset(lineStart),
-                             ini_offset(lineEnd - lineStart),
-                             false,
-                             false};
+            *own = placed;
         }
         return 0;
     }
@@ -206,20 +186,15 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
         value = ini_trimmed(value);
     }
     IniEntry* found = ini_lookup_entry(d->section, key);
-    std::size_t blockStart = d->blockStart;
-    IniSpan comment = ini_take_block(d, nullptr, lineStart, lineEnd);
+    IniLayout placed{};
+    IniSpan comment = ini_take_block(d, &placed, lineStart, lineEnd);
     IniEntry* entry = ini_put_entry(d->store, d->section, key, value, &comment);
     if (entry == nullptr) {
         return INI_REASON_NO_MEMORY;
     }
     IniLayout* layout = ini_record_of(entry)->layout;
     if (found == nullptr) {
-        *layout = IniLayout{ini_offset(blockStart),
-                            ini_offset(lineStart - blockStart),
-                            ini_offset(lineStart),
-                            ini_offset(lineEnd - lineStart),
-                            false,
-                            false};
+        *layout = placed;
     } else {
         layout->valueChanged = true; // its value now comes from another line
         d->store->merged = true;
@@ -238,14 +213,13 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store)
     IniDialect d;
     d.store = store;
     d.options = store->options;
-    d.base = store->text;
     d.section = nullptr;
     d.entry = nullptr;
     d.entryIndent = 0;
     d.entryRepeated = false;
-    d.commentLength = 0;
+    d.comment.length = 0;
+    d.comment.text[0] = '\0';
     d.commentFull = false;
-    d.comment[0] = '\0';
 
     std::size_t start = 0;
     store->byteOrderMark = false;
@@ -270,19 +244,14 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store)
             break;
         }
         ++lineNumber;
-        int reason = 0;
-        if (status == INI_LINE_TOO_LONG) {
-            reason = INI_REASON_LINE_TOO_LONG;
-        } else if (status == INI_LINE_NUL) {
-            reason = INI_REASON_NUL_BYTE;
-        } else {
+        int reason = ini_line_status_reason(status);
+        if (reason == INI_REASON_NONE) {
             std::size_t lineStart = static_cast<std::size_t>(line.text - store->text);
             std::size_t lineEnd = start + reader.next;
             reason = ini_dialect_line(&d, line, lineStart, lineEnd);
         }
-        if (reason != 0) {
-            int at = lineNumber > INT_MAX ? INT_MAX : static_cast<int>(lineNumber);
-            return {reason == INI_REASON_NO_MEMORY ? INI_ERROR_NO_MEMORY : INI_ERROR_PARSE, reason, 0, at, true};
+        if (reason != INI_REASON_NONE) {
+            return ini_line_failed(reason, lineNumber);
         }
     }
     // The closing block runs to the end of the file: a 0x1A and all after it

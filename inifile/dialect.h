@@ -8,6 +8,9 @@
 #include "inifile/reader.h"
 #include "store/records.h"
 
+// The blanks that indentation and trimming take: space and tab.
+inline bool ini_is_blank(char c) { return c == ' ' || c == '\t'; }
+
 // Reads the store's copy of its file (`text`, `textLength`) by the store's
 // options into the store, which is empty, giving each record its layout.
 IniParseResult ini_parse_dialect(IniStoreRecord* store);

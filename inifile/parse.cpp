@@ -17,17 +17,6 @@ void ini_strip_newline(char* line)
     }
 }
 
-namespace {
-
-// The comment lines above the next header or assignment, joined by LF.
-struct IniCommentBlock {
-    std::size_t length;
-    char text[INI_FIELD_SIZE];
-};
-
-// Appends one comment line; false when the block would no longer fit the
-// store's comment field, where cutting it would lose part of it at the next
-// save.
 bool ini_append_comment(IniCommentBlock* block, IniSpan line)
 {
     std::size_t joint = block->length > 0 ? 1 : 0;
@@ -49,6 +38,8 @@ IniSpan ini_take_comment(IniCommentBlock* block)
     block->length = 0;
     return comment;
 }
+
+namespace {
 
 // The last `c` of the line, searched from its end; null when there is none.
 const char* ini_find_last(IniSpan line, char c) { return ini_find_last_byte(line.text, c, line.length); }
@@ -102,6 +93,25 @@ int ini_parse_line(IniParse* parse, IniSpan line)
 
 } // namespace
 
+int ini_line_status_reason(IniLineStatus status)
+{
+    switch (status) {
+    case INI_LINE_TOO_LONG:
+        return INI_REASON_LINE_TOO_LONG;
+    case INI_LINE_NUL:
+        return INI_REASON_NUL_BYTE;
+    default:
+        return INI_REASON_NONE;
+    }
+}
+
+IniParseResult ini_line_failed(int reason, long long lineNumber)
+{
+    int at = lineNumber > INT_MAX ? INT_MAX : static_cast<int>(lineNumber);
+    const char* message = reason == INI_REASON_NO_MEMORY ? INI_ERROR_NO_MEMORY : INI_ERROR_PARSE;
+    return {message, reason, 0, at, true};
+}
+
 IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader)
 {
     IniParse parse;
@@ -110,8 +120,6 @@ IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader)
     parse.comment.length = 0;
     parse.comment.text[0] = '\0';
 
-    // Counted wide: a file of more lines than an int counts is reported at
-    // INT_MAX, never at a negative line.
     long long lineNumber = 0;
     for (;;) {
         IniSpan line{nullptr, 0};
@@ -124,18 +132,12 @@ IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader)
             return {INI_ERROR_OPEN, reader->readReason, reader->readError, 0, true};
         }
         ++lineNumber;
-        int reason = INI_REASON_NONE;
-        if (status == INI_LINE_TOO_LONG) {
-            reason = INI_REASON_LINE_TOO_LONG;
-        } else if (status == INI_LINE_NUL) {
-            reason = INI_REASON_NUL_BYTE;
-        } else {
+        int reason = ini_line_status_reason(status);
+        if (reason == INI_REASON_NONE) {
             reason = ini_parse_line(&parse, line);
         }
         if (reason != INI_REASON_NONE) {
-            int at = lineNumber > INT_MAX ? INT_MAX : static_cast<int>(lineNumber);
-            const char* message = reason == INI_REASON_NO_MEMORY ? INI_ERROR_NO_MEMORY : INI_ERROR_PARSE;
-            return {message, reason, 0, at, true};
+            return ini_line_failed(reason, lineNumber);
         }
     }
     ini_store_comment(store->store.closingComment, ini_take_comment(&parse.comment));

@@ -19,6 +19,30 @@ struct IniParseResult {
     bool opened;
 };
 
+// The comment lines above the next header or assignment, joined by LF.
+struct IniCommentBlock {
+    std::size_t length;
+    char text[INI_FIELD_SIZE];
+};
+
+// Appends one comment line; false, changing nothing, when the block would
+// no longer fit the store's comment field, where cutting it would lose part
+// of it at the next save.
+bool ini_append_comment(IniCommentBlock* block, IniSpan line);
+
+// The block gathered so far, which the block then forgets. The text stays
+// valid until the next line is appended.
+IniSpan ini_take_comment(IniCommentBlock* block);
+
+// The reason a line the line reader returned with `status` breaks, before
+// its text is looked at: INI_REASON_LINE_TOO_LONG, INI_REASON_NUL_BYTE, or 0.
+int ini_line_status_reason(IniLineStatus status);
+
+// A parse that failed with `reason` at the line `lineNumber` (1 for the
+// first), counted wide: a file of more lines than an int counts is reported
+// at INT_MAX, never at a negative line.
+IniParseResult ini_line_failed(int reason, long long lineNumber);
+
 // Reads the lines of `reader` into `store`, which is empty. The lines
 // before the failing one stay in the store; the comment lines after the last
 // header or assignment become its closing comment.
