@@ -120,19 +120,8 @@ namespace {
 // Writes a comment's lines, if it has any; false when it would not read back.
 bool ini_put_comment(IniOutput* out, const char* comment, int* broken)
 {
-    if (comment[0] == '\0') {
-        return true;
-    }
-    char* to = ini_room(out);
-    if (to == nullptr) {
-        *broken = INI_REASON_NO_MEMORY;
-        return false;
-    }
-    to = ini_copy_comment(to, comment, "\r\n", broken);
-    if (to != nullptr) {
-        ini_advance(out, to);
-    }
-    return to != nullptr;
+    return comment[0] == '\0' ||
+           ini_put_formed(out, broken, [&](char* to) { return ini_copy_comment(to, comment, "\r\n", broken); });
 }
 
 // Writes "[name]" and its line end at `to`, which has INI_LINE_ROOM bytes:
@@ -180,42 +169,24 @@ char* ini_assignment_line(char* start, const char* key, const char* value, int* 
 
 bool ini_put_header(IniOutput* out, const char* name, int* broken)
 {
-    char* to = ini_room(out);
-    if (to == nullptr) {
-        *broken = INI_REASON_NO_MEMORY;
-        return false;
-    }
-    to = ini_header_line(to, name, broken);
-    if (to != nullptr) {
-        ini_advance(out, to);
-    }
-    return to != nullptr;
+    return ini_put_formed(out, broken, [&](char* to) { return ini_header_line(to, name, broken); });
 }
 
 bool ini_put_assignment(IniOutput* out, const IniEntry* entry, int* broken)
 {
-    char* to = ini_room(out);
-    if (to == nullptr) {
-        *broken = INI_REASON_NO_MEMORY;
-        return false;
-    }
-    to = ini_assignment_line(to, entry->key, entry->value, broken);
-    if (to != nullptr) {
-        ini_advance(out, to);
-    }
-    return to != nullptr;
+    return ini_put_formed(out, broken,
+                          [&](char* to) { return ini_assignment_line(to, entry->key, entry->value, broken); });
 }
+
+} // namespace
 
 IniFormatted ini_refused(IniOutput* out, int reason, const IniSection* section, const IniEntry* entry)
 {
-    // Memory that ran out is no fault of any record.
     bool memory = reason == INI_REASON_NO_MEMORY;
     IniFormatted formatted{out->first, 0, reason, memory ? nullptr : section, memory ? nullptr : entry};
     ini_free_formatted(&formatted);
     return formatted;
 }
-
-} // namespace
 
 IniFormatted ini_format_store(const IniStore* store)
 {

@@ -39,6 +39,25 @@ void ini_advance(IniOutput* out, const char* to);
 // Appends bytes of any length; false when no block can be had.
 bool ini_put_bytes(IniOutput* out, const char* bytes, std::size_t length);
 
+// Forms bytes at the end of `out` by `form(to)`, which writes at most
+// INI_LINE_ROOM bytes at `to` and gives the place after them, or null with
+// `*broken` set. False when it gave null or no block could be had.
+template <typename Form>
+bool ini_put_formed(IniOutput* out, int* broken, Form form)
+{
+    char* to = ini_room(out);
+    if (to == nullptr) {
+        *broken = INI_REASON_NO_MEMORY;
+        return false;
+    }
+    to = form(to);
+    if (to == nullptr) {
+        return false;
+    }
+    ini_advance(out, to);
+    return true;
+}
+
 // Copies a name, key or value up to its NUL to `to`: gives the place after
 // it, or null when it holds an LF or a 0x1A (or, with `equals`, an "="),
 // with `*broken` telling which.
@@ -65,6 +84,10 @@ struct IniFormatted {
 
 // Forms the store in one pass, checking every text on the way.
 IniFormatted ini_format_store(const IniStore* store);
+
+// A form refused for `reason` at `section` and `entry` (at neither for
+// memory that ran out, which is no fault of a record), its blocks freed.
+IniFormatted ini_refused(IniOutput* out, int reason, const IniSection* section, const IniEntry* entry);
 
 // Frees the blocks of a form.
 void ini_free_formatted(IniFormatted* formatted);

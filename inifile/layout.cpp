@@ -10,8 +10,6 @@
 
 namespace {
 
-bool ini_is_blank(char c) { return c == ' ' || c == '\t'; }
-
 bool ini_has(unsigned options, unsigned option) { return (options & option) != 0; }
 
 // Where the parts of an assignment line stand in its first physical line,
@@ -25,7 +23,9 @@ struct IniLineParts {
     std::size_t valueEnd; // end of the value, its blanks not counted
 };
 
-IniLineParts ini_parts_of(const char* line, std::size_t length, unsigned options)
+// The length of a line without its line end, LF or CR LF; a CR before
+// that is part of the line.
+std::size_t ini_without_line_end(const char* line, std::size_t length)
 {
     std::size_t end = length;
     if (end > 0 && line[end - 1] == '\n') {
@@ -34,6 +34,12 @@ IniLineParts ini_parts_of(const char* line, std::size_t length, unsigned options
             --end;
         }
     }
+    return end;
+}
+
+IniLineParts ini_parts_of(const char* line, std::size_t length, unsigned options)
+{
+    std::size_t end = ini_without_line_end(line, length);
     IniLineParts parts{0, 0, 0, 0, end};
     // Without INI_READ_INDENTED, blanks before a key are part of it.
     if (ini_has(options, INI_READ_INDENTED)) {
@@ -62,20 +68,31 @@ IniLineParts ini_parts_of(const char* line, std::size_t length, unsigned options
     return parts;
 }
 
-// The indentation of a record's first continuation line, or null.
-const char* ini_continuation_indent(const char* raw, std::size_t length, std::size_t* indent)
+// An entry's line (`raw`, `length`, with any continuation lines) as the
+// model of another: the parts of its first physical line, and the
+// indentation of its continuation lines, four blanks where it has none.
+struct IniModelLine {
+    IniLineParts parts;
+    bool continued; // it has continuation lines
+    const char* indent;
+    std::size_t indentLength;
+};
+
+IniModelLine ini_model_of(const char* raw, std::size_t length, unsigned options)
 {
     const char* lf = static_cast<const char*>(std::memchr(raw, '\n', length));
-    if (lf == nullptr || lf + 1 == raw + length) {
-        return nullptr;
+    std::size_t firstLength = lf != nullptr ? static_cast<std::size_t>(lf - raw) + 1 : length;
+    IniModelLine model{ini_parts_of(raw, firstLength, options), firstLength < length, "    ", 4};
+    if (model.continued) {
+        const char* next = lf + 1;
+        std::size_t n = 0;
+        while (next + n < raw + length && ini_is_blank(next[n])) {
+            ++n;
+        }
+        model.indent = next;
+        model.indentLength = n;
     }
-    const char* next = lf + 1;
-    std::size_t n = 0;
-    while (next + n < raw + length && ini_is_blank(next[n])) {
-        ++n;
-    }
-    *indent = n;
-    return next;
+    return model;
 }
 
 int ini_rule_text(const char* text, bool equals)
@@ -151,19 +168,11 @@ bool ini_put_comment_anew(IniWriter* w, const char* comment)
     if (comment[0] == '\0') {
         return true;
     }
-    if (!ini_begin_line(w)) {
+    if (!ini_begin_line(w) || !ini_put_formed(&w->out, &w->broken, [w, comment](char* to) {
+            return ini_copy_comment(to, comment, w->eol, &w->broken);
+        })) {
         return false;
     }
-    char* to = ini_room(&w->out);
-    if (to == nullptr) {
-        w->broken = INI_REASON_NO_MEMORY;
-        return false;
-    }
-    to = ini_copy_comment(to, comment, w->eol, &w->broken);
-    if (to == nullptr) {
-        return false;
-    }
-    ini_advance(&w->out, to);
     w->atLineStart = true;
     return true;
 }
@@ -206,26 +215,10 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniLayout* layou
 {
     const char* raw = w->store->text + layout->lineStart;
     std::size_t length = layout->lineLength;
-    const char* firstEnd = static_cast<const char*>(std::memchr(raw, '\n', length));
-    std::size_t firstLength = firstEnd != nullptr ? static_cast<std::size_t>(firstEnd - raw) + 1 : length;
-    IniLineParts parts = ini_parts_of(raw, firstLength, w->options);
-    std::size_t indentLength = 4;
-    const char* indent = ini_continuation_indent(raw, length, &indentLength);
-    if (indent == nullptr) {
-        indent = "    ";
-        indentLength = 4;
-    }
-    // Its line end: LF or CR LF; a CR before that is part of the line.
-    std::size_t ending = length;
-    if (ending > 0 && raw[ending - 1] == '\n') {
-        --ending;
-        if (ending > 0 && raw[ending - 1] == '\r') {
-            --ending;
-        }
-    }
-    bool continued = firstLength < length;
-    std::size_t tailStart = continued || parts.valueEnd > ending ? ending : parts.valueEnd;
-    if (!ini_put(w, raw, parts.valueStart) || !ini_put_value(w, entry->value, indent, indentLength) ||
+    IniModelLine line = ini_model_of(raw, length, w->options);
+    std::size_t ending = ini_without_line_end(raw, length);
+    std::size_t tailStart = line.continued || line.parts.valueEnd > ending ? ending : line.parts.valueEnd;
+    if (!ini_put(w, raw, line.parts.valueStart) || !ini_put_value(w, entry->value, line.indent, line.indentLength) ||
         !ini_put(w, raw + tailStart, ending - tailStart)) {
         return false;
     }
@@ -245,19 +238,10 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniLayout* model)
         return false;
     }
     const char* raw = model != nullptr ? w->store->text + model->lineStart : "=";
-    std::size_t rawLength = model != nullptr ? model->lineLength : 1;
-    const char* firstEnd = static_cast<const char*>(std::memchr(raw, '\n', rawLength));
-    IniLineParts parts =
-        ini_parts_of(raw, firstEnd != nullptr ? static_cast<std::size_t>(firstEnd - raw) + 1 : rawLength, w->options);
-    std::size_t indentLength = 0;
-    const char* indent = ini_continuation_indent(raw, rawLength, &indentLength);
-    if (indent == nullptr) {
-        indent = "    ";
-        indentLength = 4;
-    }
-    return ini_put(w, raw, parts.indent) && ini_put(w, entry->key, std::strlen(entry->key)) &&
-           ini_put(w, raw + parts.keyEnd, parts.valueStart - parts.keyEnd) &&
-           ini_put_value(w, entry->value, indent, indentLength) && ini_end_line(w);
+    IniModelLine line = ini_model_of(raw, model != nullptr ? model->lineLength : 1, w->options);
+    return ini_put(w, raw, line.parts.indent) && ini_put(w, entry->key, std::strlen(entry->key)) &&
+           ini_put(w, raw + line.parts.keyEnd, line.parts.valueStart - line.parts.keyEnd) &&
+           ini_put_value(w, entry->value, line.indent, line.indentLength) && ini_end_line(w);
 }
 
 bool ini_put_header_anew(IniWriter* w, const IniSection* section)
@@ -356,10 +340,7 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
                 0,
                 0};
     auto refused = [&w](int reason, const IniSection* section, const IniEntry* entry) {
-        bool memory = reason == INI_REASON_NO_MEMORY;
-        IniFormatted formatted{w.out.first, 0, reason, memory ? nullptr : section, memory ? nullptr : entry};
-        ini_free_formatted(&formatted);
-        return formatted;
+        return ini_refused(&w.out, reason, section, entry);
     };
     // Unchanged since the load, the file is its own written form, whatever
     // it repeated: it loaded to this very store.
