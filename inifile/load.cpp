@@ -126,6 +126,22 @@ bool ini_points_into(const IniStoreRecord* store, const char* data)
     return inside(store, sizeof(IniStoreRecord));
 }
 
+// `data` itself, or, where it lies in the records of `store`, which the load
+// frees, a copy made in `*copy` for the caller to free; null where that copy
+// could not be made.
+const char* ini_outside(const IniStoreRecord* store, const char* data, std::size_t size, char** copy)
+{
+    *copy = nullptr;
+    if (store == nullptr || data == nullptr || size == 0 || !ini_points_into(store, data)) {
+        return data;
+    }
+    *copy = static_cast<char*>(std::malloc(size));
+    if (*copy != nullptr) {
+        std::memcpy(*copy, data, size);
+    }
+    return *copy;
+}
+
 int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size, unsigned options)
 {
     if (data == nullptr && size > 0) {
@@ -152,15 +168,11 @@ int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size, un
     }
     // Bytes that the store itself holds are copied before it is emptied.
     char* copy = nullptr;
-    if (size > 0 && ini_points_into(store, data)) {
-        copy = static_cast<char*>(std::malloc(size));
-        if (copy == nullptr) {
-            ini_begin_load(store);
-            ini_fail(&store->error, INI_ERROR_LOAD, INI_REASON_NO_MEMORY, 0);
-            return 0;
-        }
-        std::memcpy(copy, data, size);
-        data = copy;
+    data = ini_outside(store, data, size, &copy);
+    if (data == nullptr && size > 0) {
+        ini_begin_load(store);
+        ini_fail(&store->error, INI_ERROR_LOAD, INI_REASON_NO_MEMORY, 0);
+        return 0;
     }
     ini_begin_load(store, options);
     IniLineReader reader;
@@ -227,17 +239,13 @@ int ini_load_buffer(const char* data, size_t size)
 {
     ini_default_error()->line = 0;
     // The bytes may lie in the store that is about to be released.
-    IniStoreRecord* old = ini_default_store();
     char* copy = nullptr;
-    if (old != nullptr && data != nullptr && size > 0 && ini_points_into(old, data)) {
-        copy = static_cast<char*>(std::malloc(size));
-        if (copy == nullptr) {
-            ini_fail(ini_default_error(), INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
-            return 0;
-        }
-        std::memcpy(copy, data, size);
-        data = copy;
+    const char* bytes = ini_outside(ini_default_store(), data, size, &copy);
+    if (bytes == nullptr && data != nullptr) {
+        ini_fail(ini_default_error(), INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return 0;
     }
+    data = bytes;
     ini_create_store();
     IniStoreRecord* store = ini_default_store();
     int loaded = store != nullptr ? ini_load_bytes(store, data, size, 0) : 0;

@@ -131,11 +131,5 @@ int ini_save(void)
 size_t ini_format(char* buffer, size_t size)
 {
     IniStoreRecord* store = ini_default_store();
-    if (store == nullptr) {
-        if (buffer != nullptr && size > 0) {
-            buffer[0] = '\0';
-        }
-        return 0;
-    }
-    return ini_store_format(&store->store, buffer, size);
+    return ini_store_format(store != nullptr ? &store->store : nullptr, buffer, size);
 }
