@@ -29,6 +29,18 @@ std::string from_text_stream(std::string printed)
     return printed;
 }
 
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                       const std::string& input)
+{
+    TempDir capture;
+    std::string in = capture.file("in");
+    std::string out = capture.file("out");
+    std::string err = capture.file("err");
+    write_bytes(in, input);
+    int status = run_with_files(program, args, folder, in, out, err);
+    return {status, read_bytes(out).value_or(""), read_bytes(err).value_or("")};
+}
+
 void make_folder(const std::string& path) { std::filesystem::create_directory(std::filesystem::u8path(path)); }
 
 std::optional<std::string> read_bytes(const std::string& path)

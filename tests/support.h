@@ -48,6 +48,12 @@ struct ProgramRun {
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                        const std::string& input = "");
 
+// Each system's half of run_program: runs `program` with `args` in `folder`,
+// its standard streams the files `in`, `out` and `err`; its exit status, or
+// -1 when it did not exit by itself or did not start (then said in `err`).
+int run_with_files(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                   const std::string& in, const std::string& out, const std::string& err);
+
 // Makes the folder `path`; throws when it cannot.
 void make_folder(const std::string& path);
 

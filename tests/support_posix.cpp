@@ -25,14 +25,9 @@ static int remove_one(const char* path, const struct stat*, int, struct FTW*) { 
 
 TempDir::~TempDir() { nftw(path_.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS); }
 
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-                       const std::string& input)
+int run_with_files(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                   const std::string& in, const std::string& out, const std::string& err)
 {
-    TempDir capture;
-    std::string in = capture.file("in");
-    std::string out = capture.file("out");
-    std::string err = capture.file("err");
-    write_bytes(in, input);
     // Made before the fork: a child of a program with threads allocates nothing.
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) {
@@ -53,7 +48,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(out).value_or(""), read_bytes(err).value_or("")};
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> folder_names(const std::string& path)

@@ -70,14 +70,9 @@ TempDir::~TempDir()
     std::filesystem::remove_all(std::filesystem::u8path(path_), ignored);
 }
 
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-                       const std::string& input)
+int run_with_files(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                   const std::string& in, const std::string& out, const std::string& err)
 {
-    TempDir capture;
-    std::string in = capture.file("in");
-    std::string out = capture.file("out");
-    std::string err = capture.file("err");
-    write_bytes(in, input);
     std::wstring command = quoted(wide_of(program));
     for (const std::string& a : args) {
         command += L" " + quoted(wide_of(a));
@@ -111,14 +106,15 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         CloseHandle(handle);
     }
     if (!started) {
-        return {-1, "", "cannot start " + program};
+        write_bytes(err, "cannot start " + program);
+        return -1;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
-    return {static_cast<int>(status), read_bytes(out).value_or(""), read_bytes(err).value_or("")};
+    return static_cast<int>(status);
 }
 
 std::vector<std::string> folder_names(const std::string& path)
