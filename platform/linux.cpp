@@ -96,12 +96,22 @@ int ini_file_write(int fd, const char* bytes, std::size_t length)
 
 namespace {
 
+// The name under /proc by which the process reaches its descriptor `fd`.
+struct IniFdLink {
+    char text[32];
+};
+
+IniFdLink ini_fd_link(int fd)
+{
+    IniFdLink link;
+    std::snprintf(link.text, sizeof link.text, "/proc/self/fd/%d", fd);
+    return link;
+}
+
 // The file that the descriptor reached, by the name the kernel gives it.
 bool ini_path_of(int fd, char* path, std::size_t size)
 {
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t length = readlink(link, path, size - 1);
+    ssize_t length = readlink(ini_fd_link(fd).text, path, size - 1);
     if (length <= 0 || static_cast<std::size_t>(length) >= size - 1 || path[0] != '/') {
         return false;
     }
@@ -192,13 +202,28 @@ void ini_temp_name(char* name, std::size_t size)
     name[at] = '\0';
 }
 
+// Whether a failed open of an unnamed file (O_TMPFILE) failed with `error`
+// only because the file system or kernel makes no unnamed files.
+bool ini_no_unnamed_files(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// Writes the content to the new file `fd` and syncs it; 0, or the system's
+// error number.
+int ini_write_synced(int fd, const IniContent& content)
+{
+    int error = content.write(content.context, fd);
+    if (error == 0 && fsync(fd) != 0) {
+        error = errno;
+    }
+    return error;
+}
+
 // A new file in the folder, with no name where the system allows it; its
 // name, when it has one, is in `name` (empty otherwise).
 int ini_open_temp(int folder, char* name, std::size_t size, mode_t mode)
 {
     name[0] = '\0';
     int fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+    if (fd >= 0 || !ini_no_unnamed_files(errno)) {
         return fd;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -215,9 +240,7 @@ int ini_open_temp(int folder, char* name, std::size_t size, mode_t mode)
 // the name is taken.
 int ini_name_temp(int fd, int folder, const char* name)
 {
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    return linkat(AT_FDCWD, link, folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    return linkat(AT_FDCWD, ini_fd_link(fd).text, folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 // Gives the new file the old one's owner, group, mode, access control list
@@ -246,9 +269,8 @@ bool ini_carry_attributes(int fd, const char* oldPath, const struct stat& old)
     if (names == nullptr) {
         return false;
     }
-    bool carried = true;
     size = llistxattr(oldPath, names, static_cast<std::size_t>(size));
-    carried = size >= 0;
+    bool carried = size >= 0;
     for (ssize_t at = 0; carried && at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
         const char* name = names + at;
         char value[65536];
@@ -288,10 +310,7 @@ IniSystemResult ini_replace(const char* path, const struct stat& old, const IniC
         }
         return ini_in_place(path, content, false);
     }
-    int error = content.write(content.context, fd.get());
-    if (error == 0 && fsync(fd.get()) != 0) {
-        error = errno;
-    }
+    int error = ini_write_synced(fd.get(), content);
     if (error == 0 && temp[0] == '\0') {
         // The unnamed file gets a name only now, complete and synced.
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -353,7 +372,7 @@ IniSystemResult ini_create(const char* path, const IniContent& content)
     int fd = openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     bool unnamed = fd >= 0;
     if (!unnamed) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        if (!ini_no_unnamed_files(errno)) {
             return ini_failed(errno == EACCES || errno == EPERM || errno == EROFS ? INI_REASON_CANNOT_WRITE
                                                                                   : INI_REASON_WRITE_FAILED,
                               errno);
@@ -364,10 +383,7 @@ IniSystemResult ini_create(const char* path, const IniContent& content)
         }
     }
     IniFd file(fd);
-    int error = content.write(content.context, file.get());
-    if (error == 0 && fsync(file.get()) != 0) {
-        error = errno;
-    }
+    int error = ini_write_synced(file.get(), content);
     if (error == 0 && unnamed) {
         error = ini_name_temp(file.get(), folder.get(), place.name);
     }
