@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <inifile/inifile.h>
+#include <inifile/inifile.hpp>
 
 #include "cli/lint.h"
 #include "cli/shell.h"
@@ -101,31 +102,26 @@ std::string where(const std::string& file, int line) { return line > 0 ? file + 
 std::string reason_of(const IniStore* store) { return ini_reason_text(ini_store_last_error_reason(store)); }
 
 // A store that the command owns, freed when it goes.
-class Store {
-public:
-    Store() : store_(ini_store_new()) {}
-    ~Store() { ini_store_free(store_); }
-    Store(const Store&) = delete;
-    Store& operator=(const Store&) = delete;
-    IniStore* get() const { return store_; }
+using Store = inifile::Store;
 
-private:
-    IniStore* store_;
-};
+// Loads FILE ("-": standard input, whose bytes are then left in `*bytes`)
+// into the store; the load's result.
+int load_from(IniStore* store, const std::string& file, unsigned options, std::string* bytes)
+{
+    if (file == "-") {
+        *bytes = read_all(stdin);
+        return ini_store_load_buffer_with(store, bytes->data(), bytes->size(), options);
+    }
+    return ini_store_load_with(store, file.c_str(), options);
+}
 
 // Loads FILE ("-": standard input) into the store. A missing file is an
 // empty store where `missingIsEmpty`. Otherwise a failure is told and gives
 // kCannotLoad; kDone on success.
 int load(IniStore* store, const std::string& file, unsigned options, bool missingIsEmpty)
 {
-    int loaded = 0;
-    if (file == "-") {
-        std::string bytes = read_all(stdin);
-        loaded = ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options);
-    } else {
-        loaded = ini_store_load_with(store, file.c_str(), options);
-    }
-    if (loaded == 1) {
+    std::string bytes;
+    if (load_from(store, file, options, &bytes) == 1) {
         return kDone;
     }
     if (missingIsEmpty && ini_store_last_error_reason(store) == INI_REASON_FILE_NOT_FOUND) {
@@ -306,14 +302,7 @@ int run_check(const Call& call)
     Store store;
     for (const std::string& file : call.args) {
         std::string bytes;
-        int loaded = 0;
-        if (file == "-") {
-            bytes = read_all(stdin);
-            loaded = ini_store_load_buffer_with(store.get(), bytes.data(), bytes.size(), call.readOptions());
-        } else {
-            loaded = ini_store_load_with(store.get(), file.c_str(), call.readOptions());
-        }
-        if (loaded != 1) {
+        if (load_from(store.get(), file, call.readOptions(), &bytes) != 1) {
             out(where(file, ini_store_last_error_line(store.get())) + ": " + reason_of(store.get()) + "\n");
             status = kFailed;
             continue;
