@@ -20,7 +20,6 @@ void ini_index_drop(IniIndex* index)
     std::free(index->slots);
     index->slots = nullptr;
     index->mask = 0;
-    index->used = 0;
 }
 
 void ini_index_put(IniSlot* slots, std::uint32_t mask, void* record, std::uint32_t hash)
@@ -53,5 +52,4 @@ void ini_index_forget(IniIndex* index, const void* record, std::uint32_t hash)
         }
     }
     index->slots[hole] = IniSlot{0, nullptr};
-    index->used--;
 }

@@ -19,10 +19,10 @@ struct IniSlot {
     void* record; // null: an empty slot
 };
 
+// How many records it holds is the list's own count.
 struct IniIndex {
     IniSlot* slots;     // null while the list is walked
     std::uint32_t mask; // slots - 1; the number of slots is a power of two
-    std::uint32_t used;
 };
 
 inline const char* ini_record_name(const IniSection* section) { return section->name; }
@@ -99,11 +99,9 @@ bool ini_index_reserve(IniIndex* index, Record* first, int count, bool anyCase)
             }
         }
     }
-    std::uint32_t used = static_cast<std::uint32_t>(count);
     ini_index_drop(index);
     index->slots = slots;
     index->mask = size - 1;
-    index->used = used;
     return true;
 }
 
@@ -112,7 +110,6 @@ inline void ini_index_add(IniIndex* index, void* record, std::uint32_t hash)
 {
     if (index->slots != nullptr) {
         ini_index_put(index->slots, index->mask, record, hash);
-        index->used++;
     }
 }
 

@@ -181,7 +181,7 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return nullptr;
     }
-    record->entries = IniIndex{nullptr, 0, 0};
+    record->entries = IniIndex{nullptr, 0};
     record->layout = ini_layout_behind(record, kind);
     record->anyCase = anyCase;
     section = &record->section;

@@ -43,8 +43,6 @@ void ini_store_comment(char* field, IniSpan comment)
     field[marker + comment.length] = '\0';
 }
 
-static char ini_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool ini_field_is_any_case(const char* field, IniSpan span)
 {
     for (std::size_t i = 0; i < span.length; ++i) {

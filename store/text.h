@@ -38,6 +38,9 @@ bool ini_comment_fits(IniSpan comment);
 // any other gets "#" in front. The comment may lie in the field itself.
 void ini_store_comment(char* field, IniSpan comment);
 
+// `c` in lower case where it is an ASCII capital letter.
+inline char ini_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Whether a field holds the span: byte for byte, or with `anyCase` without
 // regard to ASCII letter case.
 bool ini_field_is_any_case(const char* field, IniSpan span);

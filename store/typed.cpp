@@ -100,8 +100,7 @@ bool ini_is_decimal(const char* text)
 bool ini_is_word(const char* text, const char* word)
 {
     for (; *word != '\0'; ++text, ++word) {
-        char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
-        if (c != *word) {
+        if (ini_lower(*text) != *word) {
             return false;
         }
     }
