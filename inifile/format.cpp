@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "inifile/lines.h"
 #include "inifile/rules.h"
 
 // Where the next line goes, with room for INI_LINE_ROOM bytes; null when
@@ -49,10 +50,6 @@ bool ini_put_bytes(IniOutput* out, const char* bytes, std::size_t length)
     }
     return true;
 }
-
-namespace {
-const char INI_END_OF_TEXT = 0x1A;
-} // namespace
 
 // Copies a name, key or value up to its NUL: gives the place after it, or
 // null when it holds a byte that would end its line or the file (`*broken`

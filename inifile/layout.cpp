@@ -315,7 +315,7 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
     if (!continued && std::strchr(value, '\n') != nullptr) {
         return INI_REASON_LINE_END_IN_TEXT;
     }
-    if (std::strchr(value, 0x1A) != nullptr) {
+    if (std::strchr(value, INI_END_OF_TEXT) != nullptr) {
         return INI_REASON_END_OF_TEXT;
     }
     if (!firstEquals && std::strchr(value, '=') != nullptr) {

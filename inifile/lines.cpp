@@ -5,8 +5,6 @@
 
 #include "platform/platform.h"
 
-static const char INI_END_OF_TEXT = 0x1A;
-
 // Looks once over the bytes just at hand, instead of over every line: a
 // 0x1A ends the input there, and the first NUL fails the line it is in
 // (a typical file's load: 10 % fewer instructions than two searches a line).

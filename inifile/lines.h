@@ -10,6 +10,9 @@
 #include "inifile/rules.h"
 #include "store/text.h"
 
+// The byte that ends the input: nothing after it is read.
+constexpr char INI_END_OF_TEXT = 0x1A;
+
 // Bytes taken from a file per read. The reader lives on the caller's stack
 // for one parse, so it stays modest.
 #define INI_READ_BLOCK 16384
