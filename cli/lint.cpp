@@ -7,6 +7,20 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+void drop_leading_blanks(std::string_view& text)
+{
+    while (!text.empty() && is_blank(text.front())) {
+        text.remove_prefix(1);
+    }
+}
+
+void drop_trailing_blanks(std::string_view& text)
+{
+    while (!text.empty() && is_blank(text.back())) {
+        text.remove_suffix(1);
+    }
+}
+
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 void check_ends(std::vector<LintWarning>& out, long line, const char* what, std::string_view text)
@@ -46,9 +60,7 @@ std::vector<LintWarning> lint(std::string_view bytes, bool strict)
             // The dialect's blanks around a line, and its continuation lines,
             // are no part of a name, key or value.
             bool indented = !line.empty() && is_blank(line[0]);
-            while (!line.empty() && is_blank(line.front())) {
-                line.remove_prefix(1);
-            }
+            drop_leading_blanks(line);
             if (indented && !line.empty() && line[0] != '[' && line[0] != '#' && line[0] != ';') {
                 continue;
             }
@@ -58,11 +70,9 @@ std::vector<LintWarning> lint(std::string_view bytes, bool strict)
         }
         if (line[0] == '[') {
             std::string_view inside = line.substr(1, line.rfind(']') - 1);
-            while (!strict && !inside.empty() && is_blank(inside.front())) {
-                inside.remove_prefix(1);
-            }
-            while (!strict && !inside.empty() && is_blank(inside.back())) {
-                inside.remove_suffix(1);
+            if (!strict) {
+                drop_leading_blanks(inside);
+                drop_trailing_blanks(inside);
             }
             std::string name(inside);
             auto [at, added] = headers.emplace(name, number);
@@ -79,9 +89,7 @@ std::vector<LintWarning> lint(std::string_view bytes, bool strict)
             check_ends(out, number, "key", key);
             check_ends(out, number, "value", value);
         } else {
-            while (!value.empty() && is_blank(value.front())) {
-                value.remove_prefix(1);
-            }
+            drop_leading_blanks(value);
         }
         for (std::size_t i = 1; i < value.size(); ++i) {
             if ((value[i] == '#' || value[i] == ';') && is_blank(value[i - 1])) {
