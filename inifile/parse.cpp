@@ -93,18 +93,6 @@ int ini_parse_line(IniParse* parse, IniSpan line)
 
 } // namespace
 
-int ini_line_status_reason(IniLineStatus status)
-{
-    switch (status) {
-    case INI_LINE_TOO_LONG:
-        return INI_REASON_LINE_TOO_LONG;
-    case INI_LINE_NUL:
-        return INI_REASON_NUL_BYTE;
-    default:
-        return INI_REASON_NONE;
-    }
-}
-
 IniParseResult ini_line_failed(int reason, long long lineNumber)
 {
     int at = lineNumber > INT_MAX ? INT_MAX : static_cast<int>(lineNumber);

@@ -36,7 +36,13 @@ IniSpan ini_take_comment(IniCommentBlock* block);
 
 // The reason a line the line reader returned with `status` breaks, before
 // its text is looked at: INI_REASON_LINE_TOO_LONG, INI_REASON_NUL_BYTE, or 0.
-int ini_line_status_reason(IniLineStatus status);
+inline int ini_line_status_reason(IniLineStatus status)
+{
+    if (status == INI_LINE_TOO_LONG) {
+        return INI_REASON_LINE_TOO_LONG;
+    }
+    return status == INI_LINE_NUL ? INI_REASON_NUL_BYTE : INI_REASON_NONE;
+}
 
 // A parse that failed with `reason` at the line `lineNumber` (1 for the
 // first), counted wide: a file of more lines than an int counts is reported
