@@ -99,6 +99,7 @@ int run_with_files(const std::string& program, const std::vector<std::string>& a
     started =
         started && CreateProcessW(wide_of(program).c_str(), command.data(), nullptr, nullptr, TRUE,
                                   EXTENDED_STARTUPINFO_PRESENT, nullptr, where.c_str(), &start.StartupInfo, &process);
+    DWORD error = started ? 0 : GetLastError();
     if (start.lpAttributeList != nullptr && size > 0) {
         DeleteProcThreadAttributeList(start.lpAttributeList);
     }
@@ -106,7 +107,7 @@ int run_with_files(const std::string& program, const std::vector<std::string>& a
         CloseHandle(handle);
     }
     if (!started) {
-        write_bytes(err, "cannot start " + program);
+        write_bytes(err, "cannot start " + program + ": error " + std::to_string(error));
         return -1;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
