@@ -46,6 +46,31 @@ const CliCase kCases[] = {
     {"get an absent section", {"get", "FILE", "nope"}, kFile, "", "", "inifile: FILE: no section [nope]\n", 1, kSame},
     {"get with a default", {"get", "FILE", "server", "nope", "--default", "-1"}, kFile, "", "-1\n", "", 0, kSame},
     {"get with the default first", {"get", "--default=x", "FILE", "nope", "k"}, kFile, "", "x\n", "", 0, kSame},
+    {"get a value as JSON",
+     {"get", "FILE", "server", "port", "--format", "json"},
+     kFile,
+     "",
+     "\"8080\"\n",
+     "",
+     0,
+     kSame},
+    {"get the default as JSON",
+     {"get", "FILE", "server", "nope", "--default", "a\"b", "--format", "json"},
+     kFile,
+     "",
+     "\"a\\\"b\"\n",
+     "",
+     0,
+     kSame},
+    {"get a section as JSON",
+     {"get", "FILE", "server", "--format", "json"},
+     kFile,
+     "",
+     "{\"port\":\"8080\",\"host\":\"example\"}\n",
+     "",
+     0,
+     kSame},
+    {"get in an unknown format", {"get", "FILE", "server", "--format", "sh"}, kFile, "", "", "usage", 2, kSame},
     {"get from standard input", {"get", "-", "server", "host"}, std::nullopt, kFile, "example\n", "", 0, std::nullopt},
     {"get from a missing file",
      {"get", "FILE", "server", "port"},
@@ -204,14 +229,7 @@ const CliCase kCases[] = {
      "# about the service\n[server]\nhost=example\n[empty]\n"},
     {"del a section", {"del", "FILE", "server"}, kFile, "", "", "", 0, "[empty]\n"},
     {"del what is absent", {"del", "FILE", "server", "nope"}, kFile, "", "", "", 0, kSame},
-    {"del what is absent, strictly",
-     {"del", "--strict", "FILE", "nope"},
-     kFile,
-     "",
-     "",
-     "inifile: FILE: no section [nope]\n",
-     1,
-     kSame},
+    {"del what is absent, strictly", {"del", "--strict", "FILE", "nope"}, kFile, "", "", "", 0, kSame},
     {"del on standard input",
      {"del", "-", "a", "k"},
      std::nullopt,
@@ -220,6 +238,112 @@ const CliCase kCases[] = {
      "",
      0,
      std::nullopt},
+    // --strict is the format alone, for every command; --existing makes
+    // what is absent an error for set and del, writing nothing
+    {"del strictly reads the strict format",
+     {"del", "--strict", "FILE", "server", "nokey"},
+     "[server]\n\nk = v\n",
+     "",
+     "",
+     "inifile: FILE:2: an empty line\n",
+     3,
+     kSame},
+    {"del an absent key of a common file, existing",
+     {"del", "FILE", "server", "nokey", "--existing"},
+     "[server]\n\nk = v\n",
+     "",
+     "",
+     "inifile: FILE: no key nokey in [server]\n",
+     1,
+     kSame},
+    {"del an absent section, existing",
+     {"del", "--existing", "FILE", "nope"},
+     kFile,
+     "",
+     "",
+     "inifile: FILE: no section [nope]\n",
+     1,
+     kSame},
+    {"del from a missing file, existing",
+     {"del", "--existing", "FILE", "a", "k"},
+     std::nullopt,
+     "",
+     "",
+     "inifile: FILE: the file does not exist\n",
+     1,
+     std::nullopt},
+    {"del a key, existing",
+     {"del", "--existing", "FILE", "server", "host"},
+     kFile,
+     "",
+     "",
+     "",
+     0,
+     "# about the service\n[server]\n; the port it listens on\nport=8080\n[empty]\n"},
+    {"del a key, existing and strictly",
+     {"del", "--existing", "--strict", "FILE", "server", "host"},
+     kFile,
+     "",
+     "",
+     "",
+     0,
+     "# about the service\r\n[server]\r\n; the port it listens on\r\nport=8080\r\n[empty]\r\n"},
+    {"set a key, existing",
+     {"set", "--existing", "FILE", "server", "port", "1"},
+     kFile,
+     "",
+     "",
+     "",
+     0,
+     "# about the service\n[server]\n; the port it listens on\nport=1\nhost=example\n[empty]\n"},
+    {"set an absent key, existing",
+     {"set", "--existing", "FILE", "server", "debug", "on"},
+     kFile,
+     "",
+     "",
+     "inifile: FILE: no key debug in [server] (without --existing, set adds it)\n",
+     1,
+     kSame},
+    {"set in an absent section, existing",
+     {"set", "FILE", "log", "level", "3", "--existing"},
+     kFile,
+     "",
+     "",
+     "inifile: FILE: no section [log] (without --existing, set adds it)\n",
+     1,
+     kSame},
+    {"set in a missing file, existing",
+     {"set", "--existing", "FILE", "a", "k", "v"},
+     std::nullopt,
+     "",
+     "",
+     "inifile: FILE: the file does not exist (without --existing, set adds it)\n",
+     1,
+     std::nullopt},
+    {"set an absent key of a common file, existing",
+     {"set", "--existing", "FILE", "server", "nokey", "v"},
+     "[server]\n\nk = v\n",
+     "",
+     "",
+     "inifile: FILE: no key nokey in [server] (without --existing, set adds it)\n",
+     1,
+     kSame},
+    {"get takes no --existing", {"get", "--existing", "FILE", "server", "port"}, kFile, "", "", "usage", 2, kSame},
+    {"list strictly", {"list", "--strict", "FILE"}, "[a]\n\n", "", "", "inifile: FILE:2: an empty line\n", 3, kSame},
+    {"check strictly", {"check", "FILE", "--strict"}, "[a]\n\n", "", "FILE:2: an empty line\n", "", 1, kSame},
+    // arguments that begin with "-"
+    {"set a negative value", {"set", "FILE", "log", "level", "-3"}, kFile, "", "", "", 0, kFile + "[log]\nlevel=-3\n"},
+    {"set the value -", {"set", "FILE", "log", "-", "-"}, kFile, "", "", "", 0, kFile + "[log]\n-=-\n"},
+    {"get a key beginning with -", {"get", "-", "a", "-x"}, std::nullopt, "[a]\n-x=1\n", "1\n", "", 0, std::nullopt},
+    {"an unknown long option stays an error", {"set", "FILE", "log", "level", "--3"}, kFile, "", "", "usage", 2, kSame},
+    {"a long option after -- is a value",
+     {"set", "FILE", "log", "level", "--", "--3"},
+     kFile,
+     "",
+     "",
+     "",
+     0,
+     kFile + "[log]\nlevel=--3\n"},
     // list
     {"list the sections", {"list", "FILE"}, kFile, "", "server\nempty\n", "", 0, kSame},
     {"list the keys of a section", {"list", "FILE", "server"}, kFile, "", "port\nhost\n", "", 0, kSame},
@@ -239,7 +363,78 @@ const CliCase kCases[] = {
      "",
      0,
      kSame},
+    {"list as JSON",
+     {"list", "FILE", "--format", "json"},
+     kFile,
+     "",
+     "{\"server\":{\"port\":\"8080\",\"host\":\"example\"},\"empty\":{}}\n",
+     "",
+     0,
+     kSame},
+    {"list a section as JSON", {"list", "FILE", "empty", "--format=json"}, kFile, "", "{\"empty\":{}}\n", "", 0, kSame},
+    {"list with a prefix",
+     {"list", "FILE", "--format", "sh", "--prefix", "cfg_"},
+     kFile,
+     "",
+     "cfg_server_port='8080'\ncfg_server_host='example'\n",
+     "",
+     0,
+     kSame},
+    {"list a prefix without sh", {"list", "FILE", "--prefix", "cfg_"}, kFile, "", "", "usage", 2, kSame},
+    {"list a prefix that is no name",
+     {"list", "FILE", "--format", "sh", "--prefix", "1-"},
+     kFile,
+     "",
+     "",
+     "usage",
+     2,
+     kSame},
     {"list in an unknown format", {"list", "FILE", "--format", "xml"}, kFile, "", "", "usage", 2, kSame},
+    // merge
+    {"merge from standard input",
+     {"merge", "FILE"},
+     kFile,
+     "[server]\nport=9090\n; new\ndebug=on\n[log]\n# logs\nlevel=3\n",
+     "",
+     "",
+     0,
+     "# about the service\n[server]\n; the port it listens on\nport=9090\nhost=example\n; new\ndebug=on\n[empty]\n"
+     "[log]\n# logs\nlevel=3\n"},
+    {"merge keeps the layout of a common file",
+     {"merge", "FILE", "-"},
+     "# licence\n\n[Server]\n  host   = example\n  port   = 80\n\n[Other]\n",
+     "[Server]\nport=8080\n",
+     "",
+     "",
+     0,
+     "# licence\n\n[Server]\n  host   = example\n  port   = 8080\n\n[Other]\n"},
+    {"merge into a missing file", {"merge", "FILE"}, std::nullopt, "[a]\nk=v\n", "", "", 0, "[a]\nk=v\n"},
+    {"merge refuses as a whole",
+     {"merge", "FILE"},
+     kFile,
+     "g=1\n[server]\nport=1\n[log]\nlevel=3\n",
+     "",
+     "inifile: FILE: cannot set g in [] from -: an entry in a section with an empty name; nothing was written\n",
+     1,
+     kSame},
+    {"merge from a source that fails",
+     {"merge", "FILE"},
+     kFile,
+     "[log]\nlevel=3\nbroken\n",
+     "",
+     "inifile: -:3: a line without \"=\" that is no comment or header\n",
+     3,
+     kSame},
+    {"merge on standard output", {"merge", "-", "FILE"}, "[a]\nk=v\n", "[a]\nk=1\n", "[a]\nk=v\n", "", 0, kSame},
+    {"merge strictly",
+     {"merge", "--strict", "FILE"},
+     kFile,
+     "[server]\r\nport=1\r\n",
+     "",
+     "",
+     0,
+     "# about the service\r\n[server]\r\n; the port it listens on\r\nport=1\r\nhost=example\r\n[empty]\r\n"},
+    {"merge standard input into itself", {"merge", "-", "-"}, kFile, "", "", "usage", 2, kSame},
     // check and format
     {"check files",
      {"check", "FILE", "missing.ini"},
@@ -353,6 +548,141 @@ TEST(Cli, ShellAssignmentsEvalToTheValues)
     EXPECT_EQ(run.out, expected);
     EXPECT_FALSE(read_bytes(dir.file("ran")).has_value()) << "eval ran a command";
 #endif
+}
+
+// What --format json prints, a JSON parser reads back: UTF-8 as it is, a
+// byte outside well-formed UTF-8 as the character of its number.
+TEST(Cli, JsonParsesBackToTheValues)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "python3 parses the JSON; Windows builds run without it";
+#else
+    struct JsonCase {
+        std::string value; // as the file holds it
+        std::string read;  // as the parser gives it back, in UTF-8
+    };
+    const JsonCase cases[] = {
+        {"plain", "plain"},
+        {"\"quoted\" \\ back", "\"quoted\" \\ back"},
+        {"tab\there \x01\x1f\x7f", "tab\there \x01\x1f\x7f"},
+        {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"}, // é € and an emoji
+        {"\xff", "\xc3\xbf"},                                                             // no UTF-8 byte
+        {"\x80z", "\xc2\x80z"},                                                           // a stray continuation
+        {"\xc0\xaf", "\xc3\x80\xc2\xaf"},                                                 // an overlong "/"
+        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},                                     // a surrogate
+        {"\xf4\x90\x80\x80", "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"},                         // past U+10FFFF
+        {"\xe2\x82", "\xc3\xa2\xc2\x82"},                                                 // a cut sequence
+    };
+    TempDir dir;
+    std::string path = dir.file("settings.ini");
+    std::string file = "[s\xc3\xa9]\n";
+    std::string expected;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        file += "k" + std::to_string(i) + "=" + cases[i].value + "\n";
+        expected += "s\xc3\xa9 k" + std::to_string(i) + " " + cases[i].read + "|";
+    }
+    write_bytes(path, file);
+    const std::string parse = "python3 -c 'import json, sys\n"
+                              "for s, entries in json.load(sys.stdin).items():\n"
+                              "    for k, v in entries.items():\n"
+                              "        sys.stdout.buffer.write((s + \" \" + k + \" \" + v + \"|\").encode())'";
+    for (const std::string& command :
+         {"list '" + path + "' --format json", "get '" + path + "' s\xc3\xa9 --format json"}) {
+        SCOPED_TRACE(command);
+        std::string script = "'" + std::string(INI_TOOL_PATH) + "' " + command;
+        if (command.rfind("get", 0) == 0) {
+            script += " | python3 -c 'import json, sys; print(json.dumps({\"s\\u00e9\": json.load(sys.stdin)}))'";
+        }
+        ProgramRun run = run_program("/bin/sh", {"-c", "set -e; " + script + " | " + parse}, dir.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, expected);
+    }
+#endif
+}
+
+// Without a prefix, --format sh refuses the names that the shell reads
+// itself, printing nothing; with one, every name has it.
+TEST(Cli, ShellAssignmentsSparesTheShellsVariables)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "bash's eval; Windows has no such shell to run it";
+#else
+    struct ShellCase {
+        std::string section;
+        std::string key;
+        std::string name; // what it sets, with the prefix cfg_
+    };
+    const ShellCase cases[] = {
+        {"PROMPT", "COMMAND", "cfg_PROMPT_COMMAND"},
+        {"BASH", "VERSINFO", "cfg_BASH_VERSINFO"},
+        {"BASH", "ENV", "cfg_BASH_ENV"},
+        {"LD", "PRELOAD", "cfg_LD_PRELOAD"},
+        {"LC", "ALL", "cfg_LC_ALL"},
+        {"POSIXLY", "CORRECT", "cfg_POSIXLY_CORRECT"},
+        {"HIST", "FILE", "cfg_HIST_FILE"},
+    };
+    const std::string tool = "'" + std::string(INI_TOOL_PATH) + "'";
+    for (const ShellCase& c : cases) {
+        SCOPED_TRACE(c.section + "_" + c.key);
+        TempDir dir;
+        std::string path = dir.file("settings.ini");
+        write_bytes(path, "[server]\nport=1\n[" + c.section + "]\n" + c.key + "=touch ran\n");
+        ProgramRun refused = run_program(INI_TOOL_PATH, {"list", path, "--format", "sh"}, dir.path());
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find("--prefix"), std::string::npos) << refused.err;
+        const std::string list = tool + " list '" + path + "' --format sh";
+        const std::string shells =
+            "[ \"${" + c.section + "_" + c.key + "-}\" = 'touch ran' ] && echo changed || echo kept";
+        // A script stops before setting anything, and an eval of the
+        // output as it stands sets nothing.
+        ProgramRun script =
+            run_program("/bin/bash", {"-c", "set -e; vars=$(" + list + "); eval \"$vars\"; echo set"}, dir.path());
+        EXPECT_NE(script.status, 0);
+        EXPECT_EQ(script.out, "");
+        script =
+            run_program("/bin/bash", {"-c", "eval \"$(" + list + ")\"; echo \"$server_port\"; " + shells}, dir.path());
+        EXPECT_EQ(script.out, "\nkept\n");
+        // With a prefix, the names are the script's own.
+        script = run_program("/bin/bash",
+                             {"-c", "set -e; vars=$(" + list +
+                                        " --prefix cfg_); eval \"$vars\"; printf '%s|%s|' \"$cfg_server_port\" \"$" +
+                                        c.name + "\"; " + shells},
+                             dir.path());
+        EXPECT_EQ(script.status, 0) << script.err;
+        EXPECT_EQ(script.out, "1|touch ran|kept\n");
+        EXPECT_FALSE(read_bytes(dir.file("ran")).has_value());
+    }
+    // A prefix that is itself one of the shell's is refused as well.
+    TempDir dir;
+    std::string path = dir.file("settings.ini");
+    write_bytes(path, "[server]\nport=1\n");
+    ProgramRun run = run_program(INI_TOOL_PATH, {"list", path, "--format", "sh", "--prefix", "LD_"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+#endif
+}
+
+// A merge from a file sets each of its entries; one refused entry leaves
+// the file as it was.
+TEST(Cli, MergeFromAFile)
+{
+    TempDir dir;
+    std::string path = dir.file("app.ini");
+    std::string source = dir.file("drop-in.ini");
+    const std::string app = "# app\n[server]\n  port = 80\n\n[log]\n  level = 1\n";
+    write_bytes(path, app);
+    write_bytes(source, "[log]\nlevel = 3\n; where\nfile = /var/log/app\n\n# added\n[cache]\nsize = 10\n");
+    ProgramRun run = run_program(INI_TOOL_PATH, {"merge", path, source}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_bytes(path), "# app\n[server]\n  port = 80\n\n[log]\n  level = 3\n; where\n  file = /var/log/app\n"
+                                "# added\n[cache]\nsize=10\n");
+    write_bytes(path, app);
+    write_bytes(source, "g = 1\n[server]\nport = 1\n");
+    run = run_program(INI_TOOL_PATH, {"merge", path, source}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(read_bytes(path), app);
+    EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"app.ini", "drop-in.ini"}));
 }
 
 // Scripts setting keys of one file at once lose none of them.

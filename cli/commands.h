@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// The tool's commands, and what they share: the exit statuses, loading a
+// file and saving it, and the messages that tell a failure.
+#ifndef INIFILE_CLI_COMMANDS_H
+#define INIFILE_CLI_COMMANDS_H
+
+#include <cstdio>
+#include <string>
+
+#include <inifile/inifile.h>
+
+#include "cli/options.h"
+
+class FileLock;
+
+// Exit statuses: 0 done; 1 absent, refused or failed (check: a file fails);
+// 2 a usage error; 3 a file that fails to load (never written).
+const int kDone = 0;
+const int kFailed = 1;
+const int kUsage = 2;
+const int kCannotLoad = 3;
+
+int run_get(const Call& call);
+int run_set(const Call& call);
+int run_del(const Call& call);
+int run_merge(const Call& call);
+int run_list(const Call& call);
+int run_check(const Call& call);
+int run_format(const Call& call);
+
+// A store that the command owns, freed when it goes.
+class OwnedStore {
+public:
+    OwnedStore() : store_(ini_store_new()) {}
+    ~OwnedStore() { ini_store_free(store_); }
+    OwnedStore(const OwnedStore&) = delete;
+    OwnedStore& operator=(const OwnedStore&) = delete;
+    IniStore* get() const { return store_; }
+
+private:
+    IniStore* store_;
+};
+
+// Tells `what` and the command's usage line; kUsage.
+int usage_error(const std::string& what, const Command* command);
+
+// Writes the bytes to standard output as they are.
+void out(const std::string& text);
+
+std::string read_all(std::FILE* file);
+
+// FILE, or FILE:LINE where a line is known (above 0), as compilers print it.
+std::string where(const std::string& file, int line);
+
+std::string reason_of(const IniStore* store);
+
+// Loads FILE ("-": standard input, whose bytes are then left in `*bytes`)
+// into the store; the load's result.
+int load_from(IniStore* store, const std::string& file, unsigned options, std::string* bytes);
+
+// Loads FILE ("-": standard input) into the store. A missing file is an
+// empty store where `missingIsEmpty`. Otherwise a failure is told (and what
+// to do, where dropping --strict would read the file) and gives kCannotLoad;
+// kDone on success.
+int load(IniStore* store, const std::string& file, unsigned options, bool missingIsEmpty);
+
+// For a change: locks FILE (not standard input) across the load, change and
+// save, and loads it; 0, or the exit status of a failure, told.
+int lock_and_load(FileLock* lock, IniStore* store, const Call& call, bool missingIsEmpty);
+
+// Saves the changed store to FILE, or writes it to standard output for "-".
+int save(IniStore* store, const std::string& file);
+
+// The text of a reason, and what lifts the limit where the reason is one.
+std::string reason_with_remedy(int reason);
+
+#endif

@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: MIT
+#include "cli/options.h"
+
+#include <cstdio>
+
+#include <inifile/inifile.h>
+
+#include "cli/commands.h"
+
+namespace {
+
+const Command kCommands[] = {
+    {"get",
+     2,
+     3,
+     "FILE SECTION [KEY]",
+     "the value of KEY, or the key=value lines of SECTION",
+     "Prints the value of KEY in SECTION and a line end, or without KEY the\n"
+     "key=value lines of SECTION. Status 1 when the section or key is absent.\n",
+     {{"--default", "TEXT", "print TEXT when the section or key is absent"},
+      {"--format", "json", "one JSON document: the value as a string, the section as an object"}},
+     "inifile get app.ini server port --default 80",
+     run_get},
+    {"set",
+     4,
+     4,
+     "FILE SECTION KEY VALUE",
+     "set a value, keeping the key's comment and place",
+     "Sets KEY in SECTION to VALUE, keeping the key's comment and place; a new key\n"
+     "goes last in its section, a new section last in the file, and a missing FILE\n"
+     "is created. What would not read back as it was given is refused, writing nothing.\n",
+     {{"--comment", "TEXT", "set the comment above the key too (\"added\" is stored as \"#added\")"},
+      {"--existing", nullptr, "fail, writing nothing, unless FILE, SECTION and KEY exist"}},
+     "inifile set app.ini server port 9090",
+     run_set},
+    {"del",
+     2,
+     3,
+     "FILE SECTION [KEY]",
+     "remove a key with its comment, or a whole section",
+     "Removes KEY from SECTION with its comment, or without KEY the whole section.\n"
+     "What is absent is no error, and the file is then not touched.\n",
+     {{"--existing", nullptr, "fail unless FILE, SECTION and KEY exist"}},
+     "inifile del app.ini server debug",
+     run_del},
+    {"merge",
+     1,
+     2,
+     "FILE [SOURCE]",
+     "set every entry of SOURCE (or standard input) into FILE",
+     "Sets every section and entry of SOURCE (standard input when absent or -) into\n"
+     "FILE in one locked change and one save: a key of FILE takes the new value in\n"
+     "its line's layout, a new key goes after its section's last entry and a new\n"
+     "section at the end, both with their comments. When any one of them is refused,\n"
+     "nothing is written.\n",
+     {},
+     "inifile merge app.ini defaults.ini",
+     run_merge},
+    {"list",
+     1,
+     2,
+     "FILE [SECTION]",
+     "the sections, or the keys of SECTION, one a line",
+     "Prints the sections of FILE, or the keys of SECTION, one a line; or, with\n"
+     "--format, its entries (those of SECTION alone where it is given).\n",
+     {{"--format", "lines|sh|json",
+       "section<TAB>key<TAB>value lines; shell assignments section_key='value';\n"
+       "or one JSON object of sections, each an object of its keys"},
+      {"--prefix", "TEXT",
+       "with --format sh, TEXT before every name; without it a name that the shell\n"
+       "reads itself (PATH, PS1, PROMPT_COMMAND, BASH_*, LD_*, LC_*, ...) is refused"}},
+     "eval \"$(inifile list app.ini --format sh --prefix cfg_)\"; echo \"$cfg_server_port\"",
+     run_list},
+    {"check",
+     1,
+     -1,
+     "FILE...",
+     "FILE: ok, or FILE:LINE: reason; status 1 if any fails",
+     "Prints FILE: ok, or FILE:LINE: reason, for each FILE on standard output;\n"
+     "status 1 when any fails to load.\n",
+     {{"--lint", nullptr,
+       "also warn of what loads but may not mean what it seems: an inline comment\n"
+       "that stays part of the value, a repeated header, and with --strict blanks\n"
+       "at the ends of a key or value"}},
+     "inifile check --lint app.ini",
+     run_check},
+    {"format",
+     1,
+     1,
+     "FILE",
+     "the form a save writes, on standard output",
+     "Prints the form in which a save writes FILE, for a diff against it.\n",
+     {},
+     "inifile format app.ini | diff app.ini -",
+     run_format},
+};
+
+// Of every command.
+const Option kStrict = {"--strict", nullptr,
+                        "read and write the library's strict format instead of the common dialect"};
+const Option kHelp = {"-h, --help", nullptr, "tell of the tool, or of the command it follows"};
+
+const char kAbout[] = "Reads and edits INI files, keeping every comment; a changed file is replaced only\n"
+                      "whole, and set, del and merge lock it against other runs of inifile.\n";
+
+const char kRules[] = "Files are read as INI files commonly are (blank lines, indentation, blanks around\n"
+                      "\"=\", keys before the first section, ...) and written back byte for byte but for\n"
+                      "what changed. FILE - is standard input; set, del and merge then write the result\n"
+                      "to standard output. Options may stand anywhere; an argument that begins with \"-\"\n"
+                      "but is no option (-5, -) is taken as an argument, and -- ends the options.\n"
+                      "Exit status: 0 done, 1 absent, refused or failed, 2 usage error, 3 a file that\n"
+                      "does not load.\n";
+
+// "  --name VALUE" padded to the column of the help, then the help's lines.
+std::string option_lines(const Option& option)
+{
+    const std::size_t column = 26;
+    std::string head =
+        std::string("  ") + option.name + (option.value != nullptr ? std::string(" ") + option.value : "");
+    std::string text =
+        head + (head.size() + 1 < column ? std::string(column - head.size(), ' ') : "\n" + std::string(column, ' '));
+    for (const char* c = option.help; *c != '\0'; ++c) {
+        text += *c;
+        if (*c == '\n') {
+            text.append(column, ' ');
+        }
+    }
+    return text + "\n";
+}
+
+std::string usage_line(const Command& command)
+{
+    return std::string("usage: inifile ") + command.name + " " + command.arguments + " [OPTION]...\n";
+}
+
+std::string tool_help()
+{
+    std::string text = std::string("usage: inifile COMMAND [OPTION]... ARGUMENT...\n") + kAbout + "\nCommands:\n";
+    for (const Command& command : kCommands) {
+        std::string head = std::string("  ") + command.name + " " + command.arguments;
+        text += head + std::string(head.size() < 29 ? 29 - head.size() : 1, ' ') + command.summary + "\n";
+    }
+    text += "\nOptions of every command:\n" + option_lines(kStrict) + option_lines(kHelp) +
+            option_lines({"--version", nullptr, "the tool's version (without a command)"}) + "\n" + kRules +
+            "Each command's own options: inifile COMMAND --help.\n";
+    return text;
+}
+
+std::string command_help(const Command& command)
+{
+    std::string text = usage_line(command) + command.about + "\nOptions:\n";
+    for (const Option& option : command.options) {
+        if (option.name != nullptr) {
+            text += option_lines(option);
+        }
+    }
+    text += option_lines(kStrict) + option_lines(kHelp) + "\nExample:\n  " + command.example + "\n";
+    return text;
+}
+
+const Option* find_option(const Command& command, const std::string& name)
+{
+    for (const Option& option : command.options) {
+        if (option.name != nullptr && name == option.name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool Call::has(std::string_view option) const { return value(option) != nullptr; }
+
+const std::string* Call::value(std::string_view option) const
+{
+    const std::string* found = nullptr;
+    for (const auto& given : options) {
+        if (given.first == option) {
+            found = &given.second;
+        }
+    }
+    return found;
+}
+
+unsigned Call::readOptions() const { return strict ? 0 : INI_READ_COMMON; }
+
+int run_command_line(const std::vector<std::string>& words)
+{
+    if (words.empty()) {
+        return usage_error("no command", nullptr);
+    }
+    Call call;
+    bool help = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        // After the command, of what begins with one "-" only -h is an
+        // option: -5 and -x are arguments, which a script may hand over
+        // without knowing what they hold.
+        bool option = !optionsEnded && word.size() > 1 && word[0] == '-' &&
+                      (word[1] == '-' || word == "-h" || call.command == nullptr);
+        if (!option) {
+            if (call.command != nullptr) {
+                call.args.push_back(word);
+                continue;
+            }
+            for (const Command& c : kCommands) {
+                if (word == c.name) {
+                    call.command = &c;
+                }
+            }
+            if (call.command == nullptr) {
+                return usage_error("unknown command '" + word + "'", nullptr);
+            }
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+        } else if (word == "--help" || word == "-h") {
+            help = true;
+        } else if (word == "--strict") {
+            call.strict = true;
+        } else if (word == "--version" && call.command == nullptr) {
+            std::printf("inifile %s\n", ini_version());
+            return kDone;
+        } else {
+            std::string name = word.substr(0, word.find('='));
+            const Option* known = call.command != nullptr ? find_option(*call.command, name) : nullptr;
+            if (known == nullptr) {
+                return usage_error("unknown option '" + word + "' (an argument that begins with \"--\" goes after --)",
+                                   call.command);
+            }
+            std::string value;
+            if (known->value != nullptr) {
+                if (name.size() < word.size()) {
+                    value = word.substr(name.size() + 1);
+                } else if (i + 1 < words.size()) {
+                    value = words[++i];
+                } else {
+                    return usage_error("option '" + name + "' needs a value", call.command);
+                }
+            } else if (name.size() < word.size()) {
+                return usage_error("option '" + name + "' takes no value", call.command);
+            }
+            call.options.emplace_back(name, value);
+        }
+    }
+    if (help) {
+        std::string text = call.command != nullptr ? command_help(*call.command) : tool_help();
+        std::fputs(text.c_str(), stdout);
+        return kDone;
+    }
+    if (call.command == nullptr) {
+        return usage_error("no command", nullptr);
+    }
+    int count = static_cast<int>(call.args.size());
+    if (count < call.command->least) {
+        return usage_error("missing argument", call.command);
+    }
+    if (call.command->most >= 0 && count > call.command->most) {
+        return usage_error("extra argument '" + call.args[static_cast<std::size_t>(call.command->most)] + "'",
+                           call.command);
+    }
+    return call.command->run(call);
+}
