@@ -32,7 +32,14 @@ std::string where(const std::string& file, int line) { return line > 0 ? file + 
 
 std::string reason_of(const IniStore* store) { return reason_with_remedy(ini_store_last_error_reason(store)); }
 
-std::string reason_with_remedy(int reason) { return ini_reason_text(reason); }
+std::string reason_with_remedy(int reason)
+{
+    std::string text = ini_reason_text(reason);
+    if (reason == INI_REASON_TEXT_TOO_LONG) {
+        text += " (a name, key, value or comment holds at most " + std::to_string(INI_TEXT_MAX) + " bytes)";
+    }
+    return text;
+}
 
 int load_from(IniStore* store, const std::string& file, unsigned options, std::string* bytes)
 {
@@ -52,8 +59,18 @@ int load(IniStore* store, const std::string& file, unsigned options, bool missin
     if (missingIsEmpty && ini_store_last_error_reason(store) == INI_REASON_FILE_NOT_FOUND) {
         return kDone;
     }
-    std::fprintf(stderr, "inifile: %s: %s\n", where(file, ini_store_last_error_line(store)).c_str(),
-                 reason_of(store).c_str());
+    std::string remedy;
+    if (options != INI_READ_COMMON && ini_store_last_error_line(store) > 0) {
+        // Only the strict format fails where the common dialect reads the
+        // file: then there is one thing to do.
+        OwnedStore common;
+        bool reads = file == "-"
+                         ? ini_store_load_buffer_with(common.get(), bytes.data(), bytes.size(), INI_READ_COMMON) == 1
+                         : ini_store_load_with(common.get(), file.c_str(), INI_READ_COMMON) == 1;
+        remedy = reads ? " (without --strict, the file is read as INI files commonly are)" : "";
+    }
+    std::fprintf(stderr, "inifile: %s: %s%s\n", where(file, ini_store_last_error_line(store)).c_str(),
+                 reason_of(store).c_str(), remedy.c_str());
     return kCannotLoad;
 }
 
