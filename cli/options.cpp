@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/options.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include <inifile/inifile.h>
 
@@ -14,11 +16,11 @@ const Command kCommands[] = {
      2,
      3,
      "FILE SECTION [KEY]",
-     "the value of KEY, or the key=value lines of SECTION",
+     "the value of KEY, or the lines of SECTION",
      "Prints the value of KEY in SECTION and a line end, or without KEY the\n"
      "key=value lines of SECTION. Status 1 when the section or key is absent.\n",
      {{"--default", "TEXT", "print TEXT when the section or key is absent"},
-      {"--format", "json", "one JSON document: the value as a string, the section as an object"}},
+      {"--format", "json", "one JSON document: the value as a string, the section\nas an object"}},
      "inifile get app.ini server port --default 80",
      run_get},
     {"set",
@@ -28,9 +30,10 @@ const Command kCommands[] = {
      "set a value, keeping the key's comment and place",
      "Sets KEY in SECTION to VALUE, keeping the key's comment and place; a new key\n"
      "goes last in its section, a new section last in the file, and a missing FILE\n"
-     "is created. What would not read back as it was given is refused, writing nothing.\n",
-     {{"--comment", "TEXT", "set the comment above the key too (\"added\" is stored as \"#added\")"},
-      {"--existing", nullptr, "fail, writing nothing, unless FILE, SECTION and KEY exist"}},
+     "is created. What would not read back as it was given is refused, writing\n"
+     "nothing.\n",
+     {{"--comment", "TEXT", "set the comment above the key too (\"added\" is stored\nas \"#added\")"},
+      {"--existing", nullptr, "fail, writing nothing, unless FILE, SECTION and\nKEY exist"}},
      "inifile set app.ini server port 9090",
      run_set},
     {"del",
@@ -47,7 +50,7 @@ const Command kCommands[] = {
      1,
      2,
      "FILE [SOURCE]",
-     "set every entry of SOURCE (or standard input) into FILE",
+     "merge SOURCE (or standard input) into FILE",
      "Sets every section and entry of SOURCE (standard input when absent or -) into\n"
      "FILE in one locked change and one save: a key of FILE takes the new value in\n"
      "its line's layout, a new key goes after its section's last entry and a new\n"
@@ -64,23 +67,26 @@ const Command kCommands[] = {
      "Prints the sections of FILE, or the keys of SECTION, one a line; or, with\n"
      "--format, its entries (those of SECTION alone where it is given).\n",
      {{"--format", "lines|sh|json",
-       "section<TAB>key<TAB>value lines; shell assignments section_key='value';\n"
-       "or one JSON object of sections, each an object of its keys"},
+       "section<TAB>key<TAB>value lines; shell assignments\n"
+       "section_key='value'; or one JSON object of sections,\n"
+       "each an object of its keys"},
       {"--prefix", "TEXT",
-       "with --format sh, TEXT before every name; without it a name that the shell\n"
-       "reads itself (PATH, PS1, PROMPT_COMMAND, BASH_*, LD_*, LC_*, ...) is refused"}},
-     "eval \"$(inifile list app.ini --format sh --prefix cfg_)\"; echo \"$cfg_server_port\"",
+       "with --format sh, TEXT before every name; without it a\n"
+       "name that the shell reads itself (PATH, PS1,\n"
+       "PROMPT_COMMAND, BASH_*, LD_*, LC_*, ...) is refused"}},
+     "vars=$(inifile list app.ini --format sh --prefix cfg_) && eval \"$vars\"",
      run_list},
     {"check",
      1,
      -1,
      "FILE...",
-     "FILE: ok, or FILE:LINE: reason; status 1 if any fails",
+     "FILE: ok, or FILE:LINE: reason, for each FILE",
      "Prints FILE: ok, or FILE:LINE: reason, for each FILE on standard output;\n"
      "status 1 when any fails to load.\n",
      {{"--lint", nullptr,
-       "also warn of what loads but may not mean what it seems: an inline comment\n"
-       "that stays part of the value, a repeated header, and with --strict blanks\n"
+       "also warn of what loads but may not mean what it\n"
+       "seems: an inline comment that stays part of the\n"
+       "value, a repeated header, and with --strict blanks\n"
        "at the ends of a key or value"}},
      "inifile check --lint app.ini",
      run_check},
@@ -97,17 +103,18 @@ const Command kCommands[] = {
 
 // Of every command.
 const Option kStrict = {"--strict", nullptr,
-                        "read and write the library's strict format instead of the common dialect"};
+                        "read and write the library's strict format instead of\nthe common dialect"};
 const Option kHelp = {"-h, --help", nullptr, "tell of the tool, or of the command it follows"};
 
-const char kAbout[] = "Reads and edits INI files, keeping every comment; a changed file is replaced only\n"
-                      "whole, and set, del and merge lock it against other runs of inifile.\n";
+const char kAbout[] = "Reads and edits INI files, keeping every comment; a changed file is replaced\n"
+                      "only whole, and set, del and merge lock it against other runs of inifile.\n";
 
-const char kRules[] = "Files are read as INI files commonly are (blank lines, indentation, blanks around\n"
-                      "\"=\", keys before the first section, ...) and written back byte for byte but for\n"
-                      "what changed. FILE - is standard input; set, del and merge then write the result\n"
-                      "to standard output. Options may stand anywhere; an argument that begins with \"-\"\n"
-                      "but is no option (-5, -) is taken as an argument, and -- ends the options.\n"
+const char kRules[] = "Files are read as INI files commonly are (blank lines, indentation, blanks\n"
+                      "around \"=\", keys before the first section, ...) and written back byte for\n"
+                      "byte but for what changed. FILE - is standard input; set, del and merge then\n"
+                      "write the result to standard output. Options may stand anywhere; an argument\n"
+                      "that begins with \"-\" but is no option (-5, -) is taken as an argument, a word\n"
+                      "that begins with \"--\" must be an option, and -- ends the options.\n"
                       "Exit status: 0 done, 1 absent, refused or failed, 2 usage error, 3 a file that\n"
                       "does not load.\n";
 
@@ -138,7 +145,7 @@ std::string tool_help()
     std::string text = std::string("usage: inifile COMMAND [OPTION]... ARGUMENT...\n") + kAbout + "\nCommands:\n";
     for (const Command& command : kCommands) {
         std::string head = std::string("  ") + command.name + " " + command.arguments;
-        text += head + std::string(head.size() < 29 ? 29 - head.size() : 1, ' ') + command.summary + "\n";
+        text += head + std::string(head.size() < 31 ? 31 - head.size() : 1, ' ') + command.summary + "\n";
     }
     text += "\nOptions of every command:\n" + option_lines(kStrict) + option_lines(kHelp) +
             option_lines({"--version", nullptr, "the tool's version (without a command)"}) + "\n" + kRules +
@@ -160,12 +167,11 @@ std::string command_help(const Command& command)
 
 const Option* find_option(const Command& command, const std::string& name)
 {
-    for (const Option& option : command.options) {
-        if (option.name != nullptr && name == option.name) {
-            return &option;
-        }
-    }
-    return nullptr;
+    const Option* end = std::end(command.options);
+    const Option* found = std::find_if(std::begin(command.options), end, [&](const Option& option) {
+        return option.name != nullptr && name == option.name;
+    });
+    return found != end ? found : nullptr;
 }
 
 } // namespace

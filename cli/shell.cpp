@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/shell.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 bool is_word_byte(char c)
@@ -48,87 +51,21 @@ bool shell_reads(std::string_view name)
     // Read by bash, dash or zsh themselves, by the dynamic loader, or by the
     // C library for every program a script runs (the locale, time zone,
     // temporary folder); zsh ties the lower-case arrays to PATH and friends.
-    static const char* const kNames[] = {"PATH",
-                                         "IFS",
-                                         "ENV",
-                                         "CDPATH",
-                                         "HOME",
-                                         "PS0",
-                                         "PS1",
-                                         "PS2",
-                                         "PS3",
-                                         "PS4",
-                                         "PROMPT_COMMAND",
-                                         "PROMPT_DIRTRIM",
-                                         "SHELLOPTS",
-                                         "POSIXLY_CORRECT",
-                                         "LANG",
-                                         "LANGUAGE",
-                                         "TZ",
-                                         "TMPDIR",
-                                         "SHELL",
-                                         "MAIL",
-                                         "MAILPATH",
-                                         "MAILCHECK",
-                                         "OPTIND",
-                                         "OPTARG",
-                                         "OPTERR",
-                                         "PWD",
-                                         "OLDPWD",
-                                         "PPID",
-                                         "UID",
-                                         "EUID",
-                                         "GROUPS",
-                                         "SHLVL",
-                                         "RANDOM",
-                                         "SRANDOM",
-                                         "SECONDS",
-                                         "LINENO",
-                                         "FUNCNAME",
-                                         "GLOBIGNORE",
-                                         "GLOBSORT",
-                                         "FIGNORE",
-                                         "EXECIGNORE",
-                                         "FCEDIT",
-                                         "HOSTFILE",
-                                         "HOSTNAME",
-                                         "HOSTTYPE",
-                                         "MACHTYPE",
-                                         "OSTYPE",
-                                         "INPUTRC",
-                                         "IGNOREEOF",
-                                         "TIMEFORMAT",
-                                         "TMOUT",
-                                         "TERM",
-                                         "COLUMNS",
-                                         "LINES",
-                                         "DIRSTACK",
-                                         "PIPESTATUS",
-                                         "REPLY",
-                                         "NLSPATH",
-                                         "GCONV_PATH",
-                                         "LOCPATH",
-                                         "MALLOC_CHECK_",
-                                         "auto_resume",
-                                         "histchars",
-                                         "path",
-                                         "cdpath",
-                                         "fpath",
-                                         "manpath",
-                                         "mailpath",
-                                         "module_path",
-                                         "psvar",
-                                         "argv"};
+    // clang-format off
+    static const char* const kNames[] = {
+        "PATH", "IFS", "ENV", "CDPATH", "HOME", "PS0", "PS1", "PS2", "PS3", "PS4", "PROMPT_COMMAND",
+        "PROMPT_DIRTRIM", "SHELLOPTS", "POSIXLY_CORRECT", "LANG", "LANGUAGE", "TZ", "TMPDIR", "SHELL", "MAIL",
+        "MAILPATH", "MAILCHECK", "OPTIND", "OPTARG", "OPTERR", "PWD", "OLDPWD", "PPID", "UID", "EUID",
+        "GROUPS", "SHLVL", "RANDOM", "SRANDOM", "SECONDS", "LINENO", "FUNCNAME", "GLOBIGNORE", "GLOBSORT",
+        "FIGNORE", "EXECIGNORE", "FCEDIT", "HOSTFILE", "HOSTNAME", "HOSTTYPE", "MACHTYPE", "OSTYPE",
+        "INPUTRC", "IGNOREEOF", "TIMEFORMAT", "TMOUT", "TERM", "COLUMNS", "LINES", "DIRSTACK", "PIPESTATUS",
+        "REPLY", "NLSPATH", "GCONV_PATH", "LOCPATH", "MALLOC_CHECK_", "auto_resume", "histchars", "path",
+        "cdpath", "fpath", "manpath", "mailpath", "module_path", "psvar", "argv",
+    };
+    // clang-format on
     static const char* const kPrefixes[] = {"BASH", "LD_", "LC_", "HIST", "COMP_", "READLINE_", "EPOCH", "ZDOTDIR"};
-    for (const char* reserved : kNames) {
-        if (name == reserved) {
-            return true;
-        }
-    }
-    for (const char* prefix : kPrefixes) {
-        if (name.substr(0, std::string_view(prefix).size()) == prefix) {
-            return true;
-        }
-    }
-    return false;
+    auto is_name = [&](std::string_view reserved) { return name == reserved; };
+    auto has_prefix = [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
+    return std::any_of(std::begin(kNames), std::end(kNames), is_name) ||
+           std::any_of(std::begin(kPrefixes), std::end(kPrefixes), has_prefix);
 }
