@@ -574,6 +574,9 @@ TEST(Cli, JsonParsesBackToTheValues)
 #ifdef _WIN32
     GTEST_SKIP() << "python3 parses the JSON; Windows builds run without it";
 #else
+    if (run_program("/bin/sh", {"-c", "command -v python3"}, ".").status != 0) {
+        GTEST_SKIP() << "python3 is not installed: it parses the JSON";
+    }
     struct JsonCase {
         std::string value; // as the file holds it
         std::string read;  // as the parser gives it back, in UTF-8
