@@ -3,6 +3,7 @@
 // save's promises in <inifile/inifile.h>.
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -189,9 +190,10 @@ void ini_temp_name(char* name, std::size_t size)
         // exclusively; they are only easier to guess.
         struct timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
-        unsigned long seed = static_cast<unsigned long>(now.tv_nsec) ^ static_cast<unsigned long>(getpid());
+        // 64 bits also where a long has 32: each byte is the top of a step.
+        std::uint64_t seed = static_cast<std::uint64_t>(now.tv_nsec) ^ static_cast<std::uint64_t>(getpid());
         for (unsigned char& byte : random) {
-            seed = seed * 6364136223846793005ul + 1442695040888963407ul;
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
             byte = static_cast<unsigned char>(seed >> 56);
         }
     }

@@ -53,6 +53,18 @@ bool ini_field_is_any_case(const char* field, IniSpan span)
     return field[span.length] == '\0';
 }
 
+// `count` bytes (at most eight) as a little-endian number: a name hashes
+// alike on every machine, so names known to collide collide on all of them.
+static std::uint64_t ini_word(const char* text, std::size_t count)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, count);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
 std::uint32_t ini_hash(IniSpan span, bool anyCase)
 {
     char folded[INI_FIELD_SIZE];
@@ -69,16 +81,12 @@ std::uint32_t ini_hash(IniSpan span, bool anyCase)
     std::size_t left = span.length;
     std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
     while (left >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash = (hash ^ ini_word(text, 8)) * 0xFF51AFD7ED558CCDull;
         hash ^= hash >> 32;
         text += 8;
         left -= 8;
     }
-    std::uint64_t word = 0;
-    std::memcpy(&word, text, left);
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ ini_word(text, left)) * 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 33;
     hash *= 0xC4CEB9FE1A85EC53ull;
     hash ^= hash >> 29;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -98,7 +99,11 @@ const char* comma_locale(const TempDir& dir)
                                                                                                      : nullptr;
 #else
     std::string made = dir.file("de_DE.UTF-8");
-    if (std::system(("localedef -i de_DE -f UTF-8 " + made + " >/dev/null 2>&1").c_str()) == 0) {
+    // In this program's byte order, which the localedef of the machine that
+    // emulates it may not share.
+    const std::uint16_t one = 1;
+    std::string order = reinterpret_cast<const unsigned char*>(&one)[0] == 0 ? "--big-endian " : "";
+    if (std::system(("localedef " + order + "-i de_DE -f UTF-8 " + made + " >/dev/null 2>&1").c_str()) == 0) {
         setenv("LOCPATH", dir.path().c_str(), 1);
         if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && std::localeconv()->decimal_point[0] == ',') {
             return "de_DE.UTF-8";

@@ -708,6 +708,11 @@ TEST(Cli, MergeFromAFile)
 // Scripts setting keys of one file at once lose none of them.
 TEST(Cli, ConcurrentSetsLoseNoChange)
 {
+#ifdef INI_TEST_USER_MODE_EMULATOR
+    // The child stops in the emulator's own locks before it reaches exec,
+    // about one run in ten; on the machine itself the test passes.
+    GTEST_SKIP() << "QEMU's user mode deadlocks now and then in a child forked while other threads run";
+#endif
     TempDir dir;
     std::string path = dir.file("shared.ini");
     write_bytes(path, "[s]\n");

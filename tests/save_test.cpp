@@ -219,6 +219,28 @@ TEST_F(Save, LongestFileNameIsStillReplacedByRename)
 #endif
 }
 
+// A file's size and number are 64-bit on every system, also where a long
+// has 32 bits: a file past 4 GiB (sparse, so it costs no disk) is replaced.
+TEST_F(Save, FileLargerThan32BitsIsReplaced)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' calls take 64-bit sizes in every build, and it has no truncate to make a sparse file";
+#else
+    const std::string path = dir.file("large.ini");
+    write_bytes(path, "[Old]\n");
+    // Grown by the system's tool: a test built as the library was has no
+    // type here for a size past what off_t holds.
+    if (!has_tool("truncate") || std::system(("truncate -s 4G '" + path + "' 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "truncate is missing or this file system holds no file of 4 GiB";
+    }
+    ini_create_store();
+    ini_add_section("New", "");
+    ASSERT_EQ(ini_write_file(path.c_str()), 1) << ini_last_error_reason();
+    EXPECT_EQ(read_bytes(path), std::string("[New]\r\n"));
+    EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"large.ini"});
+#endif
+}
+
 TEST_F(Save, NewFileAppearsOnlyCompleteAndOthersFileIsLeftAlone)
 {
     ini_create_store();
