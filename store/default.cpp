@@ -17,14 +17,14 @@ IniDefault ini_default;
 
 } // namespace
 
-IniStoreRecord* ini_default_store()
+IniStoreRecord* ini_default_record()
 {
     return ini_default.store != nullptr ? ini_record_of(ini_default.store) : nullptr;
 }
 
 IniError* ini_default_error()
 {
-    IniStoreRecord* store = ini_default_store();
+    IniStoreRecord* store = ini_default_record();
     return store != nullptr ? &store->error : &ini_default.error;
 }
 
@@ -49,6 +49,8 @@ void ini_create_store(void)
     ini_record_of(store)->error = ini_default.error;
     ini_default.store = store;
 }
+
+IniStore* ini_default_store(void) { return ini_default.store; }
 
 const IniStore* ini_get_store(void) { return ini_default.store; }
 
