@@ -27,9 +27,9 @@
  * whatever the code page (a name that is no UTF-8 cannot be opened).
  *
  * Null texts: no call dereferences a null text. A read given one gives its
- * empty answer ("", null or 0, or the fallback); an add given one changes
- * nothing, as for a text that does not fit; a load, set, write or save given
- * one is refused with the reason INI_REASON_NULL_TEXT.
+ * empty answer ("", null or 0, or the fallback); a load, add, set, write or
+ * save given one is refused with the reason INI_REASON_NULL_TEXT (but the
+ * process-wide adds, which report nothing, leave even the last error).
  *
  * Texts that point into the store: any text argument may be a text the
  * store itself holds (a value from `ini_get_value`, a section's name): every
@@ -307,6 +307,24 @@ INIFILE_API long ini_store_get_long(const IniStore* store, const char* section, 
 INIFILE_API double ini_store_get_double(const IniStore* store, const char* section, const char* key, double fallback);
 INIFILE_API int ini_store_get_bool(const IniStore* store, const char* section, const char* key, int fallback);
 
+/* Typed reads that tell why there is no number: each returns 1 when the key
+ * is there and its value is, whole, of the form of `ini_store_get_long`,
+ * `ini_store_get_double` or `ini_store_get_bool` above, and then sets `*out`
+ * to it; 0 when the section or the key is absent (or the store is null); -1
+ * when the value is there but not of the form ("9090 ; the port" in a long).
+ * `*out` is untouched but for 1; a null `out` asks only which. None changes
+ * the last error. */
+INIFILE_API int ini_store_read_long(const IniStore* store, const char* section, const char* key, long* out);
+INIFILE_API int ini_store_read_double(const IniStore* store, const char* section, const char* key, double* out);
+INIFILE_API int ini_store_read_bool(const IniStore* store, const char* section, const char* key, int* out);
+
+/* The value of `key` in the section named `section` of `store`, as
+ * `ini_store_value` gives it, or `fallback` itself when the section or the
+ * key is absent (or the store is null): an empty value is a value. Leaves
+ * the last error alone. */
+INIFILE_API const char* ini_store_get_text(const IniStore* store, const char* section, const char* key,
+                                           const char* fallback);
+
 /* The section of `store` named `name`, or null (also for a null store). */
 INIFILE_API IniSection* ini_store_find_section(IniStore* store, const char* name);
 
@@ -322,27 +340,34 @@ INIFILE_API IniEntry* ini_find_entry(const IniSection* section, const char* key)
  *
  * Length rule, for every add: a name, key or value longer than INI_TEXT_MAX
  * characters, or a comment longer than that once stored, does not fit its
- * field and is refused: the call then changes nothing, not even the last
- * error (`ini_store_find_section` and `ini_find_entry` show what is stored).
- * A null store adds nothing. */
+ * field and is refused with INI_REASON_TEXT_TOO_LONG, a null text with
+ * INI_REASON_NULL_TEXT. A refused add returns 0 and changes nothing in the
+ * store; of its last error it sets the reason alone, leaving the message,
+ * as a refused `ini_store_set_value` does. A null store adds nothing and
+ * returns 0. The adds take texts that the round-trip rule refuses: a write
+ * refuses them later. */
 
 /* Adds a section at the end of `store`, or, when one of that name exists,
  * replaces its comment and leaves it in its place with all its entries.
- * Sets the last error to null, or to INI_ERROR_NO_MEMORY when a new section
- * cannot be allocated (the store is then unchanged). */
-INIFILE_API void ini_store_add_section(IniStore* store, const char* name, const char* comment);
+ * Returns 1 and sets the last error to null; returns 0 when refused by the
+ * length rule, or with INI_ERROR_NO_MEMORY when a new section cannot be
+ * allocated (the store is then unchanged). */
+INIFILE_API int ini_store_add_section(IniStore* store, const char* name, const char* comment);
 
 /* Adds `key` with `value` at the end of `section`, or, when the key exists
- * there, replaces its value and comment in place. A missing section is first
- * added as `ini_store_add_section(store, section, "")` does, which sets the
- * last error to null; adding into an existing section leaves the last error
- * as it was. A failed allocation sets INI_ERROR_NO_MEMORY and links nothing. */
-INIFILE_API void ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value,
-                                     const char* comment);
+ * there, replaces its value and comment in place, and returns 1. A missing
+ * section is first added as `ini_store_add_section(store, section, "")`
+ * does, which sets the last error to null; adding into an existing section
+ * leaves the last error as it was. Returns 0 when refused by the length
+ * rule, or when an allocation failed: then INI_ERROR_NO_MEMORY is set and
+ * no entry is linked (a section added first stays). */
+INIFILE_API int ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value,
+                                    const char* comment);
 
 /* Sets the comment written after the last section ("" removes it), by the
- * comment and length rules above. Leaves the last error alone. */
-INIFILE_API void ini_store_set_closing_comment(IniStore* store, const char* comment);
+ * comment and length rules above. Returns 1, leaving the last error alone,
+ * or 0 when refused. */
+INIFILE_API int ini_store_set_closing_comment(IniStore* store, const char* comment);
 
 /* Sets `key` in `section` to `value`: adds the section (at the end, without
  * a comment) and the entry (at the end of its section, without a comment)
@@ -539,8 +564,10 @@ INIFILE_API void ini_create_store(void);
 INIFILE_API IniSection* ini_find_section(const char* name);
 
 /* As `ini_store_add_section`, `ini_store_add_entry` and
- * `ini_store_set_closing_comment` on the default store; with no store they
- * do nothing at all. */
+ * `ini_store_set_closing_comment` on the default store, but they return
+ * nothing, and a refusal changes nothing, not even the last error
+ * (`ini_find_section` and `ini_find_entry` show what is stored). With no
+ * store they do nothing at all. */
 INIFILE_API void ini_add_section(const char* name, const char* comment);
 INIFILE_API void ini_add_entry(const char* section, const char* key, const char* value, const char* comment);
 INIFILE_API void ini_set_closing_comment(const char* comment);
