@@ -121,6 +121,11 @@ int main(int argc, char** argv)
     check(common.read("server", "timeout", 2.5) == 2.5, "read gives the fallback for an absent key");
     check(common.read("limits", "workers", 1) == 4, "read gives the value");
     check(common.read("server", "host", "x") == std::string("example.org"), "read of a text");
+    inifile::Store opened(path);
+    check(!opened.error() && opened.value("limits", "workers") == std::string_view("4"),
+          "a store loaded as it is made, in the common dialect");
+    inifile::Store missing(prefix + ".absent.ini");
+    check(missing.error() && missing.error().reason == INI_REASON_FILE_NOT_FOUND, "error() tests true after a failure");
     inifile::Store strictly;
     check(strictly.load(path, inifile::strict) == false && strictly.error().reason == INI_REASON_EMPTY_LINE,
           "the strict format on the same file");

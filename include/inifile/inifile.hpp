@@ -209,6 +209,9 @@ struct Error {
     int system_error;             // the system's error number behind it; 0 when none
     std::string_view section;     // the record that the round-trip rule refused, as
     std::string_view key;         // ini_store_last_error_section and _key give it
+
+    // Whether a failure is recorded.
+    explicit operator bool() const noexcept { return reason != 0; }
 };
 
 // A store the program owns, freed when the object goes. Move-only. A Store
@@ -217,6 +220,12 @@ struct Error {
 class Store {
 public:
     Store() noexcept : store_(ini_store_new()) {}
+    // A store loaded from `path` as load() loads it: error() tells how the
+    // load went (it tests true when it failed), as it would after load().
+    explicit Store(std::string_view path, unsigned options = common) noexcept : Store()
+    {
+        static_cast<void>(load(path, options));
+    }
     ~Store() { ini_store_free(store_); }
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -431,9 +440,14 @@ public:
 
     // What the last failing call of this store left: the C store's last
     // error, or the reason of a refusal of this header's own (a text holding
-    // a NUL) when that came last.
+    // a NUL) when that came last. A Store that holds no store tells
+    // INI_ERROR_NO_MEMORY.
     [[nodiscard]] Error error() const noexcept
     {
+        if (store_ == nullptr) {
+            return Error{
+                INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, ini_reason_text(INI_REASON_NO_MEMORY), 0, 0, "", ""};
+        }
         const char* message = ini_store_last_error(store_);
         int reason = refused_ != 0 ? refused_ : ini_store_last_error_reason(store_);
         return Error{message != nullptr ? message : "",
