@@ -3,6 +3,7 @@
 // sections and entries. Contracts: <inifile/inifile.h> and store/store.h.
 #include "store/store.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -268,20 +269,14 @@ const char* ini_store_value(const IniStore* store, const char* section, const ch
 // Why an add refuses its texts before it changes anything, or none.
 static int ini_refusal(std::initializer_list<IniSpan> texts, IniSpan comment)
 {
-    for (IniSpan text : texts) {
-        if (text.text == nullptr) {
-            return INI_REASON_NULL_TEXT;
-        }
-    }
-    if (comment.text == nullptr) {
+    if (comment.text == nullptr ||
+        std::any_of(texts.begin(), texts.end(), [](IniSpan text) { return text.text == nullptr; })) {
         return INI_REASON_NULL_TEXT;
     }
-    for (IniSpan text : texts) {
-        if (!ini_span_fits(text)) {
-            return INI_REASON_TEXT_TOO_LONG;
-        }
+    if (!std::all_of(texts.begin(), texts.end(), ini_span_fits) || !ini_comment_fits(comment)) {
+        return INI_REASON_TEXT_TOO_LONG;
     }
-    return ini_comment_fits(comment) ? INI_REASON_NONE : INI_REASON_TEXT_TOO_LONG;
+    return INI_REASON_NONE;
 }
 
 int ini_add_section_to(IniStoreRecord* store, const char* name, const char* comment)

@@ -15,8 +15,8 @@
 //
 // Texts are taken as std::string_view. A text that cannot reach the store
 // whole (longer than INI_TEXT_MAX characters, or holding a NUL) is never
-// cut: a lookup of it finds nothing, a change with it is refused with its
-// reason (INI_REASON_TEXT_TOO_LONG, INI_REASON_NUL_BYTE).
+// cut: a lookup or a removal of it finds nothing, a change with it is
+// refused with its reason (INI_REASON_TEXT_TOO_LONG, INI_REASON_NUL_BYTE).
 //
 // Views: Entry and Section are views of a record, and the std::string_view
 // texts they and value() hand back point into the store.
@@ -28,14 +28,15 @@
 //     key's value and comment (as an assignment to a std::string does) and
 //     no other; a set_comment() of a section, those of its comment. Take a
 //     fresh view from the Entry after a change.
-//   - Iterators are valid as long as the record they stand on; an add
-//     leaves them valid (a new record goes at the end of its list).
+//   - Ranges and iterators are valid as long as the records they stand on;
+//     an add leaves them valid.
 //
 // Exceptions: the members marked noexcept never throw. The members that
 // hand back a std::string (format(), get<std::string>, get_or with a text,
 // read with a text) allocate it, and may throw std::bad_alloc; built
 // without exceptions, a failed allocation there ends the program, as the
-// standard library's does. Nothing else allocates.
+// standard library's does. Nothing else here allocates (the C calls make
+// their records with malloc, and report a failure as their result).
 //
 // Threads: as the C calls, a Store is used by one thread at a time;
 // different Stores may be used from different threads at once.
@@ -43,7 +44,6 @@
 #define INIFILE_INIFILE_HPP
 
 #include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -51,7 +51,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
 
 #include <inifile/inifile.h>
@@ -117,7 +116,7 @@ public:
             at_ = skip(at_->next);
             return *this;
         }
-        iterator operator++(int) noexcept
+        iterator operator++(int) noexcept // NOLINT(cert-dcl21-cpp): std::incrementable asks for a plain one
         {
             iterator before = *this;
             ++*this;
@@ -333,8 +332,8 @@ public:
         if (s.nul() || k.nul() || c.nul()) {
             return refuse(INI_REASON_NUL_BYTE);
         }
-        const char* value = ini_store_value(store_, s.c_str(), k.c_str());
-        return c_result(ini_store_add_entry(store_, s.c_str(), k.c_str(), value, c.c_str()));
+        const char* kept = ini_store_value(store_, s.c_str(), k.c_str());
+        return c_result(ini_store_add_entry(store_, s.c_str(), k.c_str(), kept, c.c_str()));
     }
     // The comment of the section `section`, as ini_store_add_section
     // replaces it; adds the section when absent.
@@ -494,33 +493,33 @@ private:
             return entry != nullptr ? 1 : 0;
         } else if constexpr (std::is_same_v<T, bool>) {
             int truth = 0;
-            int read = ini_store_read_bool(store_, s.c_str(), k.c_str(), &truth);
-            if (read == 1) {
+            int result = ini_store_read_bool(store_, s.c_str(), k.c_str(), &truth);
+            if (result == 1) {
                 found = truth == 1;
             }
-            return read;
+            return result;
         } else if constexpr (std::is_integral_v<T>) {
             long number = 0;
-            int read = ini_store_read_long(store_, s.c_str(), k.c_str(), &number);
-            if (read == 1 && !in_range<T>(number)) {
+            int result = ini_store_read_long(store_, s.c_str(), k.c_str(), &number);
+            if (result == 1 && !in_range<T>(number)) {
                 return -1;
             }
-            if (read == 1) {
+            if (result == 1) {
                 found = static_cast<T>(number);
             }
-            return read;
+            return result;
         } else if constexpr (std::is_floating_point_v<T>) {
             static_assert(sizeof(T) <= sizeof(double), "long double is read as double: ask for double");
             double number = 0;
-            int read = ini_store_read_double(store_, s.c_str(), k.c_str(), &number);
-            if (read == 1 && (number > static_cast<double>(std::numeric_limits<T>::max()) ||
-                              number < static_cast<double>(std::numeric_limits<T>::lowest()))) {
+            int result = ini_store_read_double(store_, s.c_str(), k.c_str(), &number);
+            if (result == 1 && (number > static_cast<double>(std::numeric_limits<T>::max()) ||
+                                number < static_cast<double>(std::numeric_limits<T>::lowest()))) {
                 return -1;
             }
-            if (read == 1) {
+            if (result == 1) {
                 found = static_cast<T>(number);
             }
-            return read;
+            return result;
         } else {
             static_assert(std::is_same_v<T, std::string>, "get<T> reads bool, integers, float, double and std::string");
             return 0;
