@@ -197,8 +197,14 @@ int main(int argc, char** argv)
               typed.get<long>("n", "long") == std::numeric_limits<long>::min(),
           "the least long");
     check(typed.set("n", "short", short(-3)) && typed.get<short>("n", "short") == -3, "a short");
-    check(typed.set("n", "unsigned", 4000000000u) && typed.get<unsigned>("n", "unsigned") == 4000000000u,
-          "an unsigned");
+    // Beyond the range of long (a 32-bit long on Windows) an integer is
+    // written but reads back as no number, as the header says.
+    const unsigned long big = 4000000000ul;
+    check(typed.set("n", "unsigned", big) && (typed.get<unsigned long>("n", "unsigned") == big) ==
+                                                 (big <= static_cast<unsigned long>(std::numeric_limits<long>::max())),
+          "an unsigned long");
+    check(typed.set("n", "u16", static_cast<unsigned short>(65535)) && typed.get<unsigned short>("n", "u16") == 65535,
+          "an unsigned short");
     check(typed.set("n", "yes", true) && typed.value("n", "yes") == std::string_view("true") &&
               typed.get<bool>("n", "yes") == true,
           "true");
