@@ -376,8 +376,8 @@ public:
     }
 
     // Every assignment of `key` in `section`, in file order, its keys
-    // compared as the store compares them (a store holds one per key but
-    // where the C header says otherwise).
+    // compared as the store compares them; empty when the key is absent.
+    // One view where the store keeps one assignment a key.
     [[nodiscard]] Values values(std::string_view section, std::string_view key) const noexcept
     {
         const IniSection* home = find(section);
