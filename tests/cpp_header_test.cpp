@@ -89,6 +89,8 @@ int main(int argc, char** argv)
 
     inifile::Store moved(std::move(other));
     check(!other && static_cast<bool>(moved), "moved");
+    check(other.error() && other.error().reason == INI_REASON_NO_MEMORY && !other.set("a", "b", "c"),
+          "a store moved from fails, and says so");
     other = std::move(moved);
     check(other.get<int>("server", "port") == 1, "moved back");
 

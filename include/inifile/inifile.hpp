@@ -439,8 +439,8 @@ public:
 
     // What the last failing call of this store left: the C store's last
     // error, or the reason of a refusal of this header's own (a text holding
-    // a NUL) when that came last. A Store that holds no store tells
-    // INI_ERROR_NO_MEMORY.
+    // a NUL) when that came last. A Store that holds no store (its
+    // allocation failed, or it was moved from) tells INI_ERROR_NO_MEMORY.
     [[nodiscard]] Error error() const noexcept
     {
         if (store_ == nullptr) {
