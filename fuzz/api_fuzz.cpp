@@ -184,8 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (op % 12) {
         case 0: {
             std::string name = in.text(), comment = in.text();
-            t == 0 ? ini_add_section(name.c_str(), comment.c_str())
-                   : ini_store_add_section(store, name.c_str(), comment.c_str());
+            // The store's adds report what the process-wide ones keep quiet about.
+            int added = t == 0 ? (ini_add_section(name.c_str(), comment.c_str()), 1)
+                               : ini_store_add_section(store, name.c_str(), comment.c_str());
+            INI_FUZZ_CHECK(t == 0 || added == (model.exists && fits(name) && comment_fits(comment) ? 1 : 0));
             if (!model.exists || !fits(name) || !comment_fits(comment)) {
                 INI_FUZZ_CHECK(error_of(t) == errorBefore);
                 break;
@@ -200,9 +202,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 1: {
             std::string section = in.text(), key = in.text(), value = in.text(), comment = in.text();
-            t == 0 ? ini_add_entry(section.c_str(), key.c_str(), value.c_str(), comment.c_str())
-                   : ini_store_add_entry(store, section.c_str(), key.c_str(), value.c_str(), comment.c_str());
-            if (!model.exists || !fits(section) || !fits(key) || !fits(value) || !comment_fits(comment)) {
+            int added = t == 0
+                            ? (ini_add_entry(section.c_str(), key.c_str(), value.c_str(), comment.c_str()), 1)
+                            : ini_store_add_entry(store, section.c_str(), key.c_str(), value.c_str(), comment.c_str());
+            bool takes = model.exists && fits(section) && fits(key) && fits(value) && comment_fits(comment);
+            INI_FUZZ_CHECK(t == 0 || added == (takes ? 1 : 0));
+            if (!takes) {
                 INI_FUZZ_CHECK(error_of(t) == errorBefore);
                 break;
             }
@@ -229,7 +234,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 2: {
             std::string comment = in.text();
-            t == 0 ? ini_set_closing_comment(comment.c_str()) : ini_store_set_closing_comment(store, comment.c_str());
+            int set = t == 0 ? (ini_set_closing_comment(comment.c_str()), 1)
+                             : ini_store_set_closing_comment(store, comment.c_str());
+            INI_FUZZ_CHECK(t == 0 || set == (model.exists && comment_fits(comment) ? 1 : 0));
             if (model.exists && comment_fits(comment)) {
                 model.closing = stored_comment(comment);
             }

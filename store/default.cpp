@@ -17,14 +17,14 @@ IniDefault ini_default;
 
 } // namespace
 
-IniStoreRecord* ini_default_store()
+IniStoreRecord* ini_default_record()
 {
     return ini_default.store != nullptr ? ini_record_of(ini_default.store) : nullptr;
 }
 
 IniError* ini_default_error()
 {
-    IniStoreRecord* store = ini_default_store();
+    IniStoreRecord* store = ini_default_record();
     return store != nullptr ? &store->error : &ini_default.error;
 }
 
@@ -49,6 +49,8 @@ void ini_create_store(void)
     ini_record_of(store)->error = ini_default.error;
     ini_default.store = store;
 }
+
+IniStore* ini_default_store(void) { return ini_default.store; }
 
 const IniStore* ini_get_store(void) { return ini_default.store; }
 
@@ -81,14 +83,28 @@ int ini_get_bool(const char* section, const char* key, int fallback)
     return ini_store_get_bool(ini_default.store, section, key, fallback);
 }
 
-void ini_add_section(const char* name, const char* comment) { ini_store_add_section(ini_default.store, name, comment); }
+// The process-wide adds change nothing, not even the last error, when they
+// refuse: they ignore the reason that the store's adds report.
+void ini_add_section(const char* name, const char* comment)
+{
+    if (ini_default.store != nullptr) {
+        ini_add_section_to(ini_record_of(ini_default.store), name, comment);
+    }
+}
 
 void ini_add_entry(const char* section, const char* key, const char* value, const char* comment)
 {
-    ini_store_add_entry(ini_default.store, section, key, value, comment);
+    if (ini_default.store != nullptr) {
+        ini_add_entry_to(ini_record_of(ini_default.store), section, key, value, comment);
+    }
 }
 
-void ini_set_closing_comment(const char* comment) { ini_store_set_closing_comment(ini_default.store, comment); }
+void ini_set_closing_comment(const char* comment)
+{
+    if (ini_default.store != nullptr) {
+        ini_set_closing_comment_of(ini_record_of(ini_default.store), comment);
+    }
+}
 
 int ini_set_value(const char* section, const char* key, const char* value)
 {

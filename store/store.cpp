@@ -3,8 +3,10 @@
 // sections and entries. Contracts: <inifile/inifile.h> and store/store.h.
 #include "store/store.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 // Links a new record at the end of its list, through the list's last
 // pointer: appending never walks.
@@ -264,39 +266,91 @@ const char* ini_store_value(const IniStore* store, const char* section, const ch
     return entry != nullptr ? entry->value : empty;
 }
 
-void ini_store_add_section(IniStore* store, const char* name, const char* comment)
+// Why an add refuses its texts before it changes anything, or none.
+static int ini_refusal(std::initializer_list<IniSpan> texts, IniSpan comment)
+{
+    if (comment.text == nullptr ||
+        std::any_of(texts.begin(), texts.end(), [](IniSpan text) { return text.text == nullptr; })) {
+        return INI_REASON_NULL_TEXT;
+    }
+    if (!std::all_of(texts.begin(), texts.end(), ini_span_fits) || !ini_comment_fits(comment)) {
+        return INI_REASON_TEXT_TOO_LONG;
+    }
+    return INI_REASON_NONE;
+}
+
+int ini_add_section_to(IniStoreRecord* store, const char* name, const char* comment)
 {
     IniSpan n = ini_span(name);
     IniSpan c = ini_span(comment);
-    if (store != nullptr && ini_span_fits(n) && ini_comment_fits(c)) {
-        ini_put_section(ini_record_of(store), n, c);
+    int refused = ini_refusal({n}, c);
+    if (refused != INI_REASON_NONE) {
+        return refused;
     }
+    return ini_put_section(store, n, c) != nullptr ? INI_REASON_NONE : INI_REASON_NO_MEMORY;
 }
 
-void ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value, const char* comment)
+int ini_add_entry_to(IniStoreRecord* store, const char* section, const char* key, const char* value,
+                     const char* comment)
 {
     IniSpan s = ini_span(section);
     IniSpan k = ini_span(key);
     IniSpan v = ini_span(value);
     IniSpan c = ini_span(comment);
-    if (store == nullptr || !ini_span_fits(s) || !ini_span_fits(k) || !ini_span_fits(v) || !ini_comment_fits(c)) {
-        return;
+    int refused = ini_refusal({s, k, v}, c);
+    if (refused != INI_REASON_NONE) {
+        return refused;
     }
-    IniStoreRecord* record = ini_record_of(store);
-    IniSection* home = ini_section_for(record, s);
-    if (home != nullptr) {
-        ini_put_entry(record, home, k, v, &c);
+    IniSection* home = ini_section_for(store, s);
+    if (home == nullptr || ini_put_entry(store, home, k, v, &c) == nullptr) {
+        return INI_REASON_NO_MEMORY;
     }
+    return INI_REASON_NONE;
 }
 
-void ini_store_set_closing_comment(IniStore* store, const char* comment)
+int ini_set_closing_comment_of(IniStoreRecord* store, const char* comment)
 {
     IniSpan c = ini_span(comment);
-    if (store != nullptr && ini_comment_fits(c)) {
-        ini_store_comment(store->closingComment, c);
-        ini_record_of(store)->closing.commentChanged = true;
-        ini_record_of(store)->changed = true;
+    int refused = ini_refusal({}, c);
+    if (refused != INI_REASON_NONE) {
+        return refused;
     }
+    ini_store_comment(store->store.closingComment, c);
+    store->closing.commentChanged = true;
+    store->changed = true;
+    return INI_REASON_NONE;
+}
+
+// The answer of a store's add to its caller: a refusal sets the reason
+// alone, leaving the message, as a refused set does; a failed allocation
+// has set the memory error already.
+static int ini_add_result(IniStore* store, int reason)
+{
+    if (reason == INI_REASON_NONE) {
+        return 1;
+    }
+    if (reason != INI_REASON_NO_MEMORY) {
+        IniError* error = &ini_record_of(store)->error;
+        ini_fail(error, error->message, reason, 0);
+    }
+    return 0;
+}
+
+int ini_store_add_section(IniStore* store, const char* name, const char* comment)
+{
+    return store != nullptr ? ini_add_result(store, ini_add_section_to(ini_record_of(store), name, comment)) : 0;
+}
+
+int ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value, const char* comment)
+{
+    return store != nullptr
+               ? ini_add_result(store, ini_add_entry_to(ini_record_of(store), section, key, value, comment))
+               : 0;
+}
+
+int ini_store_set_closing_comment(IniStore* store, const char* comment)
+{
+    return store != nullptr ? ini_add_result(store, ini_set_closing_comment_of(ini_record_of(store), comment)) : 0;
 }
 
 int ini_store_remove_entry(IniStore* store, const char* section, const char* key)

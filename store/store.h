@@ -32,4 +32,13 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
 // clears the store's error) when absent; null with the memory error.
 IniSection* ini_section_for(IniStoreRecord* store, IniSpan name);
 
+// As ini_store_add_section, ini_store_add_entry and
+// ini_store_set_closing_comment, but a refusal leaves the last error as it
+// was: returns INI_REASON_NONE when the store took the change, or why not
+// (INI_REASON_NO_MEMORY with the memory error set).
+int ini_add_section_to(IniStoreRecord* store, const char* name, const char* comment);
+int ini_add_entry_to(IniStoreRecord* store, const char* section, const char* key, const char* value,
+                     const char* comment);
+int ini_set_closing_comment_of(IniStoreRecord* store, const char* comment);
+
 #endif

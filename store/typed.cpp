@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Reading values as numbers and truth values. Contracts: <inifile/inifile.h>.
+// Reading values as texts, numbers and truth values. Contracts: <inifile/inifile.h>.
 #include <climits>
 #include <cstring>
 
@@ -109,36 +109,78 @@ bool ini_is_word(const char* text, const char* word)
 
 } // namespace
 
-long ini_store_get_long(const IniStore* store, const char* section, const char* key, long fallback)
-{
-    const char* text = ini_value_of(store, section, key);
-    long value = 0;
-    return text != nullptr && ini_read_long(text, &value) ? value : fallback;
-}
-
-double ini_store_get_double(const IniStore* store, const char* section, const char* key, double fallback)
-{
-    const char* text = ini_value_of(store, section, key);
-    double value = 0;
-    if (text == nullptr || !ini_is_decimal(text) || !ini_read_double(text, std::strlen(text), &value)) {
-        return fallback;
-    }
-    return value;
-}
-
-int ini_store_get_bool(const IniStore* store, const char* section, const char* key, int fallback)
+int ini_store_read_long(const IniStore* store, const char* section, const char* key, long* out)
 {
     const char* text = ini_value_of(store, section, key);
     if (text == nullptr) {
-        return fallback;
+        return 0;
+    }
+    long value = 0;
+    if (!ini_read_long(text, &value)) {
+        return -1;
+    }
+    if (out != nullptr) {
+        *out = value;
+    }
+    return 1;
+}
+
+int ini_store_read_double(const IniStore* store, const char* section, const char* key, double* out)
+{
+    const char* text = ini_value_of(store, section, key);
+    if (text == nullptr) {
+        return 0;
+    }
+    double value = 0;
+    if (!ini_is_decimal(text) || !ini_read_double(text, std::strlen(text), &value)) {
+        return -1;
+    }
+    if (out != nullptr) {
+        *out = value;
+    }
+    return 1;
+}
+
+int ini_store_read_bool(const IniStore* store, const char* section, const char* key, int* out)
+{
+    const char* text = ini_value_of(store, section, key);
+    if (text == nullptr) {
+        return 0;
     }
     static const char* const words[][2] = {{"1", "0"}, {"true", "false"}, {"yes", "no"}, {"on", "off"}};
     for (const auto& pair : words) {
         for (int truth = 0; truth < 2; ++truth) {
             if (ini_is_word(text, pair[truth])) {
-                return 1 - truth;
+                if (out != nullptr) {
+                    *out = 1 - truth;
+                }
+                return 1;
             }
         }
     }
+    return -1;
+}
+
+const char* ini_store_get_text(const IniStore* store, const char* section, const char* key, const char* fallback)
+{
+    const char* text = ini_value_of(store, section, key);
+    return text != nullptr ? text : fallback;
+}
+
+long ini_store_get_long(const IniStore* store, const char* section, const char* key, long fallback)
+{
+    ini_store_read_long(store, section, key, &fallback);
+    return fallback;
+}
+
+double ini_store_get_double(const IniStore* store, const char* section, const char* key, double fallback)
+{
+    ini_store_read_double(store, section, key, &fallback);
+    return fallback;
+}
+
+int ini_store_get_bool(const IniStore* store, const char* section, const char* key, int fallback)
+{
+    ini_store_read_bool(store, section, key, &fallback);
     return fallback;
 }

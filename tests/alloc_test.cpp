@@ -163,11 +163,13 @@ TEST(ChunkAllocation, FailedChunkFailsItsAddOrLoad)
     for (int i = 0; i < 3000; ++i) {
         std::string key = std::to_string(i);
         fail_allocation(0);
-        ini_store_add_entry(store, "S", key.c_str(), "v", "");
+        int added = ini_store_add_entry(store, "S", key.c_str(), "v", "");
         ini_test_fail_after = -1;
+        EXPECT_EQ(added, ini_store_value(store, "S", key.c_str())[0] == '\0' ? 0 : 1);
         if (ini_store_value(store, "S", key.c_str())[0] == '\0') {
             ++failures;
             EXPECT_EQ(ini_store_last_error(store), INI_ERROR_NO_MEMORY);
+            EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_MEMORY);
             ini_store_add_entry(store, "S", key.c_str(), "v", "");
         }
         ASSERT_STREQ(ini_store_value(store, "S", key.c_str()), "v");

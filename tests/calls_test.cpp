@@ -84,6 +84,160 @@ TEST_F(Calls, TypedReads)
     EXPECT_EQ(ini_get_bool("S", nullptr, 7), 7);
 }
 
+// The reads that report tell an absent key from one that is not of the
+// type, in a strict store and in a common one alike; `*out` changes only
+// when the read gives 1.
+TEST(ReadsThatReport, AbsentOfTheTypeOrNot)
+{
+    struct {
+        const char* key;
+        int longRead;
+        long asLong;
+        int doubleRead;
+        double asDouble;
+        int boolRead;
+        int asBool;
+    } cases[] = {
+        {"port", 1, 9090, 1, 9090, -1, 0}, {"noted", -1, 0, -1, 0, -1, 0}, {"ratio", -1, 0, 1, 2.5, -1, 0},
+        {"flag", -1, 0, -1, 0, 1, 1},      {"zero", 1, 0, 1, 0, 1, 0},     {"empty", -1, 0, -1, 0, -1, 0},
+        {"absent", 0, 0, 0, 0, 0, 0},
+    };
+    struct {
+        const char* dialect;
+        unsigned options;
+        std::string bytes;
+    } stores[] = {
+        {"strict", 0, "[s]\nport=9090\nnoted=9090 ; the port\nratio=2.5\nflag=yes\nzero=0\nempty=\n"},
+        {"common", INI_READ_COMMON,
+         "[s]\n  port = 9090\n  noted = 9090 ; the port\n  ratio = 2.5\n  flag = yes\n  zero = 0\n  empty =\n"},
+    };
+    for (const auto& st : stores) {
+        IniStore* store = ini_store_new();
+        ASSERT_EQ(ini_store_load_buffer_with(store, st.bytes.data(), st.bytes.size(), st.options), 1) << st.dialect;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(st.dialect) + " " + c.key);
+            long asLong = -7;
+            double asDouble = -7;
+            int asBool = -7;
+            EXPECT_EQ(ini_store_read_long(store, "s", c.key, &asLong), c.longRead);
+            EXPECT_EQ(ini_store_read_double(store, "s", c.key, &asDouble), c.doubleRead);
+            EXPECT_EQ(ini_store_read_bool(store, "s", c.key, &asBool), c.boolRead);
+            EXPECT_EQ(asLong, c.longRead == 1 ? c.asLong : -7);
+            EXPECT_EQ(asDouble, c.doubleRead == 1 ? c.asDouble : -7);
+            EXPECT_EQ(asBool, c.boolRead == 1 ? c.asBool : -7);
+            // The reads with a fallback give the same answers.
+            EXPECT_EQ(ini_store_get_long(store, "s", c.key, -7), asLong);
+            EXPECT_EQ(ini_store_get_double(store, "s", c.key, -7), asDouble);
+            EXPECT_EQ(ini_store_get_bool(store, "s", c.key, -7), asBool);
+            // A null `out` asks only which.
+            EXPECT_EQ(ini_store_read_long(store, "s", c.key, nullptr), c.longRead);
+        }
+        EXPECT_EQ(ini_store_read_long(store, "absent", "port", nullptr), 0);
+        EXPECT_EQ(ini_store_read_bool(store, "s", nullptr, nullptr), 0);
+        EXPECT_EQ(ini_store_last_error(store), nullptr);
+        EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NONE);
+        ini_store_free(store);
+    }
+    EXPECT_EQ(ini_store_read_double(nullptr, "s", "port", nullptr), 0);
+}
+
+TEST(ReadsThatReport, TextOrItsFallback)
+{
+    IniStore* store = ini_store_new();
+    const std::string bytes = "[s]\nhost=example.org\nempty=\n";
+    ASSERT_EQ(ini_store_load_buffer(store, bytes.data(), bytes.size()), 1);
+    const char* fallback = "localhost";
+    EXPECT_STREQ(ini_store_get_text(store, "s", "host", fallback), "example.org");
+    EXPECT_EQ(ini_store_get_text(store, "s", "host", fallback), ini_store_value(store, "s", "host"));
+    EXPECT_STREQ(ini_store_get_text(store, "s", "empty", fallback), "") << "an empty value is a value";
+    EXPECT_EQ(ini_store_get_text(store, "s", "absent", fallback), fallback);
+    EXPECT_EQ(ini_store_get_text(store, "absent", "host", fallback), fallback);
+    EXPECT_EQ(ini_store_get_text(store, "s", nullptr, fallback), fallback);
+    EXPECT_EQ(ini_store_get_text(store, "s", "absent", nullptr), nullptr);
+    EXPECT_EQ(ini_store_get_text(nullptr, "s", "host", fallback), fallback);
+    ini_store_free(store);
+}
+
+// Each add of a store says whether it took the change; a refusal changes
+// nothing in the store and sets the reason alone, leaving the message.
+TEST(AddsThatReport, EachRefusalWithItsReason)
+{
+    const std::string tooLong(INI_TEXT_MAX + 1, 'x');
+    const std::string commentTooLong(INI_TEXT_MAX, 'c'); // with its "#" one too many
+    const char* t = tooLong.c_str();
+    const char* ct = commentTooLong.c_str();
+    struct {
+        const char* name;
+        int (*add)(IniStore*, const char*, const char*);
+        int reason;
+    } cases[] = {
+        {"section, null name",
+         [](IniStore* s, const char*, const char*) { return ini_store_add_section(s, nullptr, ""); },
+         INI_REASON_NULL_TEXT},
+        {"section, null comment",
+         [](IniStore* s, const char*, const char*) { return ini_store_add_section(s, "A", nullptr); },
+         INI_REASON_NULL_TEXT},
+        {"section, long name", [](IniStore* s, const char* t, const char*) { return ini_store_add_section(s, t, ""); },
+         INI_REASON_TEXT_TOO_LONG},
+        {"section, long comment",
+         [](IniStore* s, const char*, const char* ct) { return ini_store_add_section(s, "A", ct); },
+         INI_REASON_TEXT_TOO_LONG},
+        {"entry, null section",
+         [](IniStore* s, const char*, const char*) { return ini_store_add_entry(s, nullptr, "k", "v", ""); },
+         INI_REASON_NULL_TEXT},
+        {"entry, null key",
+         [](IniStore* s, const char*, const char*) { return ini_store_add_entry(s, "A", nullptr, "v", ""); },
+         INI_REASON_NULL_TEXT},
+        {"entry, null value",
+         [](IniStore* s, const char*, const char*) { return ini_store_add_entry(s, "A", "k", nullptr, ""); },
+         INI_REASON_NULL_TEXT},
+        {"entry, null comment",
+         [](IniStore* s, const char*, const char*) { return ini_store_add_entry(s, "A", "k", "v", nullptr); },
+         INI_REASON_NULL_TEXT},
+        {"entry, long section in a new section",
+         [](IniStore* s, const char* t, const char*) { return ini_store_add_entry(s, t, "k", "v", ""); },
+         INI_REASON_TEXT_TOO_LONG},
+        {"entry, long key",
+         [](IniStore* s, const char* t, const char*) { return ini_store_add_entry(s, "A", t, "v", ""); },
+         INI_REASON_TEXT_TOO_LONG},
+        {"entry, long value in a new section",
+         [](IniStore* s, const char* t, const char*) { return ini_store_add_entry(s, "B", "k", t, ""); },
+         INI_REASON_TEXT_TOO_LONG},
+        {"entry, long comment",
+         [](IniStore* s, const char*, const char* ct) { return ini_store_add_entry(s, "A", "k", "w", ct); },
+         INI_REASON_TEXT_TOO_LONG},
+        {"closing comment, null",
+         [](IniStore* s, const char*, const char*) { return ini_store_set_closing_comment(s, nullptr); },
+         INI_REASON_NULL_TEXT},
+        {"closing comment, long",
+         [](IniStore* s, const char*, const char* ct) { return ini_store_set_closing_comment(s, ct); },
+         INI_REASON_TEXT_TOO_LONG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniStore* store = ini_store_new();
+        ASSERT_EQ(ini_store_add_entry(store, "A", "k", "v", "keep"), 1);
+        ASSERT_EQ(ini_store_write_file(store, nullptr), 0); // a message for the refusal to keep
+        const std::string before = dump_store(store);
+        EXPECT_EQ(c.add(store, t, ct), 0);
+        EXPECT_EQ(dump_store(store), before);
+        EXPECT_EQ(ini_store_last_error(store), INI_ERROR_OPEN);
+        EXPECT_EQ(ini_store_last_error_reason(store), c.reason);
+        EXPECT_EQ(c.add(nullptr, t, ct), 0);
+        ini_store_free(store);
+    }
+
+    IniStore* store = ini_store_new();
+    EXPECT_EQ(ini_store_add_section(store, "A", "#a"), 1);
+    EXPECT_EQ(ini_store_add_entry(store, "A", "k", "v", ""), 1);
+    EXPECT_EQ(ini_store_add_entry(store, "A", "k", "w", ""), 1) << "a replacement is taken too";
+    EXPECT_EQ(ini_store_set_closing_comment(store, "#end"), 1);
+    EXPECT_EQ(ini_store_add_entry(store, "A", "j", "x=y", ""), 1) << "the round-trip rule waits for a write";
+    EXPECT_EQ(dump_store(store), "[A] #a\n  k=w\n  j=x=y\n#end\n");
+    EXPECT_EQ(ini_store_last_error(store), nullptr);
+    ini_store_free(store);
+}
+
 // A locale whose decimal point is a comma: an installed one, or one made
 // from the system's locale sources into `dir`. Null when neither can be had.
 const char* comma_locale(const TempDir& dir)

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The C++ header, used through every call, built with warnings as errors
 // and without exceptions, as C++17 and as C++20.
+#include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <optional>
+#include <type_traits>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,7 +36,8 @@ int main(int argc, char** argv)
     inifile::Store store;
     check(static_cast<bool>(store), "a store is made");
     check(store.load_buffer("#about\n[server]\nhost=example\nport=8080\nratio=0.25\nverbose=yes\n"
-                            "big=70000\nneg=-3\n[empty]\n"),
+                            "big=70000\nneg=-3\n[empty]\n",
+                            inifile::strict),
           "buffer loads");
     check(store.value("server", "host") == std::string_view("example"), "value");
     check(!store.value("server", "absent"), "absent key");
@@ -83,6 +89,8 @@ int main(int argc, char** argv)
 
     inifile::Store moved(std::move(other));
     check(!other && static_cast<bool>(moved), "moved");
+    check(other.error() && other.error().reason == INI_REASON_NO_MEMORY && !other.set("a", "b", "c"),
+          "a store moved from fails, and says so");
     other = std::move(moved);
     check(other.get<int>("server", "port") == 1, "moved back");
 
@@ -91,11 +99,155 @@ int main(int argc, char** argv)
     check(e.message == INI_ERROR_LOAD && e.reason == INI_REASON_FILE_NOT_FOUND && e.line == 0 && e.system_error != 0 &&
               !e.reason_text.empty(),
           "error of a missing file");
-    check(!other.load_buffer("[a]\n\n"), "failing buffer");
+    check(!other.load_buffer("[a]\n\n", inifile::strict), "failing buffer");
     check(other.error().line == 2 && other.error().reason == INI_REASON_EMPTY_LINE, "error line");
     check(!other.load(std::string(300, 'n')), "a file name too long");
     check(other.error().reason == INI_REASON_NAME_TOO_LONG, "its reason");
     std::remove(path.c_str());
+
+    // Without options a load reads the common dialect, as other INI
+    // libraries do; inifile::strict asks for the strict format.
+    const std::string_view written = "[server]\nhost = example.org\nport = 9090 ; the port\n\n[limits]\nworkers = 4\n";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        check(f != nullptr && std::fwrite(written.data(), 1, written.size(), f) == written.size(), "file written");
+        check(f != nullptr && std::fclose(f) == 0, "file closed");
+    }
+    inifile::Store common;
+    check(common.load(path), "the common dialect loads a file people write");
+    check(common.value("server", "host") == std::string_view("example.org"), "key = value read as key and value");
+    check(common.get_or("server", "host", "localhost") == "example.org", "no default where there is a value");
+    check(common.format() == written, "format() of an unchanged store gives its file byte for byte");
+    check(!common.get<int>("server", "port"), "get<int> of a value that is not a number");
+    check(!common.read("server", "port", 8080), "read tells a value that is not a number");
+    check(common.read("server", "timeout", 2.5) == 2.5, "read gives the fallback for an absent key");
+    check(common.read("limits", "workers", 1) == 4, "read gives the value");
+    check(common.read("server", "host", "x") == std::string("example.org"), "read of a text");
+    inifile::Store opened(path);
+    check(!opened.error() && opened.value("limits", "workers") == std::string_view("4"),
+          "a store loaded as it is made, in the common dialect");
+    inifile::Store missing(prefix + ".absent.ini");
+    check(missing.error() && missing.error().reason == INI_REASON_FILE_NOT_FOUND, "error() tests true after a failure");
+    inifile::Store strictly;
+    check(strictly.load(path, inifile::strict) == false && strictly.error().reason == INI_REASON_EMPTY_LINE,
+          "the strict format on the same file");
+    check(strictly.load_buffer("[server]\nhost = example.org\n", inifile::strict) &&
+              !strictly.value("server", "host") &&
+              strictly.value("server", "host ") == std::string_view(" example.org"),
+          "the strict format splits at the last = and trims nothing");
+    check(strictly.format() == "[server]\r\nhost = example.org\r\n", "format() of a strict store");
+
+    // section(), and the standard algorithms over sections and entries.
+    std::optional<inifile::Section> server = common.section("server");
+    check(server && server->name() == "server", "section() finds a section");
+    check(!common.section("absent"), "section() of an absent name");
+    check(!common.section(std::string(300, 's')), "section() of a name too long");
+    inifile::Sections all = common.sections();
+    check(std::distance(all.begin(), all.end()) == 2, "std::distance over sections");
+    check(std::count_if(server->entries().begin(), server->entries().end(),
+                        [](inifile::Entry e) { return e.value().find(';') != std::string_view::npos; }) == 1,
+          "std::count_if over entries");
+    auto limits = std::find_if(all.begin(), all.end(), [](inifile::Section x) { return x.name() == "limits"; });
+    check(limits != all.end() && (*limits).entries().begin() != (*limits).entries().end(),
+          "std::find_if over sections");
+    auto second = all.begin();
+    check(second++ == all.begin() && second != all.begin() && (*second).name() == "limits", "postfix increment");
+    std::vector<std::string> names;
+    std::transform(all.begin(), all.end(), std::back_inserter(names),
+                   [](inifile::Section x) { return std::string(x.name()); });
+    check(names == std::vector<std::string>{"server", "limits"}, "std::transform over sections");
+    check(inifile::Sections::iterator() == inifile::Sections::iterator(), "iterators default-construct");
+    static_assert(std::is_same_v<std::iterator_traits<inifile::Entries::iterator>::value_type, inifile::Entry>);
+#if __cplusplus >= 202002L
+    static_assert(std::forward_iterator<inifile::Sections::iterator>);
+    static_assert(std::forward_iterator<inifile::Entries::iterator>);
+#endif
+
+    // values(): every assignment of a key, compared as the store compares.
+    check(std::distance(common.values("server", "host").begin(), common.values("server", "host").end()) == 1,
+          "values() of a key");
+    check(common.values("server", "absent").empty() && common.values("absent", "host").empty(),
+          "values() of an absent key");
+    inifile::Store anyCase;
+    check(anyCase.load_buffer("[s]\nk=1\nj=2\n", INI_READ_ANY_CASE), "a store without regard to case");
+    inifile::Values ks = anyCase.values("S", "K");
+    check(ks.begin() != ks.end() && (*ks.begin()).value() == "1" && std::next(ks.begin()) == ks.end(),
+          "values() compare keys as the store does");
+
+    // Typed sets, each read back equal; the text is the shortest one.
+    inifile::Store typed;
+    struct {
+        const char* key;
+        double number;
+        const char* text;
+    } doubles[] = {{"tenth", 0.1, "0.1"},
+                   {"one", 1.0, "1"},
+                   {"third", 1.0 / 3, nullptr},
+                   {"big", 1e300, "1e+300"},
+                   {"least", 2.2250738585072014e-308, "2.2250738585072014e-308"},
+                   {"negative", -2.5e-300, "-2.5e-300"},
+                   {"max", std::numeric_limits<double>::max(), nullptr}};
+    for (const auto& d : doubles) {
+        check(typed.set("n", d.key, d.number), "a double set");
+        check(typed.get<double>("n", d.key) == d.number, d.key);
+        check(d.text == nullptr || typed.value("n", d.key) == std::string_view(d.text), "the shortest text");
+    }
+    check(typed.set("n", "float", 0.1f) && typed.value("n", "float") == std::string_view("0.1") &&
+              typed.get<float>("n", "float") == 0.1f,
+          "a float set as its own shortest text");
+    check(typed.set("n", "long", std::numeric_limits<long>::min()) &&
+              typed.get<long>("n", "long") == std::numeric_limits<long>::min(),
+          "the least long");
+    check(typed.set("n", "short", short(-3)) && typed.get<short>("n", "short") == -3, "a short");
+    // Beyond the range of long (a 32-bit long on Windows) an integer is
+    // written but reads back as no number, as the header says.
+    const unsigned long big = 4000000000ul;
+    check(typed.set("n", "unsigned", big) && (typed.get<unsigned long>("n", "unsigned") == big) ==
+                                                 (big <= static_cast<unsigned long>(std::numeric_limits<long>::max())),
+          "an unsigned long");
+    check(typed.set("n", "u16", static_cast<unsigned short>(65535)) && typed.get<unsigned short>("n", "u16") == 65535,
+          "an unsigned short");
+    check(typed.set("n", "yes", true) && typed.value("n", "yes") == std::string_view("true") &&
+              typed.get<bool>("n", "yes") == true,
+          "true");
+    check(typed.set("n", "no", false) && typed.get<bool>("n", "no") == false, "false");
+    check(typed.set("n", "text", "9090") && typed.get<int>("n", "text") == 9090, "a text still sets as a text");
+
+    // A view of a value after a set: the Entry shows the new value; the
+    // header says the old string_view is invalidated.
+    check(typed.set("v", "k", "hello"), "set hello");
+    inifile::Entry entry = *typed.section("v")->entries().begin();
+    check(typed.set("v", "k", "hi"), "set hi");
+    check(entry.value() == "hi" && typed.value("v", "k") == std::string_view("hi"), "a fresh view after a set");
+
+    // set_comment keeps the value; every refusal tells its reason.
+    check(typed.set_comment("v", "k", "the greeting") && entry.comment() == "#the greeting" && entry.value() == "hi",
+          "set_comment keeps the value");
+    check(typed.set_comment("v", "; the section") && typed.section("v")->comment() == "; the section",
+          "a section's comment");
+    check(typed.set_comment("v", "new", "#c") && typed.value("v", "new") == std::string_view(""),
+          "set_comment adds an absent key with an empty value");
+    check(!typed.set("v", std::string(300, 'k'), "x") && typed.error().reason == INI_REASON_TEXT_TOO_LONG,
+          "a key too long: its reason");
+    check(!typed.set("v", std::string_view("a\0b", 3), "x") && typed.error().reason == INI_REASON_NUL_BYTE,
+          "a key holding a NUL: its reason");
+    check(!typed.set_comment("v", "k", std::string_view("#a\0b", 4)) && typed.error().reason == INI_REASON_NUL_BYTE,
+          "a comment holding a NUL: its reason");
+    check(!typed.set_comment("v", "k", std::string(300, '#')) && typed.error().reason == INI_REASON_TEXT_TOO_LONG,
+          "a comment too long: its reason");
+    check(!typed.set("v", "url", "a=b") && typed.error().reason == INI_REASON_VALUE_EQUALS &&
+              typed.error().section == "v" && typed.error().key == "url",
+          "a later refusal of the C calls is the one error() tells, with its record");
+    check(typed.value("v", "url") == std::nullopt, "nothing stored by a refusal");
+    const std::string formatted = typed.format();
+    check(formatted.find("k=hi\r\n") != std::string::npos && formatted.find("yes=true\r\n") != std::string::npos,
+          "format() of a changed store");
+
+    // The C store, const for a const Store.
+    const inifile::Store& readOnly = typed;
+    static_assert(std::is_same_v<decltype(readOnly.c_store()), const IniStore*>);
+    static_assert(std::is_same_v<decltype(typed.c_store()), IniStore*>);
+    check(ini_store_value(readOnly.c_store(), "v", "k") == std::string_view("hi"), "c_store() for the C calls");
 
     std::printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures == 0 ? 0 : 1);
     return failures == 0 ? 0 : 1;

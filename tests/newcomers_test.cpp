@@ -55,6 +55,13 @@ TEST(Newcomers, EachRowOfTheReadmeTable)
     EXPECT_STREQ(ini_store_value(store, "main", "plc"), "5");
     ASSERT_EQ(ini_store_load_buffer(store, "[a]\nhost = x\n", 13), 1);
     EXPECT_STREQ(ini_store_value(store, "a", "host"), "");
+    // A value that is not a number, told apart from an absent one.
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nport=80 ; web\n", 17, INI_READ_COMMON), 1);
+    long port = 8080;
+    EXPECT_EQ(ini_store_get_long(store, "a", "port", 8080), 8080);
+    EXPECT_EQ(ini_store_read_long(store, "a", "port", &port), -1);
+    EXPECT_EQ(ini_store_read_long(store, "a", "absent", &port), 0);
+    EXPECT_EQ(port, 8080);
     ini_store_free(store);
 }
 

@@ -27,9 +27,9 @@
  * whatever the code page (a name that is no UTF-8 cannot be opened).
  *
  * Null texts: no call dereferences a null text. A read given one gives its
- * empty answer ("", null or 0, or the fallback); an add given one changes
- * nothing, as for a text that does not fit; a load, set, write or save given
- * one is refused with the reason INI_REASON_NULL_TEXT.
+ * empty answer ("", null or 0, or the fallback); a load, add, set, write or
+ * save given one is refused with the reason INI_REASON_NULL_TEXT (but the
+ * process-wide adds, which report nothing, leave even the last error).
  *
  * Texts that point into the store: any text argument may be a text the
  * store itself holds (a value from `ini_get_value`, a section's name): every
@@ -280,140 +280,59 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
 INIFILE_API int ini_store_load_with(IniStore* store, const char* fileName, unsigned options);
 INIFILE_API int ini_store_load_buffer_with(IniStore* store, const char* data, size_t size, unsigned options);
 
-/* As `ini_get_value`, `ini_find_section`, `ini_add_section`,
- * `ini_add_entry` and `ini_set_closing_comment`, on `store`; the last error
- * they set is the store's own. A null store finds nothing and adds nothing. */
+/* ---- Querying ---------------------------------------------------------- */
+
+/* The value of `key` in the section named `section` of `store`. Never null:
+ * an absent section or key, or a null store, gives an empty text, as does an
+ * empty value. The text is the library's: it shows later replacements of the
+ * value and is valid until the entry is removed or the store is released.
+ * Leaves the last error alone. */
 INIFILE_API const char* ini_store_value(const IniStore* store, const char* section, const char* key);
-INIFILE_API IniSection* ini_store_find_section(IniStore* store, const char* name);
-INIFILE_API void ini_store_add_section(IniStore* store, const char* name, const char* comment);
-INIFILE_API void ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value,
-                                     const char* comment);
-INIFILE_API void ini_store_set_closing_comment(IniStore* store, const char* comment);
 
-/* As `ini_set_value`, `ini_remove_entry` and `ini_remove_section`, on
- * `store`. */
-INIFILE_API int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value);
-INIFILE_API int ini_store_remove_entry(IniStore* store, const char* section, const char* key);
-INIFILE_API int ini_store_remove_section(IniStore* store, const char* name);
-
-/* As `ini_get_long`, `ini_get_double` and `ini_get_bool`, on `store`. */
+/* Typed reads. Each gives `fallback` when the section or the key is absent
+ * (or the store is null) or the value is not, whole, of the form below;
+ * nothing is trimmed, so " 502" is not a number. None changes the last
+ * error.
+ *   - `ini_store_get_long`: an optional "+" or "-", then decimal digits, or
+ *     "0x" or "0X" and hexadecimal digits ("010" is ten: there is no octal).
+ *     A number outside the range of long is not a number.
+ *   - `ini_store_get_double`: an optional sign, decimal digits with an
+ *     optional "." and fraction, and an optional exponent ("e" or "E", an
+ *     optional sign, digits), read in the C locale whatever the program's
+ *     locale. No "inf", "nan" or hexadecimal. A number outside the range of
+ *     double is not a number.
+ *   - `ini_store_get_bool`: 1 for "1", "true", "yes", "on"; 0 for "0",
+ *     "false", "no", "off"; letter case ignored. */
 INIFILE_API long ini_store_get_long(const IniStore* store, const char* section, const char* key, long fallback);
 INIFILE_API double ini_store_get_double(const IniStore* store, const char* section, const char* key, double fallback);
 INIFILE_API int ini_store_get_bool(const IniStore* store, const char* section, const char* key, int fallback);
 
-/* As `ini_write_file`, `ini_save` and `ini_format`, for `store`. The last
- * error they set is the store's. A null store writes nothing and returns 0. */
-INIFILE_API int ini_store_write_file(const IniStore* store, const char* fileName);
-INIFILE_API int ini_store_save(IniStore* store);
-INIFILE_API size_t ini_store_format(const IniStore* store, char* buffer, size_t size);
+/* Typed reads that tell why there is no number: each returns 1 when the key
+ * is there and its value is, whole, of the form of `ini_store_get_long`,
+ * `ini_store_get_double` or `ini_store_get_bool` above, and then sets `*out`
+ * to it; 0 when the section or the key is absent (or the store is null); -1
+ * when the value is there but not of the form ("9090 ; the port" in a long).
+ * `*out` is untouched but for 1; a null `out` asks only which. None changes
+ * the last error. */
+INIFILE_API int ini_store_read_long(const IniStore* store, const char* section, const char* key, long* out);
+INIFILE_API int ini_store_read_double(const IniStore* store, const char* section, const char* key, double* out);
+INIFILE_API int ini_store_read_bool(const IniStore* store, const char* section, const char* key, int* out);
 
-/* As `ini_last_error`, `ini_last_error_line`, `ini_last_error_reason`,
- * `ini_last_error_errno`, `ini_last_error_section` and `ini_last_error_key`,
- * for `store` alone. A null store: null, 0, 0, 0, "" and "". */
-INIFILE_API const char* ini_store_last_error(const IniStore* store);
-INIFILE_API int ini_store_last_error_line(const IniStore* store);
-INIFILE_API int ini_store_last_error_reason(const IniStore* store);
-INIFILE_API int ini_store_last_error_errno(const IniStore* store);
-INIFILE_API const char* ini_store_last_error_section(const IniStore* store);
-INIFILE_API const char* ini_store_last_error_key(const IniStore* store);
-
-/* ==== The default store ================================================ */
-
-/* ---- Loading and querying ---------------------------------------------- */
-
-/* Starts a new, empty default store (releasing the current one, if any),
- * remembers `fileName` for `ini_save`, and reads the file into the store,
- * as `ini_store_load` does.
- * Returns 1 when the whole file was read, with the last error null.
- * Returns 0 with INI_ERROR_NO_MEMORY when no store could be made (no name is
- * remembered then). Returns 0 with INI_ERROR_LOAD for every other failure:
- * the file cannot be opened or read, a line breaks a rule of the format, a
- * record could not be allocated, or the name is longer than INI_TEXT_MAX
- * characters (then the name remembered is empty, so that no save can go to
- * a cut name). The sections and entries of the lines before the failing line
- * stay in the store. The file is never written. */
-INIFILE_API int ini_load(const char* fileName);
-
-/* `ini_load` with the options of `ini_store_load_with`. */
-INIFILE_API int ini_load_with(const char* fileName, unsigned options);
-
-/* As `ini_load`, from `size` bytes at `data`, as `ini_store_load_buffer`
- * reads them. No file name is remembered: `ini_save` then fails with
- * "open file error" and INI_REASON_NO_FILE_NAME. */
-INIFILE_API int ini_load_buffer(const char* data, size_t size);
-
-/* The value of `key` in the section named `section`. Never null: an absent
- * section or key, or no store at all, gives an empty text, as does an empty
- * value. The text is the library's: it shows later replacements of the value
- * and is valid until the entry is removed or the store is released. Leaves
+/* The value of `key` in the section named `section` of `store`, as
+ * `ini_store_value` gives it, or `fallback` itself when the section or the
+ * key is absent (or the store is null): an empty value is a value. Leaves
  * the last error alone. */
-INIFILE_API const char* ini_get_value(const char* section, const char* key);
+INIFILE_API const char* ini_store_get_text(const IniStore* store, const char* section, const char* key,
+                                           const char* fallback);
 
-/* Typed reads. Each gives `fallback` when the section or the key is absent
- * or the value is not, whole, of the form below; nothing is trimmed, so
- * " 502" is not a number. None changes the last error.
- *   - `ini_get_long`: an optional "+" or "-", then decimal digits, or "0x" or
- *     "0X" and hexadecimal digits ("010" is ten: there is no octal). A
- *     number outside the range of long is not a number.
- *   - `ini_get_double`: an optional sign, decimal digits with an optional
- *     "." and fraction, and an optional exponent ("e" or "E", an optional
- *     sign, digits), read in the C locale whatever the program's locale. No
- *     "inf", "nan" or hexadecimal. A number outside the range of double is
- *     not a number.
- *   - `ini_get_bool`: 1 for "1", "true", "yes", "on"; 0 for "0", "false",
- *     "no", "off"; letter case ignored. */
-INIFILE_API long ini_get_long(const char* section, const char* key, long fallback);
-INIFILE_API double ini_get_double(const char* section, const char* key, double fallback);
-INIFILE_API int ini_get_bool(const char* section, const char* key, int fallback);
-
-/* The message of the last recorded error, or null when there is none.
- * Reading it does not clear it. */
-INIFILE_API const char* ini_last_error(void);
-
-/* The number of the line at which the last load failed, counting from
- * 1 (a line ends at its LF or CR LF); 0 when the last load did not fail at a
- * line: it succeeded, no store could be made, or the file could not be
- * opened or read. INT_MAX for a line beyond it. Set by every load; nothing
- * else changes it. */
-INIFILE_API int ini_last_error_line(void);
-
-/* The reason of the last failure (an INI_REASON_ code), 0 when there is
- * none. Set with the last error by the loads and the writes; cleared with it
- * (`ini_add_section` clears both). A refused `ini_set_value` and a refused
- * `ini_format` set it alone, leaving the message as it was. */
-INIFILE_API int ini_last_error_reason(void);
-
-/* The system's error number behind the last failure where one applies (a
- * file that cannot be opened, read or written), 0 otherwise: errno, and on
- * Windows the code of GetLastError. */
-INIFILE_API int ini_last_error_errno(void);
-
-/* The section and the key of the text that the last write or set refused
- * by the round-trip rule ("" for the closing comment, and for a section's
- * own name, comment or header); "" when none was refused. Valid until the
- * next failure. */
-INIFILE_API const char* ini_last_error_section(void);
-INIFILE_API const char* ini_last_error_key(void);
-
-/* The current default store, to walk its sections and entries in order;
- * null when there is none (before the first load, after a close, or when
- * making it failed). Valid until the store is released. It may be passed to
- * the `ini_store_` calls, but not to `ini_store_free`. */
-INIFILE_API const IniStore* ini_get_store(void);
-
-/* ---- Store operations ------------------------------------------------- */
-
-/* Makes a new, empty store the current one, releasing the records of the
- * current store first. On a failed allocation no store is current and the
- * last error is INI_ERROR_NO_MEMORY; otherwise the last error is untouched. */
-INIFILE_API void ini_create_store(void);
-
-/* The section named `name`, or null (also when there is no store). */
-INIFILE_API IniSection* ini_find_section(const char* name);
+/* The section of `store` named `name`, or null (also for a null store). */
+INIFILE_API IniSection* ini_store_find_section(IniStore* store, const char* name);
 
 /* The entry of `section` whose key is `key`, or null; `section` may be null
  * and may belong to any store. */
 INIFILE_API IniEntry* ini_find_entry(const IniSection* section, const char* key);
+
+/* ---- Changing a store -------------------------------------------------- */
 
 /* Comment rule, for every comment handed to the store: an empty comment is
  * stored empty; one that begins with "#" or ";" is stored as it is; any other
@@ -421,53 +340,60 @@ INIFILE_API IniEntry* ini_find_entry(const IniSection* section, const char* key)
  *
  * Length rule, for every add: a name, key or value longer than INI_TEXT_MAX
  * characters, or a comment longer than that once stored, does not fit its
- * field and is refused: the call then changes nothing, not even the last
- * error (`ini_find_section` and `ini_find_entry` show what is stored).
- * With no current store an add does nothing at all. */
+ * field and is refused with INI_REASON_TEXT_TOO_LONG, a null text with
+ * INI_REASON_NULL_TEXT. A refused add returns 0 and changes nothing in the
+ * store; of its last error it sets the reason alone, leaving the message,
+ * as a refused `ini_store_set_value` does. A null store adds nothing and
+ * returns 0. The adds take texts that the round-trip rule refuses: a write
+ * refuses them later. */
 
-/* Adds a section at the end of the store, or, when one of that name exists,
+/* Adds a section at the end of `store`, or, when one of that name exists,
  * replaces its comment and leaves it in its place with all its entries.
- * Sets the last error to null, or to INI_ERROR_NO_MEMORY when a new section
- * cannot be allocated (the store is then unchanged). */
-INIFILE_API void ini_add_section(const char* name, const char* comment);
+ * Returns 1 and sets the last error to null; returns 0 when refused by the
+ * length rule, or with INI_ERROR_NO_MEMORY when a new section cannot be
+ * allocated (the store is then unchanged). */
+INIFILE_API int ini_store_add_section(IniStore* store, const char* name, const char* comment);
 
 /* Adds `key` with `value` at the end of `section`, or, when the key exists
- * there, replaces its value and comment in place. A missing section is first
- * added as `ini_add_section(section, "")` does, which sets the last error to
- * null; adding into an existing section leaves the last error as it was.
- * A failed allocation sets INI_ERROR_NO_MEMORY and links nothing. */
-INIFILE_API void ini_add_entry(const char* section, const char* key, const char* value, const char* comment);
+ * there, replaces its value and comment in place, and returns 1. A missing
+ * section is first added as `ini_store_add_section(store, section, "")`
+ * does, which sets the last error to null; adding into an existing section
+ * leaves the last error as it was. Returns 0 when refused by the length
+ * rule, or when an allocation failed: then INI_ERROR_NO_MEMORY is set and
+ * no entry is linked (a section added first stays). */
+INIFILE_API int ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value,
+                                    const char* comment);
 
 /* Sets the comment written after the last section ("" removes it), by the
- * comment and length rules above. Leaves the last error alone. */
-INIFILE_API void ini_set_closing_comment(const char* comment);
+ * comment and length rules above. Returns 1, leaving the last error alone,
+ * or 0 when refused. */
+INIFILE_API int ini_store_set_closing_comment(IniStore* store, const char* comment);
 
 /* Sets `key` in `section` to `value`: adds the section (at the end, without
  * a comment) and the entry (at the end of its section, without a comment)
  * when absent, or replaces only the value, keeping the entry's comment and
  * place. Returns 1 when stored. Returns 0 and changes nothing when refused:
- * no store, a null text, a text that does not fit its field
+ * a null store, a null text, a text that does not fit its field
  * (INI_REASON_TEXT_TOO_LONG), one that the writer could not write so that it
  * reads back (the round-trip rule above, with its reason), or memory ran
  * out (INI_ERROR_NO_MEMORY). A refusal sets only the reason, the section and
  * the key of the last error, but for a failed allocation. */
-INIFILE_API int ini_set_value(const char* section, const char* key, const char* value);
+INIFILE_API int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value);
 
 /* Removes the entry `key` of `section`, or the section `name` with all its
- * entries, and frees them. Returns 1 when removed, 0 when absent (or no
+ * entries, and frees them. Returns 1 when removed, 0 when absent (or a null
  * store). The lists, counts and last pointers stay consistent; the other
  * records keep their order. Leaves the last error alone. */
-INIFILE_API int ini_remove_entry(const char* section, const char* key);
-INIFILE_API int ini_remove_section(const char* name);
+INIFILE_API int ini_store_remove_entry(IniStore* store, const char* section, const char* key);
+INIFILE_API int ini_store_remove_section(IniStore* store, const char* name);
 
-/* ---- Saving and closing ----------------------------------------------- */
+/* ---- Saving ------------------------------------------------------------ */
 
 /* Writes the whole store to `fileName` in the format above, without changing
  * the store. Returns 1 on success, with the last error null; the file then
  * loads to exactly the store written. Returns 0 with INI_ERROR_OPEN and its
  * reason on any failure, and then the old file is as it was, byte for byte,
- * and no temporary file is left. With no current store it writes nothing
- * and returns 0, the last error untouched.
+ * and no temporary file is left. A null store writes nothing and returns 0.
  *
  * What a save promises, on a system that keeps its own promises:
  *   - Nothing is touched before the whole new content is formed and checked
@@ -526,21 +452,139 @@ INIFILE_API int ini_remove_section(const char* name);
  *     names is replaced. A device (such as "NUL") is written over, and so
  *     is a file in a folder where no new file may be made.
  *   - Handles are never inherited by child processes. */
+INIFILE_API int ini_store_write_file(const IniStore* store, const char* fileName);
+
+/* `ini_store_write_file` to the name remembered by the last load of `store`.
+ * When that load opened its file and failed part-way, the store holds only
+ * part of the file: the save is refused, returning 0 with INI_ERROR_OPEN and
+ * INI_REASON_PARTIAL_STORE (`ini_store_write_file` with the name still
+ * writes). A load that failed because the file did not exist lets a save
+ * create it. After `ini_store_load_buffer`: 0 with INI_ERROR_OPEN and
+ * INI_REASON_NO_FILE_NAME. */
+INIFILE_API int ini_store_save(IniStore* store);
+
+/* Writes the store's canonical form, as `ini_store_write_file` would write
+ * it, into `buffer` the way snprintf does: at most `size` bytes,
+ * NUL-terminated when `size` > 0, and returns the length that the whole text
+ * needs, its NUL not counted. A store that the writer refuses by the
+ * round-trip rule gives 0 and "" with the reason set, as does a null store
+ * (without a reason). */
+INIFILE_API size_t ini_store_format(const IniStore* store, char* buffer, size_t size);
+
+/* ---- The last error ---------------------------------------------------- */
+
+/* The message of the last error recorded in `store`, or null when there is
+ * none (or for a null store). Reading it does not clear it. */
+INIFILE_API const char* ini_store_last_error(const IniStore* store);
+
+/* The number of the line at which the last load of `store` failed, counting
+ * from 1 (a line ends at its LF or CR LF); 0 when the last load did not fail
+ * at a line: it succeeded, or the file could not be opened or read. INT_MAX
+ * for a line beyond it. Set by every load; nothing else changes it. */
+INIFILE_API int ini_store_last_error_line(const IniStore* store);
+
+/* The reason of the last failure (an INI_REASON_ code), 0 when there is
+ * none. Set with the last error by the loads and the writes; cleared with it
+ * (`ini_store_add_section` clears both). A refused `ini_store_set_value` and
+ * a refused `ini_store_format` set it alone, leaving the message as it was. */
+INIFILE_API int ini_store_last_error_reason(const IniStore* store);
+
+/* The system's error number behind the last failure where one applies (a
+ * file that cannot be opened, read or written), 0 otherwise: errno, and on
+ * Windows the code of GetLastError. */
+INIFILE_API int ini_store_last_error_errno(const IniStore* store);
+
+/* The section and the key of the text that the last write or set refused
+ * by the round-trip rule ("" for the closing comment, and for a section's
+ * own name, comment or header); "" when none was refused, and for a null
+ * store. Valid until the next failure. */
+INIFILE_API const char* ini_store_last_error_section(const IniStore* store);
+INIFILE_API const char* ini_store_last_error_key(const IniStore* store);
+
+/* ==== The default store ================================================ */
+
+/* Each call below is the `ini_store_` call of the same name on the default
+ * store, with what differs said beside it. Where there is no default store
+ * (before the first load, after a close, or when making it failed), the
+ * reads give what a null store gives and the changes do nothing; the last
+ * error stays readable, as the last store left it. */
+
+/* The default store, to hand to the `ini_store_` calls (and to the calls
+ * that come in that form only); null when there is none. Valid until the
+ * store is released (`ini_load`, `ini_load_buffer`, `ini_create_store`,
+ * `ini_close`); never for `ini_store_free`. */
+INIFILE_API IniStore* ini_default_store(void);
+
+/* The default store, to walk its sections and entries in order; null when
+ * there is none. Valid until the store is released. */
+INIFILE_API const IniStore* ini_get_store(void);
+
+/* ---- Loading and querying ---------------------------------------------- */
+
+/* As `ini_store_load` on the default store, which is first made anew, empty
+ * (releasing the current one, if any). Returns 0 with INI_ERROR_NO_MEMORY
+ * when no store could be made (no name is remembered then). */
+INIFILE_API int ini_load(const char* fileName);
+
+/* As `ini_store_load_with` on a new default store, as `ini_load` makes it. */
+INIFILE_API int ini_load_with(const char* fileName, unsigned options);
+
+/* As `ini_store_load_buffer` on a new default store, as `ini_load` makes
+ * it. No file name is remembered: `ini_save` then fails with "open file
+ * error" and INI_REASON_NO_FILE_NAME. */
+INIFILE_API int ini_load_buffer(const char* data, size_t size);
+
+/* As `ini_store_value`, `ini_store_get_long`, `ini_store_get_double` and
+ * `ini_store_get_bool` on the default store. */
+INIFILE_API const char* ini_get_value(const char* section, const char* key);
+INIFILE_API long ini_get_long(const char* section, const char* key, long fallback);
+INIFILE_API double ini_get_double(const char* section, const char* key, double fallback);
+INIFILE_API int ini_get_bool(const char* section, const char* key, int fallback);
+
+/* As `ini_store_last_error`, `ini_store_last_error_line`,
+ * `ini_store_last_error_reason`, `ini_store_last_error_errno`,
+ * `ini_store_last_error_section` and `ini_store_last_error_key` for the
+ * default store. They answer with no store too: `ini_last_error_line` is
+ * then 0 when no store could be made. */
+INIFILE_API const char* ini_last_error(void);
+INIFILE_API int ini_last_error_line(void);
+INIFILE_API int ini_last_error_reason(void);
+INIFILE_API int ini_last_error_errno(void);
+INIFILE_API const char* ini_last_error_section(void);
+INIFILE_API const char* ini_last_error_key(void);
+
+/* ---- Store operations ------------------------------------------------- */
+
+/* Makes a new, empty store the current one, releasing the records of the
+ * current store first. On a failed allocation no store is current and the
+ * last error is INI_ERROR_NO_MEMORY; otherwise the last error is untouched. */
+INIFILE_API void ini_create_store(void);
+
+/* As `ini_store_find_section` on the default store. */
+INIFILE_API IniSection* ini_find_section(const char* name);
+
+/* As `ini_store_add_section`, `ini_store_add_entry` and
+ * `ini_store_set_closing_comment` on the default store, but they return
+ * nothing, and a refusal changes nothing, not even the last error
+ * (`ini_find_section` and `ini_find_entry` show what is stored). With no
+ * store they do nothing at all. */
+INIFILE_API void ini_add_section(const char* name, const char* comment);
+INIFILE_API void ini_add_entry(const char* section, const char* key, const char* value, const char* comment);
+INIFILE_API void ini_set_closing_comment(const char* comment);
+
+/* As `ini_store_set_value`, `ini_store_remove_entry` and
+ * `ini_store_remove_section` on the default store. */
+INIFILE_API int ini_set_value(const char* section, const char* key, const char* value);
+INIFILE_API int ini_remove_entry(const char* section, const char* key);
+INIFILE_API int ini_remove_section(const char* name);
+
+/* ---- Saving and closing ----------------------------------------------- */
+
+/* As `ini_store_write_file`, `ini_store_save` and `ini_store_format` on the
+ * default store. With no store, `ini_write_file` and `ini_save` write
+ * nothing and return 0, the last error untouched. */
 INIFILE_API int ini_write_file(const char* fileName);
-
-/* `ini_write_file` to the name remembered by the last `ini_load`. When that
- * load opened its file and failed part-way, the store holds only part of
- * the file: the save is refused, returning 0 with INI_ERROR_OPEN and
- * INI_REASON_PARTIAL_STORE (`ini_write_file` with the name still writes).
- * A load that failed because the file did not exist lets a save create it.
- * After `ini_load_buffer`: 0 with INI_REASON_NO_FILE_NAME. */
 INIFILE_API int ini_save(void);
-
-/* Writes the store's canonical form, as `ini_write_file` would write it,
- * into `buffer` the way snprintf does: at most `size` bytes, NUL-terminated
- * when `size` > 0, and returns the length that the whole text needs, its NUL
- * not counted. A store that the writer refuses by the round-trip rule gives
- * 0 and "" with the reason set, as does no store (without a reason). */
 INIFILE_API size_t ini_format(char* buffer, size_t size);
 
 /* Saves as `ini_save` does when `saveFlag` is exactly 1 (any other value

@@ -2,29 +2,51 @@
 //
 // inifile for C++17: a store that a program owns, over the C calls of
 // <inifile/inifile.h>, which state every rule and promise this header
-// relies on. Header-only; throws nothing and works with -fno-exceptions.
+// relies on. Header-only; works with -fno-exceptions.
 //
 //   inifile::Store settings;
-//   if (!settings.load("service.ini")) {
-//       auto e = settings.error();   // e.line, e.reason_text, e.system_error
+//   if (!settings.load("service.ini")) {      // the common dialect
+//       inifile::Error e = settings.error();  // e.line, e.reason_text, e.system_error
 //   }
 //   std::string host = settings.get_or("server", "host", "localhost");
-//   int port = settings.get_or("server", "port", 8080);
-//   settings.set("server", "port", "8081");   // keeps the key's comment
-//   settings.save();
+//   std::optional<int> port = settings.read("server", "port", 8080);  // empty: not a number
+//   bool set = settings.set("server", "port", 8081);  // keeps the key's comment
+//   bool saved = settings.save();
 //
-// Texts are taken as std::string_view and handed back as std::string_view
-// into the store: a view lives until its record is removed, the store is
-// loaded again or it goes. A text that cannot reach the store whole (longer
-// than INI_TEXT_MAX characters, or holding a NUL) is never cut: a lookup
-// of it finds nothing, a change with it is refused.
+// Texts are taken as std::string_view. A text that cannot reach the store
+// whole (longer than INI_TEXT_MAX characters, or holding a NUL) is never
+// cut: a lookup or a removal of it finds nothing, a change with it is
+// refused with its reason (INI_REASON_TEXT_TOO_LONG, INI_REASON_NUL_BYTE).
+//
+// Views: Entry and Section are views of a record, and the std::string_view
+// texts they and value() hand back point into the store.
+//   - Entry and Section views stay valid until their record is removed
+//     (remove(), the removal of its section), the store is loaded again, or
+//     the Store goes; what they show follows every change of the record.
+//   - A std::string_view of a text stays valid until that text changes: a
+//     set(), add or set_comment() of a key invalidates the views of that
+//     key's value and comment (as an assignment to a std::string does) and
+//     no other; a set_comment() of a section, those of its comment. Take a
+//     fresh view from the Entry after a change.
+//   - Ranges and iterators are valid as long as the records they stand on;
+//     an add leaves them valid.
+//
+// Exceptions: the members marked noexcept never throw. The members that
+// hand back a std::string (format(), get<std::string>, get_or with a text,
+// read with a text) allocate it, and may throw std::bad_alloc; built
+// without exceptions, a failed allocation there ends the program, as the
+// standard library's does. Nothing else here allocates (the C calls make
+// their records with malloc, and report a failure as their result).
 //
 // Threads: as the C calls, a Store is used by one thread at a time;
 // different Stores may be used from different threads at once.
 #ifndef INIFILE_INIFILE_HPP
 #define INIFILE_INIFILE_HPP
 
+#include <charconv>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -35,42 +57,27 @@
 
 namespace inifile {
 
+// The dialects of load() and load_buffer(): the common one that other INI
+// libraries read (INI_READ_COMMON, the default), or the strict format
+// (options 0). Any INI_READ_ options of <inifile/inifile.h> may be given.
+inline constexpr unsigned common = INI_READ_COMMON;
+inline constexpr unsigned strict = 0;
+
 namespace detail {
 
-// A NUL-terminated copy of a text, for the C calls; `fits` tells whether
-// the text reached the copy whole. `Size` bytes hold Size - 1 characters.
-template <std::size_t Size>
-class CText {
+// A NUL-terminated copy of a text, for the C calls. A text longer than a
+// field reaches them one character too long, so that they refuse it with
+// their own reason; `nul` tells of a NUL inside, which no C call can see.
+class Text {
 public:
-    explicit CText(std::string_view text) noexcept
-        : fits_(text.size() < Size && text.find('\0') == std::string_view::npos)
+    explicit Text(std::string_view text) noexcept : nul_(text.find('\0') != std::string_view::npos)
     {
-        std::size_t length = fits_ ? text.size() : 0;
+        std::size_t length = text.size() < sizeof text_ - 1 ? text.size() : sizeof text_ - 1;
         std::memcpy(text_, text.data(), length);
         text_[length] = '\0';
     }
-    bool fits() const noexcept { return fits_; }
-    const char* c_str() const noexcept { return text_; }
-
-private:
-    bool fits_;
-    char text_[Size];
-};
-
-// A name, key, value or comment: at most INI_TEXT_MAX characters.
-using Text = CText<INI_FIELD_SIZE>;
-
-// A file name: one character more than the library takes, so that a name
-// too long still reaches it too long and is refused with its reason.
-class Path {
-public:
-    explicit Path(std::string_view path) noexcept : nul_(path.find('\0') != std::string_view::npos)
-    {
-        std::size_t length = path.size() < sizeof text_ - 1 ? path.size() : sizeof text_ - 1;
-        std::memcpy(text_, path.data(), length);
-        text_[length] = '\0';
-    }
-    // Null for a name with a NUL, which names no file.
+    bool nul() const noexcept { return nul_; }
+    // Null for a text with a NUL.
     const char* c_str() const noexcept { return nul_ ? nullptr : text_; }
 
 private:
@@ -78,70 +85,132 @@ private:
     char text_[INI_FIELD_SIZE + 1];
 };
 
-// A range over a list linked through `next`.
-template <typename Record, typename View>
-class List {
+} // namespace detail
+
+// A range over a list of records linked through `next`, as views: used as
+// Sections, Entries and Values. Its iterator is a forward iterator whose
+// reference is the view itself (std::forward_iterator holds in C++20; the
+// standard algorithms take it in C++17 as an input iterator). A range and
+// its iterators are valid as long as the records they stand on.
+template <typename View>
+class Range {
 public:
+    using Record = typename View::Record;
+    // Which records a range shows: asked of the section and the entry that
+    // the range was made for; null shows every record.
+    using Only = bool (*)(const IniSection*, const IniEntry*, const Record*);
+
     class iterator {
     public:
-        explicit iterator(const Record* at) noexcept : at_(at) {}
+        using iterator_concept = std::forward_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
+        using value_type = View;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = View;
+
+        iterator() noexcept = default;
         View operator*() const noexcept { return View(at_); }
         iterator& operator++() noexcept
         {
-            at_ = at_->next;
+            at_ = skip(at_->next);
             return *this;
         }
-        bool operator==(const iterator& other) const noexcept { return at_ == other.at_; }
-        bool operator!=(const iterator& other) const noexcept { return at_ != other.at_; }
+        iterator operator++(int) noexcept // NOLINT(cert-dcl21-cpp): std::incrementable asks for a plain one
+        {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const iterator& a, const iterator& b) noexcept { return a.at_ == b.at_; }
+        friend bool operator!=(const iterator& a, const iterator& b) noexcept { return a.at_ != b.at_; }
 
     private:
-        const Record* at_;
+        friend class Range;
+        iterator(const Record* at, Only only, const IniSection* section, const IniEntry* entry) noexcept
+            : only_(only), section_(section), entry_(entry), at_(skip(at))
+        {
+        }
+        const Record* skip(const Record* at) const noexcept
+        {
+            while (at != nullptr && only_ != nullptr && !only_(section_, entry_, at)) {
+                at = at->next;
+            }
+            return at;
+        }
+
+        Only only_ = nullptr;
+        const IniSection* section_ = nullptr;
+        const IniEntry* entry_ = nullptr;
+        const Record* at_ = nullptr;
     };
-    explicit List(const Record* first) noexcept : first_(first) {}
-    iterator begin() const noexcept { return iterator(first_); }
-    iterator end() const noexcept { return iterator(nullptr); }
+
+    explicit Range(const Record* first, Only only = nullptr, const IniSection* section = nullptr,
+                   const IniEntry* entry = nullptr) noexcept
+        : first_(first), only_(only), section_(section), entry_(entry)
+    {
+    }
+
+    iterator begin() const noexcept { return iterator(first_, only_, section_, entry_); }
+    iterator end() const noexcept { return iterator(nullptr, only_, section_, entry_); }
+    bool empty() const noexcept { return begin() == end(); }
 
 private:
     const Record* first_;
+    Only only_;
+    const IniSection* section_;
+    const IniEntry* entry_;
 };
-
-} // namespace detail
 
 // One key with its value and comment (the comment lines above it, joined
 // by LF, markers kept; empty when none).
 class Entry {
 public:
+    using Record = IniEntry;
     explicit Entry(const IniEntry* entry) noexcept : entry_(entry) {}
     std::string_view key() const noexcept { return entry_->key; }
     std::string_view value() const noexcept { return entry_->value; }
     std::string_view comment() const noexcept { return entry_->comment; }
+    // The C record, for the calls of <inifile/inifile.h>.
+    const IniEntry* c_entry() const noexcept { return entry_; }
 
 private:
     const IniEntry* entry_;
 };
 
+using Entries = Range<Entry>;
+using Values = Range<Entry>;
+
 // One section, its entries in file order.
 class Section {
 public:
+    using Record = IniSection;
     explicit Section(const IniSection* section) noexcept : section_(section) {}
     std::string_view name() const noexcept { return section_->name; }
     std::string_view comment() const noexcept { return section_->comment; }
-    detail::List<IniEntry, Entry> entries() const noexcept
-    {
-        return detail::List<IniEntry, Entry>(section_->firstEntry);
-    }
+    Entries entries() const noexcept { return Entries(section_->firstEntry); }
+    // The C record, for the calls of <inifile/inifile.h>.
+    const IniSection* c_section() const noexcept { return section_; }
 
 private:
     const IniSection* section_;
 };
 
-// Why the last failing call of a store failed.
+using Sections = Range<Section>;
+
+// Why the last failing call of a store failed. The views live for the
+// whole run (message, reason_text) or until the next failure (section, key).
 struct Error {
     std::string_view message;     // one of the four INI_ERROR_ texts; empty when none
     int reason;                   // an INI_REASON_ code; 0 when none
     std::string_view reason_text; // its text; empty when none
     int line;                     // the line at which a load failed; 0 when none
     int system_error;             // the system's error number behind it; 0 when none
+    std::string_view section;     // the record that the round-trip rule refused, as
+    std::string_view key;         // ini_store_last_error_section and _key give it
+
+    // Whether a failure is recorded.
+    explicit operator bool() const noexcept { return reason != 0; }
 };
 
 // A store the program owns, freed when the object goes. Move-only. A Store
@@ -150,170 +219,311 @@ struct Error {
 class Store {
 public:
     Store() noexcept : store_(ini_store_new()) {}
+    // A store loaded from `path` as load() loads it: error() tells how the
+    // load went (it tests true when it failed), as it would after load().
+    explicit Store(std::string_view path, unsigned options = common) noexcept : Store()
+    {
+        static_cast<void>(load(path, options));
+    }
     ~Store() { ini_store_free(store_); }
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
-    Store(Store&& other) noexcept : store_(other.store_) { other.store_ = nullptr; }
+    Store(Store&& other) noexcept : store_(other.store_), refused_(other.refused_) { other.store_ = nullptr; }
     Store& operator=(Store&& other) noexcept
     {
         if (this != &other) {
             ini_store_free(store_);
             store_ = other.store_;
+            refused_ = other.refused_;
             other.store_ = nullptr;
         }
         return *this;
     }
 
     explicit operator bool() const noexcept { return store_ != nullptr; }
-    // The C store, for the calls of <inifile/inifile.h>; owned by this object.
-    IniStore* get() const noexcept { return store_; }
 
-    // ini_store_load, ini_store_load_buffer, ini_store_save, ini_store_write_file.
-    bool load(std::string_view path) noexcept { return ini_store_load(store_, detail::Path(path).c_str()) == 1; }
-    bool load_buffer(std::string_view bytes) noexcept
+    // The C store, for the calls of <inifile/inifile.h>; owned by this
+    // object. Named apart from get<T>(), and const for a const Store.
+    IniStore* c_store() noexcept { return store_; }
+    const IniStore* c_store() const noexcept { return store_; }
+    // The name that 1.1 gave c_store(), for its callers.
+    IniStore* get() noexcept { return store_; }
+
+    // ini_store_load_with and ini_store_load_buffer_with: the common dialect
+    // unless `options` say otherwise (inifile::strict for the strict format).
+    [[nodiscard]] bool load(std::string_view path, unsigned options = common) noexcept
     {
-        return ini_store_load_buffer(store_, bytes.data(), bytes.size()) == 1;
+        detail::Text p(path);
+        refused_ = 0;
+        return ini_store_load_with(store_, p.c_str(), options) == 1;
     }
-    bool save() noexcept { return ini_store_save(store_) == 1; }
-    bool write(std::string_view path) const noexcept
+    [[nodiscard]] bool load_buffer(std::string_view bytes, unsigned options = common) noexcept
     {
-        return ini_store_write_file(store_, detail::Path(path).c_str()) == 1;
+        refused_ = 0;
+        return ini_store_load_buffer_with(store_, bytes.data(), bytes.size(), options) == 1;
+    }
+
+    // ini_store_save, ini_store_write_file.
+    [[nodiscard]] bool save() noexcept { return c_result(ini_store_save(store_)); }
+    [[nodiscard]] bool write(std::string_view path) const noexcept
+    {
+        detail::Text p(path);
+        return c_result(ini_store_write_file(store_, p.c_str()));
+    }
+
+    // ini_store_format: the text that write() would write; empty when the
+    // store is empty, and when the writer refuses it (error() says why).
+    [[nodiscard]] std::string format() const
+    {
+        std::size_t length = ini_store_format(store_, nullptr, 0);
+        if (length == 0 && store_ != nullptr &&
+            (store_->firstSection != nullptr || store_->closingComment[0] != '\0')) {
+            refused_ = 0; // refused by the writer, whose reason is newer
+        }
+        std::string text(length, '\0');
+        if (length > 0) {
+            ini_store_format(store_, text.data(), length + 1);
+        }
+        return text;
     }
 
     // ini_store_set_value: adds the section and the key when absent, or
     // replaces only the value, keeping the key's comment and place. False
     // when refused, the store unchanged; error() says why.
-    bool set(std::string_view section, std::string_view key, std::string_view value) noexcept
+    [[nodiscard]] bool set(std::string_view section, std::string_view key, std::string_view value) noexcept
     {
         detail::Text s(section);
         detail::Text k(key);
         detail::Text v(value);
-        if (!s.fits() || !k.fits() || !v.fits()) {
-            return false;
+        if (s.nul() || k.nul() || v.nul()) {
+            return refuse(INI_REASON_NUL_BYTE);
         }
-        return ini_store_set_value(store_, s.c_str(), k.c_str(), v.c_str()) == 1;
+        return c_result(ini_store_set_value(store_, s.c_str(), k.c_str(), v.c_str()));
+    }
+    // A number or truth value, as the text that reads back equal: an
+    // integer in decimal, floating point as the shortest text that reads
+    // back equal (in the C locale whatever the program's), bool as "true" or
+    // "false". A value that is not finite or is subnormal, and an integer
+    // beyond the range of long, are written as std::to_chars writes them,
+    // and read back as no number (the reads take them as out of range).
+    template <typename T, std::enable_if_t<std::is_arithmetic_v<T>, int> = 0>
+    [[nodiscard]] bool set(std::string_view section, std::string_view key, T value) noexcept
+    {
+        static_assert(!std::is_same_v<T, char>, "a char is no number: set it as a text");
+        if constexpr (std::is_same_v<T, bool>) {
+            return set(section, key, std::string_view(value ? "true" : "false"));
+        } else {
+            char text[64];
+            std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+            return set(section, key, std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
+        }
     }
 
-    // ini_store_remove_entry and ini_store_remove_section: true when removed.
+    // Replaces the comment of `key` in `section` (by the comment rule of
+    // ini_store_add_entry: "" removes it, "#" goes in front of a text
+    // without a marker), keeping its value and place; adds the section and
+    // the key with an empty value when absent. False when refused, the store
+    // unchanged; error() says why. The round-trip rule waits for a write.
+    [[nodiscard]] bool set_comment(std::string_view section, std::string_view key, std::string_view comment) noexcept
+    {
+        detail::Text s(section);
+        detail::Text k(key);
+        detail::Text c(comment);
+        if (s.nul() || k.nul() || c.nul()) {
+            return refuse(INI_REASON_NUL_BYTE);
+        }
+        const char* kept = ini_store_value(store_, s.c_str(), k.c_str());
+        return c_result(ini_store_add_entry(store_, s.c_str(), k.c_str(), kept, c.c_str()));
+    }
+    // The comment of the section `section`, as ini_store_add_section
+    // replaces it; adds the section when absent.
+    [[nodiscard]] bool set_comment(std::string_view section, std::string_view comment) noexcept
+    {
+        detail::Text s(section);
+        detail::Text c(comment);
+        if (s.nul() || c.nul()) {
+            return refuse(INI_REASON_NUL_BYTE);
+        }
+        return c_result(ini_store_add_section(store_, s.c_str(), c.c_str()));
+    }
+
+    // ini_store_remove_entry and ini_store_remove_section: true when removed,
+    // false when absent.
     bool remove(std::string_view section, std::string_view key) noexcept
     {
         detail::Text s(section);
         detail::Text k(key);
-        return s.fits() && k.fits() && ini_store_remove_entry(store_, s.c_str(), k.c_str()) == 1;
+        return ini_store_remove_entry(store_, s.c_str(), k.c_str()) == 1;
     }
     bool remove(std::string_view section) noexcept
     {
         detail::Text s(section);
-        return s.fits() && ini_store_remove_section(store_, s.c_str()) == 1;
+        return ini_store_remove_section(store_, s.c_str()) == 1;
+    }
+
+    // The section named `name`, or empty.
+    [[nodiscard]] std::optional<Section> section(std::string_view name) const noexcept
+    {
+        const IniSection* found = find(name);
+        return found != nullptr ? std::optional<Section>(Section(found)) : std::nullopt;
     }
 
     // The value of `key` in `section`, told apart from an empty one.
-    std::optional<std::string_view> value(std::string_view section, std::string_view key) const noexcept
+    [[nodiscard]] std::optional<std::string_view> value(std::string_view section, std::string_view key) const noexcept
     {
         const IniEntry* entry = find(section, key);
-        if (entry == nullptr) {
-            return std::nullopt;
-        }
-        return std::string_view(entry->value);
+        return entry != nullptr ? std::optional<std::string_view>(entry->value) : std::nullopt;
     }
 
-    // The value read as `T`: bool (the truth values of ini_get_bool), an
-    // integer type (the forms of ini_get_long, within the range of both
-    // long and T), float or double (the forms of ini_get_double, within
-    // T's range), or std::string. Empty when the key is absent or the
-    // value is not, whole, of that form.
-    template <typename T>
-    std::optional<T> get(std::string_view section, std::string_view key) const
+    // Every assignment of `key` in `section`, in file order, its keys
+    // compared as the store compares them; empty when the key is absent.
+    // One view where the store keeps one assignment a key.
+    [[nodiscard]] Values values(std::string_view section, std::string_view key) const noexcept
     {
-        const IniEntry* entry = find(section, key);
-        if (entry == nullptr) {
-            return std::nullopt;
-        }
-        if constexpr (std::is_same_v<T, std::string>) {
-            return std::string(entry->value);
-        } else if constexpr (std::is_same_v<T, bool>) {
-            int truth = read_twice(ini_store_get_bool, section, key, 0, 1);
-            return truth < 0 ? std::nullopt : std::optional<bool>(truth == 1);
-        } else if constexpr (std::is_integral_v<T>) {
-            std::optional<long> number = read_number<long>(ini_store_get_long, section, key);
-            if (!number || !in_range<T>(*number)) {
-                return std::nullopt;
-            }
-            return static_cast<T>(*number);
-        } else if constexpr (std::is_floating_point_v<T>) {
-            static_assert(sizeof(T) <= sizeof(double), "long double is read as double: ask for double");
-            std::optional<double> number = read_number<double>(ini_store_get_double, section, key);
-            if (!number || (*number > static_cast<double>(std::numeric_limits<T>::max())) ||
-                (*number < static_cast<double>(std::numeric_limits<T>::lowest()))) {
-                return std::nullopt;
-            }
-            return static_cast<T>(*number);
-        } else {
-            static_assert(std::is_same_v<T, std::string>, "get<T> reads bool, integers, float, double and std::string");
-            return std::nullopt;
-        }
+        const IniSection* home = find(section);
+        const IniEntry* last = find(section, key);
+        return Values(last != nullptr ? home->firstEntry : nullptr, same_key, home, last);
+    }
+
+    // The value read as `T`: bool (the truth values of ini_store_read_bool),
+    // an integer type (the forms of ini_store_read_long, within the range of
+    // both long and T), float or double (the forms of ini_store_read_double,
+    // within T's range), or std::string. Empty when the key is absent or the
+    // value is not, whole, of that form; read() tells the two apart.
+    template <typename T>
+    [[nodiscard]] std::optional<T> get(std::string_view section, std::string_view key) const
+        noexcept(!std::is_same_v<T, std::string>)
+    {
+        std::optional<T> found;
+        read_as(section, key, found);
+        return found;
     }
 
     // get<T>, or `fallback` when that is empty.
     template <typename T>
-    T get_or(std::string_view section, std::string_view key, const T& fallback) const
+    [[nodiscard]] T get_or(std::string_view section, std::string_view key, const T& fallback) const
+        noexcept(!std::is_same_v<T, std::string>)
     {
-        return get<T>(section, key).value_or(fallback);
+        std::optional<T> found;
+        read_as(section, key, found);
+        return found ? *found : fallback;
     }
-    std::string get_or(std::string_view section, std::string_view key, const char* fallback) const
+    [[nodiscard]] std::string get_or(std::string_view section, std::string_view key, const char* fallback) const
     {
-        return get<std::string>(section, key).value_or(fallback);
-    }
-
-    // The sections in file order, for range-for.
-    detail::List<IniSection, Section> sections() const noexcept
-    {
-        return detail::List<IniSection, Section>(store_ != nullptr ? store_->firstSection : nullptr);
+        std::optional<std::string_view> found = value(section, key);
+        return std::string(found ? *found : std::string_view(fallback != nullptr ? fallback : ""));
     }
 
-    // What the last failing call of this store left.
-    Error error() const noexcept
+    // The value read as `T`, as get<T> reads it, or `fallback` when the key
+    // is absent; empty when the key is there and its value is not of the
+    // type (`port = 9090 ; the port`), which a program should report rather
+    // than take the fallback for.
+    template <typename T>
+    [[nodiscard]] std::optional<T> read(std::string_view section, std::string_view key, const T& fallback) const
+        noexcept(!std::is_same_v<T, std::string>)
     {
+        std::optional<T> found;
+        return read_as(section, key, found) == 0 ? std::optional<T>(fallback) : found;
+    }
+    [[nodiscard]] std::optional<std::string> read(std::string_view section, std::string_view key,
+                                                  const char* fallback) const
+    {
+        return get_or(section, key, fallback);
+    }
+
+    // The sections in file order.
+    [[nodiscard]] Sections sections() const noexcept
+    {
+        return Sections(store_ != nullptr ? store_->firstSection : nullptr);
+    }
+
+    // What the last failing call of this store left: the C store's last
+    // error, or the reason of a refusal of this header's own (a text holding
+    // a NUL) when that came last. A Store that holds no store (its
+    // allocation failed, or it was moved from) tells INI_ERROR_NO_MEMORY.
+    [[nodiscard]] Error error() const noexcept
+    {
+        if (store_ == nullptr) {
+            return Error{
+                INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, ini_reason_text(INI_REASON_NO_MEMORY), 0, 0, "", ""};
+        }
         const char* message = ini_store_last_error(store_);
-        int reason = ini_store_last_error_reason(store_);
-        return Error{message != nullptr ? message : "", reason, ini_reason_text(reason),
-                     ini_store_last_error_line(store_), ini_store_last_error_errno(store_)};
+        int reason = refused_ != 0 ? refused_ : ini_store_last_error_reason(store_);
+        return Error{message != nullptr ? message : "",
+                     reason,
+                     ini_reason_text(reason),
+                     ini_store_last_error_line(store_),
+                     ini_store_last_error_errno(store_),
+                     refused_ != 0 ? "" : ini_store_last_error_section(store_),
+                     refused_ != 0 ? "" : ini_store_last_error_key(store_)};
     }
 
 private:
+    const IniSection* find(std::string_view section) const noexcept
+    {
+        detail::Text s(section);
+        return ini_store_find_section(store_, s.c_str());
+    }
     const IniEntry* find(std::string_view section, std::string_view key) const noexcept
     {
-        detail::Text s(section);
         detail::Text k(key);
-        if (!s.fits() || !k.fits()) {
-            return nullptr;
-        }
-        return ini_find_entry(ini_store_find_section(store_, s.c_str()), k.c_str());
+        return ini_find_entry(find(section), k.c_str());
     }
 
-    // The C calls give their fallback for a value that is not a number:
-    // asked with two fallbacks, a value that is one gives the same twice.
-    template <typename Number, typename Read>
-    std::optional<Number> read_number(Read read, std::string_view section, std::string_view key) const noexcept
+    // Whether `entry` is an assignment of the key whose lookup gives `last`:
+    // the store's own lookup decides, so that keys compare as it compares them.
+    static bool same_key(const IniSection* section, const IniEntry* last, const IniEntry* entry) noexcept
+    {
+        return entry == last || ini_find_entry(section, entry->key) == last;
+    }
+
+    // Reads the value of `key` in `section` as T into `found`, once: 1 when
+    // of the type, 0 when absent, -1 when not of the type.
+    template <typename T>
+    int read_as(std::string_view section, std::string_view key, std::optional<T>& found) const
+        noexcept(!std::is_same_v<T, std::string>)
     {
         detail::Text s(section);
         detail::Text k(key);
-        Number a = read(store_, s.c_str(), k.c_str(), Number(0));
-        Number b = read(store_, s.c_str(), k.c_str(), Number(1));
-        if (a != b) {
-            return std::nullopt;
+        if constexpr (std::is_same_v<T, std::string>) {
+            const IniEntry* entry = find(section, key);
+            if (entry != nullptr) {
+                found = std::string(entry->value);
+            }
+            return entry != nullptr ? 1 : 0;
+        } else if constexpr (std::is_same_v<T, bool>) {
+            int truth = 0;
+            int result = ini_store_read_bool(store_, s.c_str(), k.c_str(), &truth);
+            if (result == 1) {
+                found = truth == 1;
+            }
+            return result;
+        } else if constexpr (std::is_integral_v<T>) {
+            long number = 0;
+            int result = ini_store_read_long(store_, s.c_str(), k.c_str(), &number);
+            if (result == 1 && !in_range<T>(number)) {
+                return -1;
+            }
+            if (result == 1) {
+                found = static_cast<T>(number);
+            }
+            return result;
+        } else if constexpr (std::is_floating_point_v<T>) {
+            static_assert(sizeof(T) <= sizeof(double), "long double is read as double: ask for double");
+            double number = 0;
+            int result = ini_store_read_double(store_, s.c_str(), k.c_str(), &number);
+            if (result == 1 && (number > static_cast<double>(std::numeric_limits<T>::max()) ||
+                                number < static_cast<double>(std::numeric_limits<T>::lowest()))) {
+                return -1;
+            }
+            if (result == 1) {
+                found = static_cast<T>(number);
+            }
+            return result;
+        } else {
+            static_assert(std::is_same_v<T, std::string>, "get<T> reads bool, integers, float, double and std::string");
+            return 0;
         }
-        return a;
-    }
-
-    template <typename Read>
-    int read_twice(Read read, std::string_view section, std::string_view key, int a, int b) const noexcept
-    {
-        detail::Text s(section);
-        detail::Text k(key);
-        int first = read(store_, s.c_str(), k.c_str(), a);
-        int second = read(store_, s.c_str(), k.c_str(), b);
-        return first == second ? first : -1;
     }
 
     template <typename T>
@@ -337,7 +547,25 @@ private:
         }
     }
 
+    // A C call's result: a failure there is the store's last error, newer
+    // than any refusal of this header's own.
+    bool c_result(int result) const noexcept
+    {
+        if (result != 1) {
+            refused_ = 0;
+        }
+        return result == 1;
+    }
+    bool refuse(int reason) noexcept
+    {
+        refused_ = reason;
+        return false;
+    }
+
     IniStore* store_;
+    // The reason of a refusal that no C call saw, until the next failure or
+    // load; 0 when none.
+    mutable int refused_ = 0;
 };
 
 } // namespace inifile
