@@ -167,6 +167,76 @@ TEST_F(Save, SaveAfterAFailedLoadDoesNotCutTheFile)
     EXPECT_EQ(read_bytes(dir.file("absent.ini")), std::string(""));
 }
 
+// A load that could not open a file that is there (no descriptor left, no
+// permission to read it) holds none of it: a save would replace it all.
+TEST_F(Save, SaveAfterALoadThatCouldNotOpenTheFileIsRefused)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "descriptor limits and write-only files are POSIX's";
+#else
+    struct UnopenedCase {
+        const char* name;
+        mode_t mode;
+        std::function<bool()> refuse; // in the child, before the load; false: cannot be done here
+        std::function<void()> restore;
+        int systemError;
+    };
+    const UnopenedCase cases[] = {
+        {"no descriptor left", 0644,
+         [] {
+             // The next descriptor would pass the limit.
+             int next = dup(0);
+             close(next);
+             rlimit limit{};
+             getrlimit(RLIMIT_NOFILE, &limit);
+             limit.rlim_cur = static_cast<rlim_t>(next);
+             return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+         },
+         [] {
+             rlimit limit{};
+             getrlimit(RLIMIT_NOFILE, &limit);
+             limit.rlim_cur = limit.rlim_max;
+             setrlimit(RLIMIT_NOFILE, &limit);
+         },
+         EMFILE},
+        {"written but not read", 0222, [] { return become_nobody(); }, [] {}, EACCES},
+    };
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    for (const UnopenedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("there.ini");
+        const std::string bytes = "[A]\na=1\nb=2\n";
+        write_bytes(path, bytes);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        int status = in_child([&] {
+            if (!c.refuse()) {
+                return 2;
+            }
+            int loaded = ini_load(path.c_str());
+            int reason = ini_last_error_reason();
+            int error = ini_last_error_errno();
+            c.restore();
+            if (loaded != 0 || reason != INI_REASON_CANNOT_OPEN || error != c.systemError) {
+                return 3;
+            }
+            if (ini_set_value("New", "k", "v") != 1 || ini_save() != 0 ||
+                ini_last_error_reason() != INI_REASON_PARTIAL_STORE) {
+                return 4;
+            }
+            ini_close_and_save();
+            return ini_last_error_reason() == INI_REASON_PARTIAL_STORE ? 0 : 5;
+        });
+        if (status == 2) {
+            GTEST_SKIP() << kNoNobody;
+        }
+        EXPECT_EQ(status, 0) << "3: the load did not fail as meant; 4, 5: the save was not refused";
+        chmod(path.c_str(), 0644);
+        EXPECT_EQ(read_bytes(path), bytes);
+        EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"there.ini"});
+    }
+#endif
+}
+
 // Where the folder takes no new file, the file is written in place, but
 // only once its space is reserved: a size limit fails with the old file.
 TEST_F(Save, InPlaceWriteFailsWholeUnderASizeLimit)

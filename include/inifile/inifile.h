@@ -532,7 +532,10 @@ INIFILE_API int ini_write_file(const char* fileName);
  * load opened its file and failed part-way, the store holds only part of
  * the file: the save is refused, returning 0 with INI_ERROR_OPEN and
  * INI_REASON_PARTIAL_STORE (`ini_write_file` with the name still writes).
- * A load that failed because the file did not exist lets a save create it.
+ * A load that could not open a file that is there (no descriptor left, a
+ * file the process may write but not read) holds none of it, and its save
+ * is refused the same way. Only a load that failed because the file did not
+ * exist (INI_REASON_FILE_NOT_FOUND) lets a save create it.
  * After `ini_load_buffer`: 0 with INI_REASON_NO_FILE_NAME. */
 INIFILE_API int ini_save(void);
 
