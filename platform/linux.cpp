@@ -247,7 +247,13 @@ int ini_name_temp(int fd, int folder, const char* name)
 // and extended attributes; false when it cannot carry all of them.
 bool ini_carry_attributes(int fd, const char* oldPath, const struct stat& old)
 {
-    // The owner first: changing it may clear the mode's set-id bits.
+    // A new file takes its folder's default access control list, which the
+    // old file may not have had: it goes first, while the file is this
+    // process's own, so that only the old file's list, copied below, counts.
+    if (fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP) {
+        return false;
+    }
+    // Then the owner: changing it may clear the mode's set-id bits.
     if (fchown(fd, old.st_uid, old.st_gid) != 0) {
         if (old.st_uid != geteuid() || fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
             return false;

@@ -482,6 +482,52 @@ TEST_F(Save, AccessControlListAndExtendedAttributesAreKept)
 #endif
 }
 
+// A folder's default access control list is for files made there, not for
+// a replacement: the file keeps exactly the list it had, or none.
+TEST_F(Save, FolderDefaultAccessControlListGivesNoAccess)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << kNoOwners;
+#else
+    if (!has_tool("setfacl") || !has_tool("getfacl") ||
+        std::system(("setfacl -d -m u:nobody:rw " + dir.path() + " 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "setfacl is missing or this file system keeps no access control lists";
+    }
+    const struct {
+        const char* name;
+        const char* acl; // given to the old file, or null for none
+    } cases[] = {{"no list, as the mode", nullptr}, {"its own list", "u:daemon:r"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("shared.ini");
+        std::remove(path.c_str());
+        write_bytes(path, "[Old]\n");
+        // Written before the folder's list came, as a file that another
+        // program made: the folder's list is removed from this one.
+        ASSERT_EQ(std::system(("setfacl -b " + path).c_str()), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0660), 0);
+        if (c.acl != nullptr) {
+            ASSERT_EQ(std::system(("setfacl -m " + std::string(c.acl) + " " + path).c_str()), 0);
+        }
+        struct stat old;
+        ASSERT_EQ(stat(path.c_str(), &old), 0);
+        const std::string before = dir.file("acl.before");
+        ASSERT_EQ(std::system(("getfacl -cp " + path + " >" + before + " 2>/dev/null").c_str()), 0);
+        ini_create_store();
+        ini_add_section("New", "");
+        ASSERT_EQ(ini_write_file(path.c_str()), 1);
+        ASSERT_EQ(std::system(("getfacl -cp " + path + " >" + before + ".after 2>/dev/null").c_str()), 0);
+        EXPECT_EQ(read_bytes(before + ".after"), read_bytes(before));
+        struct stat status;
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, old.st_mode & 07777);
+        EXPECT_EQ(getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0, c.acl != nullptr);
+        std::remove(before.c_str());
+        std::remove((before + ".after").c_str());
+    }
+#endif
+}
+
 // An unprivileged process that may write another user's file (through its
 // group) cannot give a new file that owner: it writes in place, so that the
 // owner, group and mode stay.

@@ -487,9 +487,14 @@ INIFILE_API int ini_remove_section(const char* name);
  *   - A new file appears under its name only complete and synced; if another
  *     process made that name meanwhile, the save fails and leaves it alone.
  *   - The replacement keeps the old file's owner, group, permission bits,
- *     access control list and extended attributes. Where it could not carry
- *     all of them (an unprivileged process saving another user's file, say),
- *     the file is written in place instead, so that no access widens.
+ *     access control list and extended attributes. Its access control list
+ *     is exactly the old file's, or none where the old file had none,
+ *     whatever default list the folder gives new files. Where it could not
+ *     carry all of them (an unprivileged process saving another user's file,
+ *     say), the file is written in place instead, so that no access widens.
+ *     Extended attributes that the process cannot see are not carried, as it
+ *     cannot know they are there: those of the "trusted" namespace, for a
+ *     process without the privilege to administer the system.
  *   - A file that the process may not write is refused (INI_REASON_CANNOT_WRITE).
  *   - A symbolic link is followed only as the system follows it for this
  *     process's own open (a link that the system's link protection refuses
