@@ -432,7 +432,7 @@ void kill_during(const std::function<void()>& save, unsigned* seed, unsigned mos
 bool leave_proc()
 {
     // Private first: an unmount must not reach the mounts outside.
-    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return unshare(CLONE_NEWNS) == 0 && mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) == 0 &&
            umount2("/proc", MNT_DETACH) == 0 && access("/proc/self/fd", F_OK) != 0;
 }
 
