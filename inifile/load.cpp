@@ -39,7 +39,10 @@ int ini_end_load(IniStoreRecord* store, const IniParseResult& result)
     }
     ini_fail(&store->error, INI_ERROR_LOAD, result.reason, result.systemError);
     store->error.line = result.line;
-    store->partial = result.opened;
+    // Only a file that does not exist may be made by a save: one that
+    // could not be opened for any other reason (no descriptor left, no
+    // permission to read) is there, and a save would replace all of it.
+    store->partial = result.opened || (store->fileName[0] != '\0' && result.reason != INI_REASON_FILE_NOT_FOUND);
     return 0;
 }
 

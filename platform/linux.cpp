@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -109,6 +111,14 @@ IniFdLink ini_fd_link(int fd)
     return link;
 }
 
+// Whether the process can name its descriptor `fd` through /proc, which a
+// container or a chroot may lack: only then can an unnamed file get a name.
+bool ini_names_descriptors(int fd)
+{
+    char target[2];
+    return readlink(ini_fd_link(fd).text, target, sizeof target) > 0;
+}
+
 // The file that the descriptor reached, by the name the kernel gives it.
 bool ini_path_of(int fd, char* path, std::size_t size)
 {
@@ -118,6 +128,16 @@ bool ini_path_of(int fd, char* path, std::size_t size)
     }
     path[length] = '\0';
     return true;
+}
+
+bool ini_same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `name` in the folder still names the file whose status is `old`,
+// rather than one that another saver put in its place.
+bool ini_still_there(int folder, const char* name, const struct stat& old)
+{
+    struct stat now;
+    return fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && ini_same_file(now, old);
 }
 
 // Syncs the folder, so that a new name in it survives a power cut. Some
@@ -157,12 +177,10 @@ IniSystemResult ini_write_over(int fd, const struct stat& old, const IniContent&
     return error == 0 ? ini_ok() : ini_failed(INI_REASON_WRITE_FAILED, error);
 }
 
-// Writes in place the file that `path` names, which exists, or which
-// `create` makes (through a symbolic link to nothing, the file it names).
-IniSystemResult ini_in_place(const char* path, const IniContent& content, bool create)
+// Writes in place the existing file that `path` names.
+IniSystemResult ini_in_place(const char* path, const IniContent& content)
 {
-    int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
-    IniFd fd(open(path, flags, 0666));
+    IniFd fd(open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         return ini_failed(errno == ENOENT ? INI_REASON_FILE_NOT_FOUND : INI_REASON_CANNOT_WRITE, errno);
     }
@@ -178,13 +196,17 @@ IniSystemResult ini_in_place(const char* path, const IniContent& content, bool c
     return result;
 }
 
-// A name in the folder that no other file has yet and nobody can guess: a
-// short fixed prefix, so that it fits the system's name limit whatever the
-// name of the file saved.
+// The temporary files' names: a short fixed prefix, so that they fit the
+// system's name limit whatever the name of the file saved, then letters and
+// digits at random.
+const char ini_temp_prefix[] = ".inifile-";
+const char ini_temp_digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+const std::size_t ini_temp_letters = 12;
+
+// A name in the folder that no other file has yet and nobody can guess.
 void ini_temp_name(char* name, std::size_t size)
 {
-    static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char random[12];
+    unsigned char random[ini_temp_letters];
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
         // Without the system's randomness the names are still made
         // exclusively; they are only easier to guess.
@@ -197,11 +219,68 @@ void ini_temp_name(char* name, std::size_t size)
             byte = static_cast<unsigned char>(seed >> 56);
         }
     }
-    std::size_t at = static_cast<std::size_t>(std::snprintf(name, size, ".inifile-"));
+    std::size_t at = static_cast<std::size_t>(std::snprintf(name, size, "%s", ini_temp_prefix));
     for (std::size_t i = 0; i < sizeof random && at + 1 < size; ++i) {
-        name[at++] = digits[random[i] % (sizeof digits - 1)];
+        name[at++] = ini_temp_digits[random[i] % (sizeof ini_temp_digits - 1)];
     }
     name[at] = '\0';
+}
+
+// Whether `name` is one that ini_temp_name makes.
+bool ini_is_temp_name(const char* name)
+{
+    std::size_t prefix = sizeof ini_temp_prefix - 1;
+    if (std::strncmp(name, ini_temp_prefix, prefix) != 0) {
+        return false;
+    }
+    std::size_t letters = 0;
+    for (const char* c = name + prefix; *c != '\0'; ++c, ++letters) {
+        if (std::strchr(ini_temp_digits, *c) == nullptr) {
+            return false;
+        }
+    }
+    return letters == ini_temp_letters;
+}
+
+// Opens the temporary file `name` to take its lock, reading where the
+// process may read it, else writing (a file with the old file's mode 0200).
+int ini_open_leftover(int folder, const char* name)
+{
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = openat(folder, name, O_RDONLY | flags);
+    return fd >= 0 || errno != EACCES ? fd : openat(folder, name, O_WRONLY | flags);
+}
+
+// Removes the temporary files in the folder that killed saves left behind.
+// Every saver holds the lock of its temporary file for as long as it may
+// use it: a file whose lock this process can take has no saver left, or
+// one that has yet to take it and then finds its file gone. Where the file
+// system takes no locks, nothing is removed.
+void ini_remove_leftovers(int folder)
+{
+    int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (dir == nullptr) {
+        if (listed >= 0) {
+            close(listed);
+        }
+        return;
+    }
+    for (const dirent* e = readdir(dir); e != nullptr; e = readdir(dir)) {
+        if (!ini_is_temp_name(e->d_name)) {
+            continue;
+        }
+        IniFd temp(ini_open_leftover(folder, e->d_name));
+        struct stat status;
+        if (temp.get() < 0 || flock(temp.get(), LOCK_EX | LOCK_NB) != 0 || fstat(temp.get(), &status) != 0 ||
+            !S_ISREG(status.st_mode)) {
+            continue;
+        }
+        if (ini_still_there(folder, e->d_name, status)) {
+            unlinkat(folder, e->d_name, 0);
+        }
+    }
+    closedir(dir);
 }
 
 // Whether a failed open of an unnamed file (O_TMPFILE) failed with `error`
@@ -219,23 +298,55 @@ int ini_write_synced(int fd, const IniContent& content)
     return error;
 }
 
-// A new file in the folder, with no name where the system allows it; its
-// name, when it has one, is in `name` (empty otherwise).
-int ini_open_temp(int folder, char* name, std::size_t size, mode_t mode)
+// Takes the lock of the new named temporary file `fd`; false when another
+// save took the file for a leftover before that, and removed it. Where the
+// file system takes no locks, no save removes any.
+bool ini_lock_named(int fd)
+{
+    struct stat status;
+    return flock(fd, LOCK_EX) != 0 || (fstat(fd, &status) == 0 && status.st_nlink > 0);
+}
+
+// A new file in the folder, locked for as long as it is open: unnamed
+// where `unnamed` allows it and the system makes such files, else under an
+// unpredictable name. Its name, when it has one, is in `name` (empty
+// otherwise). A failure leaves errno set.
+int ini_open_temp(int folder, bool unnamed, char* name, std::size_t size, mode_t mode)
 {
     name[0] = '\0';
-    int fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd >= 0 || !ini_no_unnamed_files(errno)) {
+    int fd = unnamed ? openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
+    if (fd < 0 && unnamed && !ini_no_unnamed_files(errno)) {
+        return -1;
+    }
+    if (fd >= 0) {
+        // No other process can reach it before it has a name.
+        flock(fd, LOCK_EX);
         return fd;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         ini_temp_name(name, size);
         fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-        if (fd >= 0 || errno != EEXIST) {
+        if (fd >= 0 && ini_lock_named(fd)) {
             return fd;
         }
+        if (fd >= 0) {
+            close(fd);
+        } else if (errno != EEXIST) {
+            break;
+        }
     }
+    name[0] = '\0';
     return -1;
+}
+
+// Removes the temporary file `fd`, under the name `name` where it has one:
+// the name goes first, while the lock still keeps other saves off it.
+void ini_drop_temp(int folder, const char* name, IniFd* fd)
+{
+    if (name[0] != '\0') {
+        unlinkat(folder, name, 0);
+    }
+    fd->reset();
 }
 
 // Gives the unnamed file `fd` the name `name` in the folder; EEXIST when
@@ -245,11 +356,35 @@ int ini_name_temp(int fd, int folder, const char* name)
     return linkat(AT_FDCWD, ini_fd_link(fd).text, folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
+// Moves the complete temporary file `temp` to the new name `name`; EEXIST
+// when another process took the name meanwhile.
+int ini_move_new(int folder, const char* temp, const char* name)
+{
+    if (renameat2(folder, temp, folder, name, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without that rename: a second name, then the first goes.
+    if (linkat(folder, temp, folder, name, 0) != 0) {
+        return errno;
+    }
+    unlinkat(folder, temp, 0);
+    return 0;
+}
+
 // Gives the new file the old one's owner, group, mode, access control list
 // and extended attributes; false when it cannot carry all of them.
 bool ini_carry_attributes(int fd, const char* oldPath, const struct stat& old)
 {
-    // The owner first: changing it may clear the mode's set-id bits.
+    // A new file takes its folder's default access control list, which the
+    // old file may not have had: it goes first, while the file is this
+    // process's own, so that only the old file's list, copied below, counts.
+    if (fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP) {
+        return false;
+    }
+    // Then the owner: changing it may clear the mode's set-id bits.
     if (fchown(fd, old.st_uid, old.st_gid) != 0) {
         if (old.st_uid != geteuid() || fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
             return false;
@@ -283,9 +418,10 @@ bool ini_carry_attributes(int fd, const char* oldPath, const struct stat& old)
     return carried;
 }
 
-// Replaces the regular file `path` (the kernel's own name for what `reached`
-// opened, whose status is `old`) by a new file carrying `content`.
-IniSystemResult ini_replace(const char* path, const struct stat& old, const IniContent& content)
+// Replaces the regular file `path` (the kernel's own name for what the save
+// reached, whose status is `old`) by a new file carrying `content`, unnamed
+// until it is complete where `unnamed` allows it.
+IniSystemResult ini_replace(const char* path, const struct stat& old, const IniContent& content, bool unnamed)
 {
     IniPlace place;
     if (!ini_place_of(path, &place)) {
@@ -295,22 +431,24 @@ IniSystemResult ini_replace(const char* path, const struct stat& old, const IniC
     if (folder.get() < 0) {
         return ini_failed(INI_REASON_CANNOT_WRITE, errno);
     }
+    ini_remove_leftovers(folder.get());
     char temp[32];
-    IniFd fd(ini_open_temp(folder.get(), temp, sizeof temp, 0600));
+    IniFd fd(ini_open_temp(folder.get(), unnamed, temp, sizeof temp, 0600));
     if (fd.get() < 0) {
         // Only where the folder takes no new file is the file written in
         // place; on any other failure (a full disk, say) the save fails.
         if (errno == EACCES || errno == EPERM) {
-            return ini_in_place(path, content, false);
+            return ini_in_place(path, content);
         }
         return ini_failed(INI_REASON_WRITE_FAILED, errno);
     }
     if (!ini_carry_attributes(fd.get(), path, old)) {
-        fd.reset();
-        if (temp[0] != '\0') {
-            unlinkat(folder.get(), temp, 0);
+        ini_drop_temp(folder.get(), temp, &fd);
+        // Another saver's file, put in its place meanwhile, is not written over.
+        if (!ini_still_there(folder.get(), place.name, old)) {
+            return ini_failed(INI_REASON_FILE_CHANGED, 0);
         }
-        return ini_in_place(path, content, false);
+        return ini_in_place(path, content);
     }
     int error = ini_write_synced(fd.get(), content);
     if (error == 0 && temp[0] == '\0') {
@@ -326,33 +464,26 @@ IniSystemResult ini_replace(const char* path, const struct stat& old, const IniC
             temp[0] = '\0';
         }
     }
-    int closing = fd.close_now();
-    if (error == 0) {
-        error = closing;
-    }
     IniSystemResult result = ini_ok();
     if (error != 0) {
         result = ini_failed(INI_REASON_WRITE_FAILED, error);
+    } else if (!ini_still_there(folder.get(), place.name, old)) {
+        // Exactly the file that the save reached is replaced.
+        result = ini_failed(INI_REASON_FILE_CHANGED, 0);
+    } else if (renameat(folder.get(), temp, folder.get(), place.name) == 0) {
+        // Synced already, the file has nothing left for its close to
+        // report; the lock goes with it, once the temporary name is gone.
+        fd.reset();
+        error = ini_sync_folder(folder.get());
+        return error == 0 ? ini_ok() : ini_failed(INI_REASON_WRITE_FAILED, error);
+    } else if (errno == EBUSY || errno == EXDEV) {
+        // A file mounted on its own can only be written over.
+        ini_drop_temp(folder.get(), temp, &fd);
+        return ini_in_place(path, content);
     } else {
-        // Exactly the file that the open reached is replaced.
-        struct stat now;
-        if (fstatat(folder.get(), place.name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != old.st_dev ||
-            now.st_ino != old.st_ino) {
-            result = ini_failed(INI_REASON_FILE_CHANGED, 0);
-        } else if (renameat(folder.get(), temp, folder.get(), place.name) == 0) {
-            error = ini_sync_folder(folder.get());
-            return error == 0 ? ini_ok() : ini_failed(INI_REASON_WRITE_FAILED, error);
-        } else if (errno == EBUSY || errno == EXDEV) {
-            // A file mounted on its own can only be written over.
-            unlinkat(folder.get(), temp, 0);
-            return ini_in_place(path, content, false);
-        } else {
-            result = ini_failed(INI_REASON_WRITE_FAILED, errno);
-        }
+        result = ini_failed(INI_REASON_WRITE_FAILED, errno);
     }
-    if (temp[0] != '\0') {
-        unlinkat(folder.get(), temp, 0);
-    }
+    ini_drop_temp(folder.get(), temp, &fd);
     return result;
 }
 
@@ -369,41 +500,67 @@ IniSystemResult ini_create(const char* path, const IniContent& content)
     if (folder.get() < 0) {
         return ini_failed(errno == ENOENT ? INI_REASON_FILE_NOT_FOUND : INI_REASON_CANNOT_WRITE, errno);
     }
+    ini_remove_leftovers(folder.get());
     // As a new file the process would make by itself: 0666 less its umask,
     // which the kernel takes off an unnamed file's mode too.
-    int fd = openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    bool unnamed = fd >= 0;
-    if (!unnamed) {
-        if (!ini_no_unnamed_files(errno)) {
-            return ini_failed(errno == EACCES || errno == EPERM || errno == EROFS ? INI_REASON_CANNOT_WRITE
-                                                                                  : INI_REASON_WRITE_FAILED,
-                              errno);
-        }
-        fd = openat(folder.get(), place.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0) {
-            return ini_failed(INI_REASON_CANNOT_WRITE, errno);
-        }
+    char temp[32];
+    IniFd file(ini_open_temp(folder.get(), ini_names_descriptors(folder.get()), temp, sizeof temp, 0666));
+    if (file.get() < 0) {
+        return ini_failed(errno == EACCES || errno == EPERM || errno == EROFS ? INI_REASON_CANNOT_WRITE
+                                                                              : INI_REASON_WRITE_FAILED,
+                          errno);
     }
-    IniFd file(fd);
     int error = ini_write_synced(file.get(), content);
-    if (error == 0 && unnamed) {
-        error = ini_name_temp(file.get(), folder.get(), place.name);
-    }
-    int closing = file.close_now();
     if (error == 0) {
-        error = closing;
+        error = temp[0] == '\0' ? ini_name_temp(file.get(), folder.get(), place.name)
+                                : ini_move_new(folder.get(), temp, place.name);
     }
     if (error != 0) {
-        // An unnamed file vanishes by itself, and a name that another
-        // process took meanwhile is not ours; a named one is not left
-        // half-written.
-        if (!unnamed) {
-            unlinkat(folder.get(), place.name, 0);
-        }
+        // A name that another process took meanwhile is not ours.
+        ini_drop_temp(folder.get(), temp, &file);
         return ini_failed(INI_REASON_WRITE_FAILED, error);
     }
+    file.reset();
     error = ini_sync_folder(folder.get());
     return error == 0 ? ini_ok() : ini_failed(INI_REASON_WRITE_FAILED, error);
+}
+
+// Where the chain of symbolic links that begins at `path` ends, at a name
+// that holds nothing, into `end`: the file that an open through the links
+// would make.
+IniSystemResult ini_link_end(const char* path, char* end, std::size_t size)
+{
+    std::size_t length = std::strlen(path);
+    if (length >= size) {
+        return ini_failed(INI_REASON_CANNOT_WRITE, ENAMETOOLONG);
+    }
+    std::memcpy(end, path, length + 1);
+    // The kernel's own limit on the links it follows in one open.
+    for (int hop = 0; hop < 40; ++hop) {
+        char link[PATH_MAX];
+        ssize_t got = readlink(end, link, sizeof link);
+        if (got < 0) {
+            // No link any more: another process changed it meanwhile.
+            return errno == EINVAL || errno == ENOENT ? ini_failed(INI_REASON_FILE_CHANGED, 0)
+                                                      : ini_failed(INI_REASON_CANNOT_WRITE, errno);
+        }
+        // A relative link is read from the link's own folder.
+        const char* slash = std::strrchr(end, '/');
+        std::size_t kept = link[0] == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash - end) + 1;
+        if (static_cast<std::size_t>(got) >= sizeof link || kept + static_cast<std::size_t>(got) >= size) {
+            return ini_failed(INI_REASON_CANNOT_WRITE, ENAMETOOLONG);
+        }
+        std::memcpy(end + kept, link, static_cast<std::size_t>(got));
+        end[kept + static_cast<std::size_t>(got)] = '\0';
+        struct stat status;
+        if (lstat(end, &status) != 0) {
+            return errno == ENOENT ? ini_ok() : ini_failed(INI_REASON_CANNOT_WRITE, errno);
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            return ini_failed(INI_REASON_FILE_CHANGED, 0);
+        }
+    }
+    return ini_failed(INI_REASON_CANNOT_WRITE, ELOOP);
 }
 
 } // namespace
@@ -448,11 +605,13 @@ IniSystemResult ini_file_replace(const char* path, const IniContent& content)
             return ini_failed(INI_REASON_CANNOT_WRITE, errno);
         }
         struct stat link;
-        if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
-            // A link to nothing: writing through it makes the file it names.
-            return ini_in_place(path, content, true);
+        if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) {
+            return ini_create(path, content);
         }
-        return ini_create(path, content);
+        // A link to nothing: the file it names is made, as any new file.
+        char end[PATH_MAX];
+        IniSystemResult found = ini_link_end(path, end, sizeof end);
+        return found.reason != INI_REASON_NONE ? found : ini_create(end, content);
     }
     struct stat old;
     if (fstat(reached.get(), &old) != 0) {
@@ -462,18 +621,27 @@ IniSystemResult ini_file_replace(const char* path, const IniContent& content)
         return ini_failed(INI_REASON_IS_FOLDER, EISDIR);
     }
     if (!S_ISREG(old.st_mode)) {
-        return ini_in_place(path, content, false);
+        return ini_in_place(path, content);
     }
+    // Without /proc the file is found again by its name, as the kernel
+    // follows it, and no unnamed file can be named.
     char real[PATH_MAX];
-    if (!ini_path_of(reached.get(), real, sizeof real)) {
-        return ini_failed(INI_REASON_CANNOT_WRITE, ENOENT);
+    bool unnamed = ini_path_of(reached.get(), real, sizeof real);
+    if (!unnamed && realpath(path, real) == nullptr) {
+        return ini_failed(INI_REASON_CANNOT_WRITE, errno);
+    }
+    // A file that another saver put in its place since the open (which the
+    // kernel names as deleted) is not the one reached.
+    struct stat named;
+    if (stat(real, &named) != 0 || !ini_same_file(named, old)) {
+        return ini_failed(INI_REASON_FILE_CHANGED, 0);
     }
     // Asked of the kernel rather than tried: an open for writing would tell
     // watchers of a finished write before there is one.
     if (faccessat(AT_FDCWD, real, W_OK, AT_EACCESS) != 0) {
         return ini_failed(INI_REASON_CANNOT_WRITE, errno);
     }
-    return ini_replace(real, old, content);
+    return ini_replace(real, old, content, unnamed);
 }
 
 void* ini_huge_block(std::size_t size)

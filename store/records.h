@@ -54,8 +54,9 @@ struct IniStoreRecord {
     IniIndex sections;
     IniChunks chunks; // where its sections and entries live
     IniError error;
-    // The last load opened its file and failed part-way: saving the store
-    // over that file would cut it to the lines before the failing one.
+    // The last load of a file failed other than by its absence: saving the
+    // store over that file would cut it to the lines before the failing
+    // one, or, where it could not be opened, replace it all.
     bool partial;
     char fileName[INI_FIELD_SIZE]; // remembered by the last load; empty if none
     // How the file was read (INI_READ_ options, 0 for the strict format),

@@ -16,6 +16,8 @@
 #  include <fcntl.h>
 #  include <grp.h>
 #  include <pwd.h>
+#  include <sched.h>
+#  include <sys/file.h>
 #  include <sys/inotify.h>
 #  include <sys/mount.h>
 #  include <sys/resource.h>
@@ -165,6 +167,76 @@ TEST_F(Save, SaveAfterAFailedLoadDoesNotCutTheFile)
     ASSERT_EQ(ini_load(dir.file("absent.ini").c_str()), 0);
     EXPECT_EQ(ini_save(), 1);
     EXPECT_EQ(read_bytes(dir.file("absent.ini")), std::string(""));
+}
+
+// A load that could not open a file that is there (no descriptor left, no
+// permission to read it) holds none of it: a save would replace it all.
+TEST_F(Save, SaveAfterALoadThatCouldNotOpenTheFileIsRefused)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "descriptor limits and write-only files are POSIX's";
+#else
+    struct UnopenedCase {
+        const char* name;
+        mode_t mode;
+        std::function<bool()> refuse; // in the child, before the load; false: cannot be done here
+        std::function<void()> restore;
+        int systemError;
+    };
+    const UnopenedCase cases[] = {
+        {"no descriptor left", 0644,
+         [] {
+             // The next descriptor would pass the limit.
+             int next = dup(0);
+             close(next);
+             rlimit limit{};
+             getrlimit(RLIMIT_NOFILE, &limit);
+             limit.rlim_cur = static_cast<rlim_t>(next);
+             return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+         },
+         [] {
+             rlimit limit{};
+             getrlimit(RLIMIT_NOFILE, &limit);
+             limit.rlim_cur = limit.rlim_max;
+             setrlimit(RLIMIT_NOFILE, &limit);
+         },
+         EMFILE},
+        {"written but not read", 0222, [] { return become_nobody(); }, [] {}, EACCES},
+    };
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    for (const UnopenedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("there.ini");
+        const std::string bytes = "[A]\na=1\nb=2\n";
+        write_bytes(path, bytes);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        int status = in_child([&] {
+            if (!c.refuse()) {
+                return 2;
+            }
+            int loaded = ini_load(path.c_str());
+            int reason = ini_last_error_reason();
+            int error = ini_last_error_errno();
+            c.restore();
+            if (loaded != 0 || reason != INI_REASON_CANNOT_OPEN || error != c.systemError) {
+                return 3;
+            }
+            if (ini_set_value("New", "k", "v") != 1 || ini_save() != 0 ||
+                ini_last_error_reason() != INI_REASON_PARTIAL_STORE) {
+                return 4;
+            }
+            ini_close_and_save();
+            return ini_last_error_reason() == INI_REASON_PARTIAL_STORE ? 0 : 5;
+        });
+        if (status == 2) {
+            GTEST_SKIP() << kNoNobody;
+        }
+        EXPECT_EQ(status, 0) << "3: the load did not fail as meant; 4, 5: the save was not refused";
+        chmod(path.c_str(), 0644);
+        EXPECT_EQ(read_bytes(path), bytes);
+        EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"there.ini"});
+    }
+#endif
 }
 
 // Where the folder takes no new file, the file is written in place, but
@@ -352,6 +424,261 @@ TEST_F(Save, KilledSavesLeaveNoPartialFile)
 #endif
 }
 
+#ifndef _WIN32
+// A store of `entries` entries, large enough that a save takes a while.
+void fill_store(int entries)
+{
+    ini_create_store();
+    for (int i = 0; i < entries; ++i) {
+        ini_add_entry(("S" + std::to_string(i % 10)).c_str(), std::to_string(i).c_str(), "value", "");
+    }
+}
+
+// Starts `save` in a child and kills it after a pseudo-random pause drawn
+// from `seed`, of up to `most` microseconds.
+void kill_during(const std::function<void()>& save, unsigned* seed, unsigned most)
+{
+    pid_t saver = fork();
+    if (saver == 0) {
+        save();
+        _exit(0);
+    }
+    *seed = *seed * 1103515245u + 12345u;
+    usleep((*seed >> 8) % most);
+    kill(saver, SIGKILL);
+    waitpid(saver, nullptr, 0);
+}
+
+// Leaves /proc, in a mount namespace of the process's own: to be called in
+// a child. False where no such namespace can be made.
+bool leave_proc()
+{
+    // Private first: an unmount must not reach the mounts outside.
+    return unshare(CLONE_NEWNS) == 0 && mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           umount2("/proc", MNT_DETACH) == 0 && access("/proc/self/fd", F_OK) != 0;
+}
+
+const char* const kNoNamespace = "cannot make a mount namespace without /proc here (needs root)";
+
+// A name that a save gives its temporary files.
+std::string temp_name(char letter) { return ".inifile-" + std::string(12, letter); }
+#endif
+
+// A save takes the temporary files that killed saves left in the folder
+// away, and only those: a live saver holds its file's lock.
+TEST_F(Save, NextSaveRemovesTemporariesWhoseSaverIsGone)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows deletes a temporary file whose saver ended, but in the instant before the replace; no "
+                    "lock tells a later save about one left then";
+#else
+    const std::string path = dir.file("app.ini");
+    write_bytes(path, "[Old]\n");
+    write_bytes(dir.file(temp_name('a')), "[Left]\n");   // its saver is gone
+    write_bytes(dir.file(temp_name('b')), "[Held]\n");   // its saver lives
+    write_bytes(dir.file(temp_name('c')), "");           // its saver was killed before it wrote
+    write_bytes(dir.file(".inifile-short"), "[Mine]\n"); // not a name that a save makes
+    write_bytes(dir.file(temp_name('d') + "x"), "[Mine]\n");
+    int held = open(dir.file(temp_name('b')).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    ini_create_store();
+    ini_add_section("New", "");
+    ASSERT_EQ(ini_write_file(path.c_str()), 1);
+    std::vector<std::string> names = folder_names(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".inifile-bbbbbbbbbbbb", ".inifile-ddddddddddddx", ".inifile-short",
+                                               "app.ini"}));
+    close(held);
+    // A new file's save clears the folder as well.
+    ASSERT_EQ(ini_write_file(dir.file("other.ini").c_str()), 1);
+    EXPECT_FALSE(read_bytes(dir.file(temp_name('b'))).has_value());
+#endif
+}
+
+// However many saves were killed, one more save leaves only the file.
+TEST_F(Save, KilledSavesLeaveNothingAfterTheNextSave)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "a kill at any moment needs fork and SIGKILL";
+#else
+    const std::string path = dir.file("killed.ini");
+    fill_store(3000);
+    const std::string written = dump_store();
+    // What the folder holds after 40 kills, of new files and of
+    // replacements, and one more save.
+    auto kills_then_save = [&](unsigned seed) {
+        for (int kill = 0; kill < 40; ++kill) {
+            kill_during(
+                [&] {
+                    for (;;) {
+                        ini_write_file(path.c_str());
+                    }
+                },
+                &seed, 20000);
+            if (kill % 4 == 3) {
+                std::remove(path.c_str());
+            }
+        }
+        return ini_write_file(path.c_str()) == 1 ? folder_names(dir.path()) : std::vector<std::string>{};
+    };
+    const std::vector<std::string> onlyTheFile{"killed.ini"};
+    EXPECT_EQ(kills_then_save(54321), onlyTheFile);
+    ASSERT_EQ(ini_load(path.c_str()), 1);
+    EXPECT_EQ(dump_store(), written);
+
+    // Without /proc a temporary file has its name from the start, so that
+    // a kill leaves one far more often.
+    fill_store(3000);
+    int status = in_child([&] { return leave_proc() ? (kills_then_save(98765) == onlyTheFile ? 0 : 1) : 2; });
+    if (status == 2) {
+        GTEST_SKIP() << kNoNamespace;
+    }
+    EXPECT_EQ(status, 0) << "without /proc, a file was left beside it";
+    ASSERT_EQ(ini_load(path.c_str()), 1);
+    EXPECT_EQ(dump_store(), written);
+#endif
+}
+
+// Savers of one file at once: each that loses the race is told that the
+// file changed under it, never that it may not be written.
+TEST_F(Save, ConcurrentSaversThatLoseAreToldTheFileChanged)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the savers are forked processes";
+#else
+    const std::string path = dir.file("shared.ini");
+    write_bytes(path, "[Old]\n");
+    std::vector<pid_t> savers;
+    for (int saver = 0; saver < 8; ++saver) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int wrong = 0;
+            for (int i = 0; i < 500; ++i) {
+                ini_create_store();
+                ini_add_entry("S", "k", std::to_string(saver * 1000 + i).c_str(), "");
+                wrong += ini_write_file(path.c_str()) == 0 && ini_last_error_reason() != INI_REASON_FILE_CHANGED;
+            }
+            _exit(wrong < 100 ? wrong : 100);
+        }
+        savers.push_back(pid);
+    }
+    for (pid_t pid : savers) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failures with another reason than INI_REASON_FILE_CHANGED";
+    }
+    EXPECT_EQ(ini_load(path.c_str()), 1);
+    EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"shared.ini"});
+#endif
+}
+
+// A symbolic link to nothing makes the file it names the way any new file
+// is made: it appears there only complete, and a full disk leaves nothing.
+TEST_F(Save, LinkToNothingMakesItsFileOnlyComplete)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
+    const std::string full = dir.file("full");
+    make_folder(full);
+    if (mount("inifile-test", full.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a small memory file system here (needs root)";
+    }
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{full};
+    // A chain of two links, the first one relative to its folder.
+    const std::string link = dir.file("app.ini");
+    const std::string target = full + "/app.ini";
+    ASSERT_EQ(symlink("hop.ini", link.c_str()), 0);
+    ASSERT_EQ(symlink("full/app.ini", dir.file("hop.ini").c_str()), 0);
+    // The file system filled to its last byte.
+    {
+        int filler = open((full + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(filler, 0);
+        const std::string block(4096, 'x');
+        while (write(filler, block.data(), block.size()) > 0) {
+        }
+        while (write(filler, "x", 1) > 0) {
+        }
+        close(filler);
+    }
+    fill_store(1000);
+    EXPECT_EQ(ini_write_file(link.c_str()), 0);
+    EXPECT_EQ(ini_last_error_reason(), INI_REASON_WRITE_FAILED);
+    EXPECT_EQ(ini_last_error_errno(), ENOSPC);
+    EXPECT_EQ(folder_names(full), std::vector<std::string>{"filler"});
+    ASSERT_EQ(std::remove((full + "/filler").c_str()), 0);
+
+    const std::string written = dump_store();
+    unsigned seed = 777;
+    for (int kill = 0; kill < 30; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        std::remove(target.c_str());
+        kill_during([&] { ini_write_file(link.c_str()); }, &seed, 3000);
+        for (const std::string& name : folder_names(full)) {
+            ASSERT_EQ(ini_load((full + "/" + name).c_str()), 1) << name;
+            EXPECT_EQ(dump_store(), written);
+        }
+        fill_store(1000);
+    }
+    std::remove(target.c_str());
+    ASSERT_EQ(ini_write_file(link.c_str()), 1);
+    EXPECT_EQ(folder_names(full), std::vector<std::string>{"app.ini"});
+    ASSERT_EQ(ini_load(link.c_str()), 1);
+    EXPECT_EQ(dump_store(), written);
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link was replaced";
+#endif
+}
+
+// Without /proc (a container or chroot may have none) a save names its
+// temporary file from the start and renames it, with the same promises.
+TEST_F(Save, SavesWorkWithoutProc)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "/proc is Linux's";
+#else
+    const std::string path = dir.file("old.ini");
+    write_bytes(path, "[Old]\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("made.ini", dir.file("link.ini").c_str()), 0);
+    ino_t before = inode_of(path);
+    ini_create_store();
+    ini_add_section("New", "");
+    int status = in_child([&] {
+        if (!leave_proc()) {
+            return 2;
+        }
+        if (ini_write_file(path.c_str()) != 1) {
+            return 10 + ini_last_error_reason();
+        }
+        if (ini_write_file(dir.file("new.ini").c_str()) != 1 || ini_write_file(dir.file("link.ini").c_str()) != 1) {
+            return 50 + ini_last_error_reason();
+        }
+        return 0;
+    });
+    if (status == 2) {
+        GTEST_SKIP() << kNoNamespace;
+    }
+    ASSERT_EQ(status, 0) << "10 + the reason of the replace, 50 + that of a new file";
+    EXPECT_EQ(read_bytes(path), std::string("[New]\r\n"));
+    EXPECT_NE(inode_of(path), before) << "written in place";
+    struct stat old;
+    ASSERT_EQ(stat(path.c_str(), &old), 0);
+    EXPECT_EQ(old.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_bytes(dir.file("new.ini")), std::string("[New]\r\n"));
+    EXPECT_EQ(read_bytes(dir.file("made.ini")), std::string("[New]\r\n"));
+    std::vector<std::string> names = folder_names(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link.ini", "made.ini", "new.ini", "old.ini"}));
+#endif
+}
+
 TEST_F(Save, HardLinkKeepsTheOldContent)
 {
     const std::string path = dir.file("a.ini");
@@ -431,6 +758,52 @@ TEST_F(Save, AccessControlListAndExtendedAttributesAreKept)
         EXPECT_EQ(std::string(value, 4), "test");
     }
     EXPECT_EQ(read_bytes(path), std::string("[New]\r\n"));
+#endif
+}
+
+// A folder's default access control list is for files made there, not for
+// a replacement: the file keeps exactly the list it had, or none.
+TEST_F(Save, FolderDefaultAccessControlListGivesNoAccess)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << kNoOwners;
+#else
+    if (!has_tool("setfacl") || !has_tool("getfacl") ||
+        std::system(("setfacl -d -m u:nobody:rw " + dir.path() + " 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "setfacl is missing or this file system keeps no access control lists";
+    }
+    const struct {
+        const char* name;
+        const char* acl; // given to the old file, or null for none
+    } cases[] = {{"no list, as the mode", nullptr}, {"its own list", "u:daemon:r"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("shared.ini");
+        std::remove(path.c_str());
+        write_bytes(path, "[Old]\n");
+        // Written before the folder's list came, as a file that another
+        // program made: the folder's list is removed from this one.
+        ASSERT_EQ(std::system(("setfacl -b " + path).c_str()), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0660), 0);
+        if (c.acl != nullptr) {
+            ASSERT_EQ(std::system(("setfacl -m " + std::string(c.acl) + " " + path).c_str()), 0);
+        }
+        struct stat old;
+        ASSERT_EQ(stat(path.c_str(), &old), 0);
+        const std::string before = dir.file("acl.before");
+        ASSERT_EQ(std::system(("getfacl -cp " + path + " >" + before + " 2>/dev/null").c_str()), 0);
+        ini_create_store();
+        ini_add_section("New", "");
+        ASSERT_EQ(ini_write_file(path.c_str()), 1);
+        ASSERT_EQ(std::system(("getfacl -cp " + path + " >" + before + ".after 2>/dev/null").c_str()), 0);
+        EXPECT_EQ(read_bytes(before + ".after"), read_bytes(before));
+        struct stat status;
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, old.st_mode & 07777);
+        EXPECT_EQ(getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0, c.acl != nullptr);
+        std::remove(before.c_str());
+        std::remove((before + ".after").c_str());
+    }
 #endif
 }
 

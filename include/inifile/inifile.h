@@ -400,22 +400,36 @@ INIFILE_API int ini_store_remove_section(IniStore* store, const char* name);
  *     by the round-trip rule.
  *   - An existing regular file is replaced by rename: the new content is
  *     written to an unnamed file in the same folder (or, where the system
- *     has none, a new file under an unpredictable name there), synced, named
- *     and renamed over the old one, and then the folder is synced. A reader
- *     sees the old content or the new, never a mix, a crash or a full disk
- *     leaves the old file or the new one whole, and a save that returned 1
- *     survives a power cut. Two savers at once leave one complete version.
- *     With an unnamed file, only a kill in the instant between naming it and
- *     renaming it leaves anything behind: that complete file, beside the old
- *     one under its temporary name (".inifile-" and 12 letters or digits).
- *     Where the system has no unnamed files, a kill during the write leaves
- *     the partial temporary file under that name.
+ *     has none or /proc is not mounted, a new file under an unpredictable
+ *     name there), synced, named and renamed over the old one, and then the
+ *     folder is synced. A reader sees the old content or the new, never a
+ *     mix, a crash or a full disk leaves the old file or the new one whole,
+ *     and a save that returned 1 survives a power cut. Two savers at once
+ *     leave one complete version; a saver that loses the race fails with
+ *     INI_REASON_FILE_CHANGED.
  *   - A new file appears under its name only complete and synced; if another
  *     process made that name meanwhile, the save fails and leaves it alone.
+ *     Through a symbolic link to nothing, the file that the link names is
+ *     made so, and the link stays.
+ *   - A killed save may leave its temporary file beside the file, under its
+ *     temporary name (".inifile-" and 12 letters or digits): with an unnamed
+ *     file, only a kill in the instant between naming it and renaming it
+ *     does, and that file is complete; with a named one, a kill at any
+ *     moment of the write. Each saver holds a lock (flock) on its temporary
+ *     file for as long as it uses it, and every save first removes the
+ *     temporary files in its folder whose lock it can take, as their savers
+ *     are gone: after kills, the next save of any file in that folder
+ *     leaves nothing behind. Where the file system takes no locks, no
+ *     temporary file is removed.
  *   - The replacement keeps the old file's owner, group, permission bits,
- *     access control list and extended attributes. Where it could not carry
- *     all of them (an unprivileged process saving another user's file, say),
- *     the file is written in place instead, so that no access widens.
+ *     access control list and extended attributes. Its access control list
+ *     is exactly the old file's, or none where the old file had none,
+ *     whatever default list the folder gives new files. Where it could not
+ *     carry all of them (an unprivileged process saving another user's file,
+ *     say), the file is written in place instead, so that no access widens.
+ *     Extended attributes that the process cannot see are not carried, as it
+ *     cannot know they are there: those of the "trusted" namespace, for a
+ *     process without the privilege to administer the system.
  *   - A file that the process may not write is refused (INI_REASON_CANNOT_WRITE).
  *   - A symbolic link is followed only as the system follows it for this
  *     process's own open (a link that the system's link protection refuses
@@ -432,8 +446,9 @@ INIFILE_API int ini_store_remove_section(IniStore* store, const char* name);
  *     length and synced. An in-place write is safe against a full disk, not
  *     against a crash or a concurrent reader or writer, which may see a cut
  *     or mixed file.
- *   - The library takes no locks: a program whose processes save one file
- *     at once and must lose no change takes its own.
+ *   - The library locks only its own temporary files, never the file saved:
+ *     a program whose processes save one file at once and must lose no
+ *     change takes its own lock.
  *   - Every descriptor is opened close-on-exec.
  *
  * On Windows the same promises hold in the system's own terms:
@@ -443,8 +458,10 @@ INIFILE_API int ini_store_remove_section(IniStore* store, const char* name);
  *     access rights and attributes; the temporary file is removed on any
  *     failure. Until it is complete the system deletes it if the process
  *     ends, so that a kill leaves it behind only in the instant between its
- *     completion and the replace, and then whole. A new file is made the same way and moved to its name only
- *     if no other file took it meanwhile.
+ *     completion and the replace, and then whole. No later save removes such
+ *     a file there: the lock that tells a killed saver's file from a live
+ *     one's is Linux's. A new file is made the same way and moved to its
+ *     name only if no other file took it meanwhile.
  *   - A file with the read-only attribute, one the process may not write,
  *     and one that another program holds open without sharing it with
  *     writers are refused before anything is made (INI_REASON_CANNOT_WRITE).
@@ -458,9 +475,11 @@ INIFILE_API int ini_store_write_file(const IniStore* store, const char* fileName
  * When that load opened its file and failed part-way, the store holds only
  * part of the file: the save is refused, returning 0 with INI_ERROR_OPEN and
  * INI_REASON_PARTIAL_STORE (`ini_store_write_file` with the name still
- * writes). A load that failed because the file did not exist lets a save
- * create it. After `ini_store_load_buffer`: 0 with INI_ERROR_OPEN and
- * INI_REASON_NO_FILE_NAME. */
+ * writes). A load that could not open a file that is there (no descriptor
+ * left, a file the process may write but not read) holds none of it, and its
+ * save is refused the same way. Only a load that failed because the file did
+ * not exist (INI_REASON_FILE_NOT_FOUND) lets a save create it. After
+ * `ini_store_load_buffer`: 0 with INI_ERROR_OPEN and INI_REASON_NO_FILE_NAME. */
 INIFILE_API int ini_store_save(IniStore* store);
 
 /* Writes the store's canonical form, as `ini_store_write_file` would write
