@@ -435,18 +435,24 @@ int reloads(const char* file, bool tuned, bool legacy)
     struct rusage before {
     }, first{}, last{};
     getrusage(RUSAGE_SELF, &before);
+    double t0 = bench_now_ns();
     if (load() != 1) {
         return 1;
     }
+    double t1 = bench_now_ns();
     getrusage(RUSAGE_SELF, &first);
+    std::vector<double> times;
     for (int i = 1; i < 20; ++i) {
+        double t = bench_now_ns();
         if (load() != 1) {
             return 1;
         }
+        times.push_back(bench_now_ns() - t);
     }
     getrusage(RUSAGE_SELF, &last);
-    std::printf("%ld %ld %ld %ld %ld\n", before.ru_maxrss, first.ru_maxrss, last.ru_maxrss,
-                first.ru_minflt - before.ru_minflt, last.ru_minflt - first.ru_minflt);
+    std::printf("%ld %ld %ld %ld %ld %.0f %.0f\n", before.ru_maxrss, first.ru_maxrss, last.ru_maxrss,
+                first.ru_minflt - before.ru_minflt, last.ru_minflt - first.ru_minflt, t1 - t0,
+                bench_figure(times).median);
     ini_store_free(store);
     ini_close(0);
     return 0;
@@ -458,9 +464,10 @@ void reload_table(const std::string& self, const std::string& folder)
 {
     std::printf("20 loads of one file into one store in a fresh process: peak resident size after the first\n"
                 "load and after the 20th (KiB, the process's own before the first: base), and the page faults\n"
-                "of the first load and of the 19 after it; \"ini_load\": the default store, made anew each load\n");
-    std::printf("  %-8s %-9s %-9s %8s %9s %9s %7s %12s %12s\n", "shape", "heap", "call", "base", "first", "20th",
-                "ratio", "faults 1st", "faults 2-20");
+                "of the first load and of the 19 after it, the first load's time and the median of the 19 after;\n"
+                "\"ini_load\": the default store, made anew each load\n");
+    std::printf("  %-8s %-9s %-9s %8s %9s %9s %7s %12s %12s %10s %10s\n", "shape", "heap", "call", "base", "first",
+                "20th", "ratio", "faults 1st", "faults 2-20", "1st load", "2-20 med");
     for (const Shape& shape : bench_shapes()) {
         std::string in = folder + "/" + shape.name + ".ini";
         write_file(in, bench_make_file(shape));
@@ -469,15 +476,17 @@ void reload_table(const std::string& self, const std::string& folder)
                 std::string command = self + " --reloads " + in + " " + heap + " " + call;
                 std::FILE* pipe = popen(command.c_str(), "r");
                 long base = 0, first = 0, last = 0, faultsFirst = 0, faultsAfter = 0;
-                bool read = pipe != nullptr && std::fscanf(pipe, "%ld %ld %ld %ld %ld", &base, &first, &last,
-                                                           &faultsFirst, &faultsAfter) == 5;
+                double timeFirst = 0, timeAfter = 0;
+                bool read = pipe != nullptr && std::fscanf(pipe, "%ld %ld %ld %ld %ld %lf %lf", &base, &first, &last,
+                                                           &faultsFirst, &faultsAfter, &timeFirst, &timeAfter) == 7;
                 if (pipe == nullptr || pclose(pipe) != 0 || !read) {
                     std::fprintf(stderr, "reloads of %s failed\n", in.c_str());
                     std::exit(1);
                 }
-                std::printf("  %-8s %-9s %-9s %8ld %9ld %9ld %6.2fx %12ld %12ld\n", shape.name.c_str(), heap, call,
-                            base, first, last, static_cast<double>(last) / static_cast<double>(first), faultsFirst,
-                            faultsAfter);
+                std::printf("  %-8s %-9s %-9s %8ld %9ld %9ld %6.2fx %12ld %12ld %7.2f ms %7.2f ms\n",
+                            shape.name.c_str(), heap, call, base, first, last,
+                            static_cast<double>(last) / static_cast<double>(first), faultsFirst, faultsAfter,
+                            timeFirst / 1e6, timeAfter / 1e6);
             }
         }
     }
