@@ -37,23 +37,29 @@
 #  define INI_WITH_MEMCHECK 0
 #endif
 
-static bool ini_detect_valgrind()
+// Whether valgrind's memcheck runs the program: only it answers a request
+// for the validity bits of a byte, which other tools (callgrind, counting
+// the instructions of the allocator that ships) leave at 0.
+static bool ini_detect_memcheck()
 {
 #if INI_WITH_MEMCHECK
-    return RUNNING_ON_VALGRIND != 0;
+    char probe = 0;
+    char bits = 0;
+    return VALGRIND_GET_VBITS(&probe, &bits, 1) == 1;
 #else
     return false;
 #endif
 }
 
 // Set as the program starts, before any thread.
-static const bool ini_under_valgrind = ini_detect_valgrind();
+static const bool ini_under_valgrind = ini_detect_memcheck();
 
 // The gap behind each record where a checker watches: a multiple of the
 // alignment of every record, and wider than the granule AddressSanitizer
 // closes (8 bytes).
 static const std::size_t INI_CHECKED_GAP = 16;
 static const std::size_t ini_gap = INI_UNDER_ASAN != 0 || ini_under_valgrind ? INI_CHECKED_GAP : 0;
+static const bool ini_checked = ini_gap != 0;
 
 bool ini_records_one_by_one = false;
 
@@ -80,8 +86,8 @@ static char* ini_records_of(IniChunk* chunk)
 
 static char* ini_end_of(IniChunk* chunk) { return reinterpret_cast<char*>(chunk) + chunk->size; }
 
-// The checkers' view, in four steps. Valgrind's pool is named by the
-// store's chunks, which never move.
+// The checkers' view, in four steps, each called only where a checker
+// watches. Valgrind's pool is named by the store's chunks, which never move.
 
 // No record holds these bytes: closed.
 static void ini_mark_unused(void* bytes, std::size_t size)
@@ -100,9 +106,7 @@ static void ini_mark_unused(void* bytes, std::size_t size)
 
 static void ini_mark_taken(IniChunks* chunks, IniRecordKind kind, void* record, std::size_t size)
 {
-    if (ini_gap != 0) {
-        chunks->sizes[kind] = size;
-    }
+    chunks->sizes[kind] = size;
 #if INI_UNDER_ASAN
     ASAN_UNPOISON_MEMORY_REGION(record, size);
 #endif
@@ -210,7 +214,9 @@ void* ini_chunks_take(IniChunks* chunks, IniRecordKind kind, std::size_t size)
     }
     void* record = chunks->free[kind];
     if (record != nullptr) {
-        ini_open_link(record);
+        if (ini_checked) {
+            ini_open_link(record);
+        }
         chunks->free[kind] = *static_cast<void**>(record);
     } else {
         // A record with its layout behind it is not a multiple of its own
@@ -222,7 +228,9 @@ void* ini_chunks_take(IniChunks* chunks, IniRecordKind kind, std::size_t size)
         record = chunks->next;
         chunks->next += room;
     }
-    ini_mark_taken(chunks, kind, record, size);
+    if (ini_checked) {
+        ini_mark_taken(chunks, kind, record, size);
+    }
     return record;
 }
 
@@ -234,7 +242,9 @@ void ini_chunks_give(IniChunks* chunks, IniRecordKind kind, void* record)
     }
     *static_cast<void**>(record) = chunks->free[kind];
     chunks->free[kind] = record;
-    ini_mark_given(chunks, kind, record);
+    if (ini_checked) {
+        ini_mark_given(chunks, kind, record);
+    }
 }
 
 bool ini_chunks_one_by_one() { return ini_records_one_by_one; }
@@ -246,7 +256,7 @@ void ini_chunks_reuse(IniChunks* chunks)
         return;
     }
     ini_end_pool(chunks, true);
-    if (ini_gap != 0) {
+    if (ini_checked) {
         for (IniChunk* chunk = chunks->first; chunk != nullptr; chunk = chunk->next) {
             ini_mark_unused(ini_records_of(chunk), static_cast<std::size_t>(ini_end_of(chunk) - ini_records_of(chunk)));
         }

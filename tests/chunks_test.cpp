@@ -131,7 +131,10 @@ bool checked()
 #if INI_TEST_ASAN
     return true;
 #elif INI_TEST_MEMCHECK
-    return RUNNING_ON_VALGRIND != 0;
+    // Only memcheck answers for validity bits; other tools leave 0.
+    char probe = 0;
+    char bits = 0;
+    return VALGRIND_GET_VBITS(&probe, &bits, 1) == 1;
 #else
     return false;
 #endif
