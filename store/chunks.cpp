@@ -249,6 +249,8 @@ void ini_chunks_give(IniChunks* chunks, IniRecordKind kind, void* record)
 
 bool ini_chunks_one_by_one() { return ini_records_one_by_one; }
 
+bool ini_chunks_watched() { return ini_checked; }
+
 void ini_chunks_reuse(IniChunks* chunks)
 {
     std::fill(std::begin(chunks->free), std::end(chunks->free), nullptr);

@@ -51,6 +51,11 @@ void ini_chunks_reuse(IniChunks* chunks);
 // empty and may be taken from again.
 void ini_chunks_release(IniChunks* chunks);
 
+// Whether AddressSanitizer or valgrind's memcheck watches the chunks: then
+// every byte no record holds is closed to the program, a gap behind each
+// record included.
+bool ini_chunks_watched();
+
 // Tests of the allocator's failures count allocations a record at a time:
 // they set this, and every record is then an allocation of its own. Read
 // once per record.

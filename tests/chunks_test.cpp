@@ -10,6 +10,7 @@
 
 #include <inifile/inifile.h>
 
+#include "store/chunks.h"
 #include "store/records.h"
 #include "support.h"
 
@@ -126,26 +127,15 @@ bool closed(const void* p)
 #endif
 }
 
-bool checked()
-{
-#if INI_TEST_ASAN
-    return true;
-#elif INI_TEST_MEMCHECK
-    // Only memcheck answers for validity bits; other tools leave 0.
-    char probe = 0;
-    char bits = 0;
-    return VALGRIND_GET_VBITS(&probe, &bits, 1) == 1;
-#else
-    return false;
-#endif
-}
-
 const char* after(const void* record, std::size_t size) { return static_cast<const char*>(record) + size; }
 
 TEST(CheckedBuild, BytesBeyondEveryRecordAreClosed)
 {
-    if (!checked()) {
-        GTEST_SKIP() << "neither AddressSanitizer nor valgrind watches this run";
+#if INI_TEST_ASAN
+    ASSERT_TRUE(ini_chunks_watched());
+#endif
+    if (!ini_chunks_watched()) {
+        GTEST_SKIP() << "neither AddressSanitizer nor valgrind's memcheck watches this run";
     }
     TempDir dir;
     const std::string big = dir.file("big.ini");
