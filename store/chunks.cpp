@@ -86,7 +86,7 @@ static char* ini_records_of(IniChunk* chunk)
 
 static char* ini_end_of(IniChunk* chunk) { return reinterpret_cast<char*>(chunk) + chunk->size; }
 
-// The checkers' view, in four steps, each called only where a checker
+// The checkers' view, step by step, each called only where a checker
 // watches. Valgrind's pool is named by the store's chunks, which never move.
 
 // No record holds these bytes: closed.
@@ -203,7 +203,9 @@ static bool ini_next_chunk(IniChunks* chunks, std::size_t size)
     (chunks->current != nullptr ? chunks->current->next : chunks->first) = chunk;
     chunks->total += chunkSize;
     ini_enter(chunks, chunk);
-    ini_mark_unused(chunks->next, static_cast<std::size_t>(chunks->end - chunks->next));
+    if (ini_checked) {
+        ini_mark_unused(chunks->next, static_cast<std::size_t>(chunks->end - chunks->next));
+    }
     return static_cast<std::size_t>(chunks->end - chunks->next) >= size;
 }
 
