@@ -212,8 +212,9 @@ INIFILE_API void ini_store_free(IniStore* store);
  * the failing line stay in the store. The file is never written. A null
  * store returns 0 and records nothing. The memory of the records it empties
  * stays with the store and holds the records read, so that loading the same
- * store again takes no more memory than the largest load before it; pointers
- * into the store from before the load are invalid. */
+ * store again takes no new memory for its records until a file needs more
+ * than every one before it; pointers into the store from before the load
+ * are invalid. */
 INIFILE_API int ini_store_load(IniStore* store, const char* fileName);
 
 /* As `ini_store_load`, from `size` bytes at `data`, by exactly the rules of a
