@@ -116,7 +116,7 @@ void ini_store_empty(IniStoreRecord* store)
             ini_index_drop(&ini_record_of(section)->entries);
         }
     }
-    ini_chunks_release(&store->chunks);
+    ini_chunks_reuse(&store->chunks);
     root.lastSection = nullptr;
     root.closingComment[0] = '\0';
     ini_index_drop(&store->sections);
@@ -130,6 +130,7 @@ void ini_store_free(IniStore* store)
 {
     if (store != nullptr) {
         ini_store_empty(ini_record_of(store));
+        ini_chunks_release(&ini_record_of(store)->chunks);
         std::free(ini_record_of(store));
     }
 }

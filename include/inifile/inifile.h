@@ -198,8 +198,8 @@ INIFILE_API const char* ini_reason_text(int reason);
 INIFILE_API IniStore* ini_store_new(void);
 
 /* Frees every record of `store` (the sections in list order, each after its
- * entries) and the store itself. Null: no-op. Pointers into it are invalid
- * afterwards. */
+ * entries), the memory its loads kept, and the store itself. Null: no-op.
+ * Pointers into it are invalid afterwards. */
 INIFILE_API void ini_store_free(IniStore* store);
 
 /* Empties `store`, remembers `fileName` for `ini_store_save`, and reads the
@@ -210,7 +210,11 @@ INIFILE_API void ini_store_free(IniStore* store);
  * INI_TEXT_MAX characters (then the name remembered is empty, so that no
  * save can go to a cut name). The sections and entries of the lines before
  * the failing line stay in the store. The file is never written. A null
- * store returns 0 and records nothing. */
+ * store returns 0 and records nothing. The memory of the records it empties
+ * stays with the store and holds the records read, so that loading the same
+ * store again takes no new memory for its records until a file needs more
+ * than every one before it; pointers into the store from before the load
+ * are invalid. */
 INIFILE_API int ini_store_load(IniStore* store, const char* fileName);
 
 /* As `ini_store_load`, from `size` bytes at `data`, by exactly the rules of a
