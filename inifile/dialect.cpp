@@ -41,7 +41,6 @@ struct IniDialect {
     IniSection* section;     // the section of the last header, or null
     IniEntry* entry;         // the last assignment while lines may continue it, or null
     std::size_t entryIndent; // its indentation
-    bool entryRepeated;      // it repeated a key: its lines are not the entry's own
     std::size_t blockStart;  // where the lines since the last header or assignment begin
     IniCommentBlock comment; // the comment lines among them
     bool commentFull;        // a comment line did not fit and the block is kept whole
@@ -85,10 +84,8 @@ int ini_continue_value(IniDialect* d, IniSpan text, std::size_t lineEnd)
     entry->value[length] = '\n';
     std::memcpy(entry->value + length + 1, text.text, text.length);
     entry->value[length + 1 + text.length] = '\0';
-    if (!d->entryRepeated) {
-        IniLayout* layout = ini_record_of(entry)->layout;
-        layout->lineLength = ini_offset(lineEnd - layout->lineStart);
-    }
+    IniLayout* layout = ini_record_of(entry)->layout;
+    layout->lineLength = ini_offset(lineEnd - layout->lineStart);
     d->blockStart = lineEnd;
     return 0;
 }
@@ -138,23 +135,18 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
             // The section of that name is the global keys', which has no header.
             return INI_REASON_NO_SECTION;
         }
-        IniSection* found = ini_lookup_section(d->store, name);
-        IniLayout kept = found != nullptr ? *ini_record_of(found)->layout : IniLayout{};
         IniLayout placed{};
         IniSpan comment = ini_take_block(d, &placed, lineStart, lineEnd);
-        d->section = ini_put_section(d->store, name, comment);
+        // A repeated header heads another block of the section, which keeps
+        // the comment of its first; the lines above it stay in the file.
+        d->section = ini_lookup_section(d->store, name);
         if (d->section == nullptr) {
-            return INI_REASON_NO_MEMORY;
+            d->section = ini_put_section(d->store, name, comment);
         }
-        IniLayout* own = ini_record_of(d->section)->layout;
-        if (found != nullptr) {
-            // A repeated header: the section stays where it first stood, and
-            // takes the comment of the last.
-            *own = kept;
-            own->commentChanged = true;
-            d->store->merged = true;
-        } else {
-            *own = placed;
+        if (d->section == nullptr ||
+            !ini_add_header(d->store, IniHeader{d->section, placed.blockStart, placed.blockLength, placed.lineStart,
+                                                placed.lineLength})) {
+            return INI_REASON_NO_MEMORY;
         }
         return 0;
     }
@@ -165,18 +157,17 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
         return INI_REASON_NO_EQUALS;
     }
     if (d->section == nullptr && ini_has(*d, INI_READ_GLOBAL_KEYS) && d->store->store.firstSection == nullptr) {
+        // It stands under no header line: its block and line are empty.
         d->section = ini_put_section(d->store, IniSpan{"", 0}, IniSpan{"", 0});
-        if (d->section == nullptr) {
+        std::uint32_t at = ini_offset(d->blockStart);
+        if (d->section == nullptr || !ini_add_header(d->store, IniHeader{d->section, at, 0, at, 0})) {
             return INI_REASON_NO_MEMORY;
         }
-        // It stands in no header: its block and line are empty.
-        *ini_record_of(d->section)->layout =
-            IniLayout{ini_offset(d->blockStart), 0, ini_offset(d->blockStart), 0, false, false};
     }
     if (d->section == nullptr || (d->section->name[0] == '\0' && d->section != d->store->store.firstSection)) {
         return INI_REASON_NO_SECTION;
     }
-    if (d->section->name[0] == '\0' && ini_record_of(d->section)->layout->lineLength != 0) {
+    if (d->section->name[0] == '\0' && d->store->headers[d->store->headerCount - 1].lineLength != 0) {
         return INI_REASON_NO_SECTION; // under a header "[]"
     }
     IniSpan key{content.text, static_cast<std::size_t>(equals - content.text)};
@@ -185,24 +176,22 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
         key = ini_trimmed(key);
         value = ini_trimmed(value);
     }
-    IniEntry* found = ini_lookup_entry(d->section, key);
     IniLayout placed{};
     IniSpan comment = ini_take_block(d, &placed, lineStart, lineEnd);
-    IniEntry* entry = ini_put_entry(d->store, d->section, key, value, &comment);
+    // Every assignment is an entry of its own, a repeated key too.
+    IniEntry* entry = ini_append_entry(d->store, d->section, key, value, comment, true);
     if (entry == nullptr) {
         return INI_REASON_NO_MEMORY;
     }
     IniLayout* layout = ini_record_of(entry)->layout;
-    if (found == nullptr) {
-        *layout = placed;
-    } else {
-        layout->valueChanged = true; // its value now comes from another line
-        d->store->merged = true;
-    }
-    // Lines indented deeper continue it, a repeated key as any other.
+    layout->blockStart = placed.blockStart;
+    layout->blockLength = placed.blockLength;
+    layout->lineStart = placed.lineStart;
+    layout->lineLength = placed.lineLength;
+    layout->header = d->store->headerCount - 1;
+    // Lines indented deeper continue it.
     d->entry = entry;
     d->entryIndent = lead;
-    d->entryRepeated = found != nullptr;
     return 0;
 }
 
@@ -216,14 +205,12 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store)
     d.section = nullptr;
     d.entry = nullptr;
     d.entryIndent = 0;
-    d.entryRepeated = false;
     d.comment.length = 0;
     d.comment.text[0] = '\0';
     d.commentFull = false;
 
     std::size_t start = 0;
     store->byteOrderMark = false;
-    store->merged = false;
     if ((d.options & INI_READ_BOM) != 0 && store->textLength >= 3 &&
         std::memcmp(store->text, INI_BYTE_ORDER_MARK, 3) == 0) {
         store->byteOrderMark = true;

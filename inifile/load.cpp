@@ -24,7 +24,6 @@ void ini_begin_load(IniStoreRecord* store, unsigned options = 0)
     // A store read with options but from no file writes LF, as most files do.
     store->lineEndLf = true;
     store->byteOrderMark = false;
-    store->merged = false;
     store->changed = true; // nothing loaded yet: what is added is written anew
     ini_clear_error(&store->error);
     store->error.line = 0;
@@ -229,7 +228,7 @@ int ini_load_with(const char* fileName, unsigned options)
     ini_keep_name(&name, fileName);
     ini_default_error()->line = 0;
     ini_create_store();
-    IniStoreRecord* store = ini_default_store();
+    IniStoreRecord* store = ini_default_record();
     return store != nullptr ? ini_load_named(store, name.span, options) : 0;
 }
 
@@ -240,14 +239,14 @@ int ini_load_buffer(const char* data, size_t size)
     ini_default_error()->line = 0;
     // The bytes may lie in the store that is about to be released.
     char* copy = nullptr;
-    const char* bytes = ini_outside(ini_default_store(), data, size, &copy);
+    const char* bytes = ini_outside(ini_default_record(), data, size, &copy);
     if (bytes == nullptr && data != nullptr) {
         ini_fail(ini_default_error(), INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return 0;
     }
     data = bytes;
     ini_create_store();
-    IniStoreRecord* store = ini_default_store();
+    IniStoreRecord* store = ini_default_record();
     int loaded = store != nullptr ? ini_load_bytes(store, data, size, 0) : 0;
     std::free(copy);
     return loaded;

@@ -152,7 +152,7 @@ int ini_parse_file(const char* fileName)
     IniError* error = ini_default_error();
     ini_clear_error(error);
     error->line = 0;
-    IniStoreRecord* store = ini_default_store();
+    IniStoreRecord* store = ini_default_record();
     if (store == nullptr || fileName == nullptr) {
         return 0;
     }

@@ -20,9 +20,11 @@ int ini_refuse_set(IniError* error, int reason, IniSpan section, IniSpan key)
     return 0;
 }
 
-} // namespace
-
-int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value)
+// A set or an added value of `key` in `section`: checked as the writer
+// would write it, then stored by `store` (with the section, which is added
+// when absent). Returns 1 when stored; 0 and changes nothing when refused.
+template <typename Store>
+int ini_change_value(IniStore* store, const char* section, const char* key, const char* value, Store put)
 {
     if (store == nullptr) {
         return 0;
@@ -55,15 +57,55 @@ int ini_store_set_value(IniStore* store, const char* section, const char* key, c
     if (broken == 0) {
         broken = ini_rule_entry_with(keyText, valueText, options);
     }
+    IniSpan name{sectionName, s.length};
+    IniSpan keySpan{keyText, k.length};
+    IniSpan valueSpan{valueText, v.length};
+    if (broken == 0) {
+        broken = put.check(record, ini_lookup_entry(ini_lookup_section(record, name), keySpan));
+    }
     if (broken != 0) {
         return ini_refuse_set(&record->error, broken, s, k);
     }
     IniError kept = record->error;
-    IniSection* home = ini_section_for(record, IniSpan{sectionName, s.length});
+    IniSection* home = ini_section_for(record, name);
     if (home == nullptr) {
         return 0;
     }
     record->error = kept;
-    IniEntry* entry = ini_put_entry(record, home, IniSpan{keyText, k.length}, IniSpan{valueText, v.length}, nullptr);
-    return entry != nullptr ? 1 : 0;
+    return put.store(record, home, keySpan, valueSpan) != nullptr ? 1 : 0;
+}
+
+// A set replaces the one value a key has.
+struct IniSetValue {
+    static int check(const IniStoreRecord*, const IniEntry* entry) { return ini_several_values(entry); }
+    static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
+    {
+        return ini_put_entry(record, home, key, value, nullptr);
+    }
+};
+
+// An added value stands after the key's last; the strict format holds a
+// key once.
+struct IniAddValue {
+    static int check(const IniStoreRecord* record, const IniEntry* entry)
+    {
+        return record->options == 0 && entry != nullptr ? INI_REASON_SEVERAL_VALUES : 0;
+    }
+    static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
+    {
+        return record->options == 0 ? ini_put_entry(record, home, key, value, nullptr)
+                                    : ini_append_entry(record, home, key, value, IniSpan{"", 0}, false);
+    }
+};
+
+} // namespace
+
+int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value)
+{
+    return ini_change_value(store, section, key, value, IniSetValue{});
+}
+
+int ini_store_add_value(IniStore* store, const char* section, const char* key, const char* value)
+{
+    return ini_change_value(store, section, key, value, IniAddValue{});
 }

@@ -118,18 +118,18 @@ size_t ini_store_format(const IniStore* store, char* buffer, size_t size)
 
 int ini_write_file(const char* fileName)
 {
-    IniStoreRecord* store = ini_default_store();
+    IniStoreRecord* store = ini_default_record();
     return store != nullptr ? ini_store_write_file(&store->store, fileName) : 0;
 }
 
 int ini_save(void)
 {
-    IniStoreRecord* store = ini_default_store();
+    IniStoreRecord* store = ini_default_record();
     return store != nullptr ? ini_store_save(&store->store) : 0;
 }
 
 size_t ini_format(char* buffer, size_t size)
 {
-    IniStoreRecord* store = ini_default_store();
+    IniStoreRecord* store = ini_default_record();
     return ini_store_format(store != nullptr ? &store->store : nullptr, buffer, size);
 }

@@ -17,14 +17,14 @@ IniDefault ini_default;
 
 } // namespace
 
-IniStoreRecord* ini_default_store()
+IniStoreRecord* ini_default_record()
 {
     return ini_default.store != nullptr ? ini_record_of(ini_default.store) : nullptr;
 }
 
 IniError* ini_default_error()
 {
-    IniStoreRecord* store = ini_default_store();
+    IniStoreRecord* store = ini_default_record();
     return store != nullptr ? &store->error : &ini_default.error;
 }
 
@@ -51,6 +51,8 @@ void ini_create_store(void)
 }
 
 const IniStore* ini_get_store(void) { return ini_default.store; }
+
+IniStore* ini_default_store(void) { return ini_default.store; }
 
 const char* ini_last_error(void) { return ini_default_error()->message; }
 int ini_last_error_line(void) { return ini_default_error()->line; }

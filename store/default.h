@@ -7,7 +7,7 @@
 #include "store/records.h"
 
 // The current default store, or null.
-IniStoreRecord* ini_default_store();
+IniStoreRecord* ini_default_record();
 
 // The last error of the default store: the current store's own, or, while
 // there is none, the one that the last store left (or that the failure to

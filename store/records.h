@@ -33,8 +33,31 @@ struct IniLayout {
     std::uint32_t blockLength;
     std::uint32_t lineStart; // its header, or its assignment with any continuation lines
     std::uint32_t lineLength;
+    // An entry: the header it stands under, as an index of the store's
+    // headers. A section: its first header and its last. INI_NO_HEADER
+    // for a record that no header of the file holds.
+    std::uint32_t header;
+    std::uint32_t lastHeader;
     bool commentChanged; // its comment was replaced since
     bool valueChanged;   // its value was replaced since
+    bool several;        // an entry: an earlier assignment of its key stands before it
+};
+
+// The index of no header: a section added since the load, and its entries.
+constexpr std::uint32_t INI_NO_HEADER = UINT32_MAX;
+
+// The largest file a store read with options holds: the layout keeps its
+// offsets in 32 bits, which is a quarter of a record's size at 64.
+constexpr std::size_t INI_LAYOUT_TEXT_MAX = UINT32_MAX;
+
+// One header line of the file, in file order: a section that the file
+// heads twice has two. The section is null once it is removed.
+struct IniHeader {
+    IniSection* section;
+    std::uint32_t blockStart; // the comment and blank lines above it
+    std::uint32_t blockLength;
+    std::uint32_t lineStart; // the header line; empty for the global keys, which have none
+    std::uint32_t lineLength;
 };
 
 struct IniSectionRecord {
@@ -67,9 +90,11 @@ struct IniStoreRecord {
     std::size_t textLength;
     bool lineEndLf;
     bool byteOrderMark;
-    // The file repeated a header or a key, which the store merged: its
-    // records no longer stand in the file's order, and are written anew.
-    bool merged;
+    // Every header of the file in file order, each section's entries
+    // standing under the header they stood under.
+    IniHeader* headers;
+    std::uint32_t headerCount;
+    std::uint32_t headerRoom;
     // A record was added, changed or removed since the load: until then the
     // file's own bytes are what a save writes.
     bool changed;

@@ -71,7 +71,7 @@ static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
         return nullptr;
     }
     IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
-    *layout = IniLayout{0, 0, 0, 0, false, false};
+    *layout = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false};
     return layout;
 }
 
@@ -121,7 +121,11 @@ void ini_store_empty(IniStoreRecord* store)
     std::free(store->text);
     store->text = nullptr;
     store->textLength = 0;
-    store->closing = IniLayout{0, 0, 0, 0, false, false};
+    store->closing = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false};
+    std::free(store->headers);
+    store->headers = nullptr;
+    store->headerCount = 0;
+    store->headerRoom = 0;
 }
 
 void ini_store_free(IniStore* store)
@@ -240,9 +244,85 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     ini_store_comment(entry->comment, comment != nullptr ? *comment : IniSpan{"", 0});
     ini_copy_span(entry->key, key);
     ini_copy_span(entry->value, value);
+    if (record->layout != nullptr) {
+        // A new key goes after the last entry of its section's last block.
+        record->layout->header = home->layout->lastHeader;
+    }
     ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
     ini_index_add(&home->entries, entry, hash);
     return entry;
+}
+
+IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, IniSpan comment,
+                           bool atEnd)
+{
+    IniSectionRecord* home = ini_record_of(section);
+    std::uint32_t hash = ini_hash(key, home->anyCase);
+    IniEntry* last = ini_lookup_entry(section, key, hash);
+    IniRecordKind kind = ini_entry_kind(store);
+    IniEntryRecord* record = nullptr;
+    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount, home->anyCase)) {
+        record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
+    }
+    if (record == nullptr) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return nullptr;
+    }
+    store->changed = true;
+    record->layout = ini_layout_behind(record, kind);
+    IniEntry* entry = &record->entry;
+    ini_store_comment(entry->comment, comment);
+    ini_copy_span(entry->key, key);
+    ini_copy_span(entry->value, value);
+    record->layout->several = last != nullptr;
+    if (last == nullptr || atEnd) {
+        record->layout->header = home->layout->lastHeader;
+        entry->next = nullptr;
+        ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
+        if (last == nullptr) {
+            ini_index_add(&home->entries, entry, hash);
+        } else {
+            ini_index_replace(home->entries, last, entry, hash);
+        }
+        return entry;
+    }
+    // Right after the key's last assignment, under the same header.
+    record->layout->header = ini_record_of(last)->layout->header;
+    entry->next = last->next;
+    last->next = entry;
+    if (section->lastEntry == last) {
+        section->lastEntry = entry;
+    }
+    section->entryCount++;
+    ini_index_replace(home->entries, last, entry, hash);
+    return entry;
+}
+
+bool ini_add_header(IniStoreRecord* store, const IniHeader& header)
+{
+    if (store->headerCount == store->headerRoom) {
+        std::uint32_t room = store->headerRoom == 0 ? 16 : store->headerRoom * 2;
+        void* larger = std::realloc(store->headers, room * sizeof(IniHeader));
+        if (larger == nullptr) {
+            ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+            return false;
+        }
+        store->headers = static_cast<IniHeader*>(larger);
+        store->headerRoom = room;
+    }
+    IniLayout* layout = ini_record_of(header.section)->layout;
+    if (layout->header == INI_NO_HEADER) {
+        layout->header = store->headerCount;
+    }
+    layout->lastHeader = store->headerCount;
+    store->headers[store->headerCount++] = header;
+    return true;
+}
+
+int ini_several_values(const IniEntry* entry)
+{
+    const IniLayout* layout = entry != nullptr ? ini_record_of(entry)->layout : nullptr;
+    return layout != nullptr && layout->several ? INI_REASON_SEVERAL_VALUES : 0;
 }
 
 IniSection* ini_store_find_section(IniStore* store, const char* name)
@@ -283,6 +363,12 @@ void ini_store_add_entry(IniStore* store, const char* section, const char* key, 
         return;
     }
     IniStoreRecord* record = ini_record_of(store);
+    if (ini_several_values(ini_lookup_entry(ini_lookup_section(record, s), k)) != 0) {
+        ini_fail(&record->error, record->error.message, INI_REASON_SEVERAL_VALUES, 0);
+        ini_copy_span(record->error.section, s);
+        ini_copy_span(record->error.key, k);
+        return;
+    }
     IniSection* home = ini_section_for(record, s);
     if (home != nullptr) {
         ini_put_entry(record, home, k, v, &c);
@@ -307,13 +393,37 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
     if (entry == nullptr) {
         return 0;
     }
-    // The key may be the entry's own: hash it before the entry goes.
+    // The key may be an entry's own: copied and hashed before any goes.
+    char name[INI_FIELD_SIZE];
+    ini_copy_span(name, k);
+    k.text = name;
     IniSectionRecord* record = ini_record_of(home);
     ini_index_forget(&record->entries, entry, ini_hash(k, record->anyCase));
-    ini_unlink(home->firstEntry, home->lastEntry, home->entryCount, entry);
     IniStoreRecord* owner = ini_record_of(store);
-    ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
+    if (ini_several_values(entry) == 0) {
+        ini_unlink(home->firstEntry, home->lastEntry, home->entryCount, entry);
+        ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
+    } else {
+        // Every assignment of the key goes, in one walk.
+        IniEntry* before = nullptr;
+        for (IniEntry* e = home->firstEntry; e != nullptr;) {
+            IniEntry* next = e->next;
+            if (ini_field_is(e->key, k, record->anyCase)) {
+                (before == nullptr ? home->firstEntry : before->next) = next;
+                home->entryCount--;
+                ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(e));
+            } else {
+                before = e;
+            }
+            e = next;
+        }
+        home->lastEntry = before;
+    }
     owner->changed = true;
+    // The global keys have no header: without an entry they are no longer in the file.
+    if (home->firstEntry == nullptr && home->name[0] == '\0' && (owner->options & INI_READ_GLOBAL_KEYS) != 0) {
+        ini_store_remove_section(store, "");
+    }
     return 1;
 }
 
@@ -325,6 +435,14 @@ int ini_store_remove_section(IniStore* store, const char* name)
         return 0;
     }
     IniStoreRecord* record = ini_record_of(store);
+    // Every header of the section goes with it.
+    if (const IniLayout* layout = ini_record_of(section)->layout) {
+        for (std::uint32_t h = layout->header; h != INI_NO_HEADER && h <= layout->lastHeader; ++h) {
+            if (record->headers[h].section == section) {
+                record->headers[h].section = nullptr;
+            }
+        }
+    }
     ini_index_forget(&record->sections, section, ini_hash(n, ini_any_case(record)));
     ini_unlink(store->firstSection, store->lastSection, store->sectionCount, section);
     ini_free_section(record, section);

@@ -122,10 +122,9 @@ TEST(DialectFiles, RealLookingFileRoundTrips)
     ini_store_free(store);
 }
 
-// A file that repeats a key (as systemd units do) comes back as it was while
-// nothing changed; once something did, it is written anew in plain lines,
-// which read back to the same store.
-TEST(DialectFiles, RepeatedKeysComeBackUnchangedOrWrittenAnew)
+// A file that repeats a key (as systemd units do) keeps every assignment
+// where it stands, also once something else changed.
+TEST(DialectFiles, RepeatedKeysStayWhereTheyStand)
 {
     const std::string file = "[Service]\nExecStart=\nExecStart=/bin/run --now\n\n[Install]\nWantedBy = multi-user\n";
     IniStore* store = ini_store_new();
@@ -134,7 +133,7 @@ TEST(DialectFiles, RepeatedKeysComeBackUnchangedOrWrittenAnew)
     EXPECT_EQ(formatted(store), file);
     ASSERT_EQ(ini_store_set_value(store, "Install", "Alias", "run"), 1);
     std::string written = formatted(store);
-    EXPECT_EQ(written, "[Service]\nExecStart=/bin/run --now\n[Install]\nWantedBy=multi-user\nAlias=run\n");
+    EXPECT_EQ(written, file + "Alias = run\n");
     std::string before = dump_store(store);
     ASSERT_EQ(ini_store_load_buffer_with(store, written.data(), written.size(), INI_READ_COMMON), 1);
     EXPECT_EQ(dump_store(store), before);

@@ -183,6 +183,7 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_FILE_CHANGED 26       /* the file was replaced while it was saved */
 #define INI_REASON_EDGE_BLANK 27         /* a name, key or value begins or ends with a blank that the options trim */
 #define INI_REASON_KEY_EQUALS 28         /* a key holds "=" where the options split at the first */
+#define INI_REASON_SEVERAL_VALUES 29     /* the key has several assignments, which one value cannot replace */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -228,20 +229,39 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * NUL byte, a line that is no comment, header or assignment, and a header
  * without "]" fail with their reason and line.
  *
+ * Repeats, in a store read with any option: every header and every
+ * assignment is kept where it stands. The store holds one section per name,
+ * in the order of its first header and with that header's comment, and in
+ * it every assignment of that name in file order, each its own entry (a
+ * walker sees both "Environment=" lines of a unit). A lookup
+ * (`ini_store_value`, the typed reads, `ini_find_entry`) gives a key's last
+ * assignment. A set of a key that has several assignments, and an add of
+ * such a key, is refused with INI_REASON_SEVERAL_VALUES, changing nothing
+ * (`ini_store_add_value` adds one more, `ini_store_remove_entry` removes
+ * them all); a removal of the last global key (INI_READ_GLOBAL_KEYS) also
+ * removes the section named "", which has no header to stand in.
+ *
  * What a store read with options is written back as: a file loaded with
  * options and saved without a change is written back byte for byte. A
  * change touches only its own lines: a value set is rewritten in its line's
  * layout (indent, key, blanks around "=", what follows the value); an entry
- * added goes after the last entry of its section, in that entry's layout; a
- * removal takes the record's own lines and the comment and blank lines above
- * it; a comment replaced is written as its lines. Lines written anew end as
- * the file's first line ended (LF or CR LF; LF for a file without one). A
- * section or key that the file held twice is written once, as the strict
- * writer does. The round-trip rule above holds as the options read: with
+ * added goes after the last entry of its section's last block, in the
+ * layout of the section's last entry; an added value goes right after its
+ * key's last assignment; a removal takes the record's own lines and the
+ * comment and blank lines above it (for a section, above each of its
+ * headers); a comment replaced is written as its lines. Lines written anew
+ * end as the file's first line ended (LF or CR LF; LF for a file without
+ * one). Each header and each assignment is written under the header it
+ * stood under. Where a change would make a line read as the continuation of
+ * the value before it (INI_READ_CONTINUATION), the new line is indented as
+ * deep as the header after it, and a header or assignment that a removal
+ * leaves after a shallower assignment is written anew, unindented. The
+ * round-trip rule above holds as the options read: with
  * INI_READ_FIRST_EQUALS a key may not hold "=" and a value may; with
  * INI_READ_TRIM or INI_READ_INDENTED a name, key or value may not begin (and
- * with INI_READ_TRIM not end) with a blank (INI_REASON_EDGE_BLANK); with
- * INI_READ_CONTINUATION a value may hold LF, written as continuation lines;
+ * with INI_READ_TRIM not end, nor end its first line) with a blank
+ * (INI_REASON_EDGE_BLANK); with INI_READ_CONTINUATION a value may hold LF,
+ * written as continuation lines deeper than their entry's line;
  * with INI_READ_GLOBAL_KEYS the section with an empty name may hold entries
  * when it stands first. */
 #define INI_READ_BLANK_LINES 0x001u   /* empty lines and lines of blanks, kept with the next comment block */
@@ -295,6 +315,19 @@ INIFILE_API void ini_store_set_closing_comment(IniStore* store, const char* comm
 INIFILE_API int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value);
 INIFILE_API int ini_store_remove_entry(IniStore* store, const char* section, const char* key);
 INIFILE_API int ini_store_remove_section(IniStore* store, const char* name);
+
+/* Adds one more assignment of `key` with `value` to `section`, right after
+ * the key's last one, for the keys that a file holds several times (a
+ * unit's "ExecStart=", say); where the key is absent, adds its entry at the
+ * end of the section (and the section, at the end of the store, where that
+ * is absent too), as `ini_store_set_value` does. It is refused as that set
+ * is, changing nothing and setting the reason, the section and the key of
+ * the last error: a null text, a text that does not fit its field, one that
+ * the round-trip rule refuses, memory that ran out (INI_ERROR_NO_MEMORY).
+ * A store read without options (the strict format, which holds a key once)
+ * refuses a key it holds already with INI_REASON_SEVERAL_VALUES. Returns 1
+ * when added, 0 when refused or for a null store. */
+INIFILE_API int ini_store_add_value(IniStore* store, const char* section, const char* key, const char* value);
 
 /* As `ini_get_long`, `ini_get_double` and `ini_get_bool`, on `store`. */
 INIFILE_API long ini_store_get_long(const IniStore* store, const char* section, const char* key, long fallback);
@@ -401,6 +434,12 @@ INIFILE_API const char* ini_last_error_key(void);
  * the `ini_store_` calls, but not to `ini_store_free`. */
 INIFILE_API const IniStore* ini_get_store(void);
 
+/* The current default store, as `ini_get_store` gives it, for the
+ * `ini_store_` calls, which change it as they change any store (the calls
+ * without `store` in their name are no longer extended: new calls come in
+ * the store form). Not for `ini_store_free`; `ini_close` releases it. */
+INIFILE_API IniStore* ini_default_store(void);
+
 /* ---- Store operations ------------------------------------------------- */
 
 /* Makes a new, empty store the current one, releasing the records of the
@@ -435,7 +474,10 @@ INIFILE_API void ini_add_section(const char* name, const char* comment);
  * there, replaces its value and comment in place. A missing section is first
  * added as `ini_add_section(section, "")` does, which sets the last error to
  * null; adding into an existing section leaves the last error as it was.
- * A failed allocation sets INI_ERROR_NO_MEMORY and links nothing. */
+ * A failed allocation sets INI_ERROR_NO_MEMORY and links nothing. A key
+ * with several assignments (a store read with options) is refused: nothing
+ * changes but the reason INI_REASON_SEVERAL_VALUES, the section and the key
+ * of the last error. */
 INIFILE_API void ini_add_entry(const char* section, const char* key, const char* value, const char* comment);
 
 /* Sets the comment written after the last section ("" removes it), by the
@@ -447,16 +489,17 @@ INIFILE_API void ini_set_closing_comment(const char* comment);
  * when absent, or replaces only the value, keeping the entry's comment and
  * place. Returns 1 when stored. Returns 0 and changes nothing when refused:
  * no store, a null text, a text that does not fit its field
- * (INI_REASON_TEXT_TOO_LONG), one that the writer could not write so that it
+ * (INI_REASON_TEXT_TOO_LONG), a key with several assignments
+ * (INI_REASON_SEVERAL_VALUES), one that the writer could not write so that it
  * reads back (the round-trip rule above, with its reason), or memory ran
  * out (INI_ERROR_NO_MEMORY). A refusal sets only the reason, the section and
  * the key of the last error, but for a failed allocation. */
 INIFILE_API int ini_set_value(const char* section, const char* key, const char* value);
 
-/* Removes the entry `key` of `section`, or the section `name` with all its
- * entries, and frees them. Returns 1 when removed, 0 when absent (or no
- * store). The lists, counts and last pointers stay consistent; the other
- * records keep their order. Leaves the last error alone. */
+/* Removes the entry `key` of `section` (every assignment of it), or the
+ * section `name` with all its entries (and all its headers), and frees them. Returns 1 when removed, 0 when absent (or
+ * no store). The lists, counts and last pointers stay consistent; the other records keep their order. Leaves the last
+ * error alone. */
 INIFILE_API int ini_remove_entry(const char* section, const char* key);
 INIFILE_API int ini_remove_section(const char* name);
 
