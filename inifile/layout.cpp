@@ -279,11 +279,14 @@ bool ini_lines_fit(IniWriter* w, std::size_t prefix, const char* value, std::siz
 // the value as it was, the new value, then what followed the value on its
 // first line (the blanks before its line end, which the reader trims there
 // and would keep on a last continuation line), and its line end. A value
-// that went on over continuation lines is replaced to its last line.
-bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniLayout* layout)
+// that went on over continuation lines is replaced to its last line;
+// `unindented`, without the line's indentation.
+bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniLayout* layout, bool unindented)
 {
-    const char* raw = w->store->text + layout->lineStart;
-    std::size_t length = layout->lineLength;
+    const char* whole = w->store->text + layout->lineStart;
+    std::size_t drop = unindented ? ini_lead_of(whole, whole + layout->lineLength) : 0;
+    const char* raw = whole + drop;
+    std::size_t length = layout->lineLength - drop;
     IniModelLine line = ini_model_of(raw, length, w->options);
     std::size_t ending = ini_without_line_end(raw, length);
     std::size_t firstEnd =
@@ -325,6 +328,9 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniLayout* model, co
     if (least.leadLength > own && (w->open == INI_NOT_OPEN || least.leadLength <= w->open)) {
         indent = least.lead;
         own = least.leadLength;
+    }
+    if (w->open != INI_NOT_OPEN && own > w->open) {
+        own = w->open; // deeper, it would continue the value before it
     }
     // The blanks between an empty key and "=" would be its line's indent.
     std::size_t gap = entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.equals;
@@ -500,22 +506,20 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
         }
         bool loaded = own->lineLength > 0;
         // A line that now follows a shallower assignment would read as the
-        // continuation of its value: it is written anew, unindented.
+        // continuation of its value: it is written without its indentation.
         bool moved = loaded && ini_would_continue(*w, own->lineStart, own->lineLength);
         bool written = false;
-        if (loaded && !own->valueChanged && !moved) {
-            written = ini_put_raw(w, own->lineStart, own->lineLength);
-            w->open = ini_lead_of(store->text + own->lineStart, store->text + own->lineStart + own->lineLength);
+        if (loaded && !own->valueChanged) {
+            const char* line = store->text + own->lineStart;
+            std::uint32_t drop = moved ? static_cast<std::uint32_t>(ini_lead_of(line, line + own->lineLength)) : 0;
+            written = ini_put_raw(w, own->lineStart + drop, own->lineLength - drop);
+            w->open = ini_lead_of(line, line + own->lineLength) - drop;
         } else {
             int broken = ini_rule_entry_with(entry->key, entry->value, w->options);
             if (broken != 0) {
                 return broken;
             }
-            if (moved) {
-                written = ini_put_new(w, entry, nullptr, IniIndent{"", 0, 0});
-            } else {
-                written = loaded ? ini_put_changed(w, entry, own) : ini_put_new(w, entry, model, least);
-            }
+            written = loaded ? ini_put_changed(w, entry, own, moved) : ini_put_new(w, entry, model, least);
         }
         if (!written) {
             return w->broken;
@@ -531,6 +535,7 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
 int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h, const IniRuns& runs,
                          const IniEntry** failed)
 {
+    const IniStoreRecord* store = w->store;
     const IniSection* section = header.section;
     const IniLayout* layout = ini_record_of(section)->layout;
     // The section's comment is that of its first header.
@@ -539,17 +544,16 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
         return w->broken;
     }
     if (header.lineLength > 0) {
-        if (!ini_would_continue(*w, header.lineStart, header.lineLength)) {
-            if (!ini_put_raw(w, header.lineStart, header.lineLength)) {
-                return w->broken;
-            }
-            w->open = INI_NOT_OPEN;
-        } else {
-            int broken = ini_rule_section_with(section->name, w->options);
-            if (broken != 0 || !ini_put_header_anew(w, section)) {
-                return broken != 0 ? broken : w->broken;
-            }
+        // After a shallower assignment, without its indentation, which
+        // would make it that value's continuation.
+        const char* line = store->text + header.lineStart;
+        std::uint32_t drop = ini_would_continue(*w, header.lineStart, header.lineLength)
+                                 ? static_cast<std::uint32_t>(ini_lead_of(line, line + header.lineLength))
+                                 : 0;
+        if (!ini_put_raw(w, header.lineStart + drop, header.lineLength - drop)) {
+            return w->broken;
         }
+        w->open = INI_NOT_OPEN;
     }
     return ini_put_entries(w, section, runs.first != nullptr ? runs.first[h] : nullptr, h, failed);
 }

@@ -118,6 +118,8 @@ const EditCase kCases[] = {
      "[a]\n  k=v\n  [b]\nx=1\n"},
     {"a removal that leaves an indented header after an assignment", "[a]\nk=1\n[x]\n  [b]\ny=1\n", kCommon,
      REMOVE_SECTION, "x", "", "", 0, "[a]\nk=1\n[b]\ny=1\n"},
+    {"an edit that leaves an indented entry after a shallower one", "[a]\nk = 1\n# c\n  j = 2\n", kCommon, ADD_ENTRY,
+     "a", "j", "5", 0, "[a]\nk = 1\nj = 5\n"},
     {"an empty key under an aligned entry", "[s]\nk = v\n", kCommon, ADD_ENTRY, "s", "", "x", 0, "[s]\nk = v\n= x\n"},
     {"a value of lines on a line with blanks after its value", "[s]\nk = v  \n", kCommon, SET, "s", "k", "a\nb", 0,
      "[s]\nk = a  \n    b\n"},
