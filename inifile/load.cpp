@@ -56,6 +56,11 @@ IniParseResult ini_read_whole(IniStoreRecord* store, const char* fileName)
     std::size_t length = 0;
     IniSystemResult read{0, 0};
     for (;;) {
+        if (length > INI_LAYOUT_TEXT_MAX) {
+            std::free(text);
+            ini_file_close(fd);
+            return {INI_ERROR_LOAD, INI_REASON_FILE_TOO_LARGE, 0, 0, true};
+        }
         if (text != nullptr && length == capacity) {
             char* larger = static_cast<char*>(std::malloc(capacity * 2));
             if (larger != nullptr) {
@@ -146,6 +151,11 @@ int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size, un
     if (data == nullptr && size > 0) {
         ini_begin_load(store, options);
         ini_fail(&store->error, INI_ERROR_LOAD, INI_REASON_NULL_TEXT, 0);
+        return 0;
+    }
+    if ((options & INI_READ_ALL) != 0 && size > INI_LAYOUT_TEXT_MAX) {
+        ini_begin_load(store, options);
+        ini_fail(&store->error, INI_ERROR_LOAD, INI_REASON_FILE_TOO_LARGE, 0);
         return 0;
     }
     if ((options & INI_READ_ALL) != 0) {

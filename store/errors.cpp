@@ -54,6 +54,7 @@ const char* ini_reason_text(int reason)
         "a name, key or value begins or ends with a blank that the file's format leaves out",
         "a key holds \"=\", where the line would be split",
         "the key has several values, which one value cannot replace",
+        "a file read with options is larger than 4 GiB",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {
         return "";

@@ -47,7 +47,7 @@ struct IniLayout {
 constexpr std::uint32_t INI_NO_HEADER = UINT32_MAX;
 
 // The largest file a store read with options holds: the layout keeps its
-// offsets in 32 bits, which is a quarter of a record's size at 64.
+// offsets in 32 bits, half the room of 64 in every record.
 constexpr std::size_t INI_LAYOUT_TEXT_MAX = UINT32_MAX;
 
 // One header line of the file, in file order: a section that the file

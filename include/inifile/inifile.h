@@ -184,6 +184,7 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_EDGE_BLANK 27         /* a name, key or value begins or ends with a blank that the options trim */
 #define INI_REASON_KEY_EQUALS 28         /* a key holds "=" where the options split at the first */
 #define INI_REASON_SEVERAL_VALUES 29     /* the key has several assignments, which one value cannot replace */
+#define INI_REASON_FILE_TOO_LARGE 30     /* a file read with options is larger than 4 GiB (0xFFFFFFFF bytes) */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -227,7 +228,10 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * options it was loaded with, and its later adds, sets, finds and writes
  * follow them. Whatever the options, a line longer than 253 characters, a
  * NUL byte, a line that is no comment, header or assignment, and a header
- * without "]" fail with their reason and line.
+ * without "]" fail with their reason and line. A store read with options
+ * keeps the file's bytes, up to 0xFFFFFFFF of them: a larger file or buffer
+ * fails with INI_REASON_FILE_TOO_LARGE, a buffer before any of it is read
+ * (the strict format reads files of any size).
  *
  * Repeats, in a store read with any option: every header and every
  * assignment is kept where it stands. The store holds one section per name,
