@@ -39,8 +39,8 @@ private:
 
 const char* const kNames[] = {"s", "t", "S", "a b"};
 const char* const kKeys[] = {"k", "j", "K", "Environment", "x y"};
-const char* const kValues[] = {"1", "", "v w", "a=b", "/bin/run --now", "a\nb"};
-const char* const kEquals[] = {"=", " = ", "= ", " =", "   =  "};
+const char* const kValues[] = {"1", "", "v w", "a=b", "/bin/run --now", "a\nb", "a:b", "a\n\nb"};
+const char* const kEquals[] = {"=", " = ", "= ", " =", "   =  ", ":", ": ", " : "};
 const char* const kIndents[] = {"", " ", "  ", "    ", "\t"};
 const char* const kComments[] = {"# c", "; d", "#", "# [s]", "#k=v"};
 
@@ -128,18 +128,26 @@ std::vector<Line> make_file(Input& in, std::string* bytes)
             line.kind = CONTINUATION;
             line.key = key;
         } else if (what <= 5) {
+            // Only a comment at the line's start ends a value.
             line.text = indent + in.pick(kComments);
             line.kind = COMMENT;
-            open = SIZE_MAX;
+            open = indent.empty() ? SIZE_MAX : open;
         } else {
             line.text = in.byte() % 2 == 0 ? "" : indent;
             line.kind = BLANK;
-            open = SIZE_MAX;
         }
         lines.push_back(line);
         *bytes += line.text + (in.byte() % 4 == 0 ? "\r\n" : "\n");
     }
-    // Each comment or blank line belongs to the header or assignment below it.
+    // Blank and indented comment lines before a continuation line belong
+    // to the value; any other comment or blank line to the record below it.
+    for (std::size_t i = lines.size(); i-- > 1;) {
+        Line& before = lines[i - 1];
+        if (lines[i].kind == CONTINUATION && (before.kind == BLANK || before.kind == COMMENT)) {
+            before.kind = CONTINUATION;
+            before.key = lines[i].key;
+        }
+    }
     std::size_t owner = SIZE_MAX;
     for (std::size_t i = lines.size(); i-- > 0;) {
         if (lines[i].kind == COMMENT || lines[i].kind == BLANK) {

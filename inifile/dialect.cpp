@@ -41,6 +41,10 @@ struct IniDialect {
     IniSection* section;     // the section of the last header, or null
     IniEntry* entry;         // the last assignment while lines may continue it, or null
     std::size_t entryIndent; // its indentation
+    // Where the blank and indented comment lines since that entry's last
+    // line begin: they belong to its value if a deeper line follows them,
+    // else to the block of the next record. The file's length while none.
+    std::size_t pending;
     std::size_t blockStart;  // where the lines since the last header or assignment begin
     IniCommentBlock comment; // the comment lines among them
     bool commentFull;        // a comment line did not fit and the block is kept whole
@@ -90,6 +94,33 @@ int ini_continue_value(IniDialect* d, IniSpan text, std::size_t lineEnd)
     return 0;
 }
 
+// Settles the pending lines that end before `end`: into the value, a
+// blank line as an empty line of it and a comment line as no part of it,
+// or, `continued` false, into the block of the next record.
+int ini_settle_pending(IniDialect* d, std::size_t end, bool continued)
+{
+    if (d->pending >= end) {
+        return 0;
+    }
+    IniLineReader reader;
+    ini_lines_from_buffer(&reader, d->store->text + d->pending, end - d->pending);
+    d->pending = d->store->textLength;
+    IniSpan line{nullptr, 0};
+    while (ini_read_line(&reader, &line) == INI_LINE_READ) {
+        std::size_t indent = ini_leading_blanks(line);
+        if (indent < line.length && !continued &&
+            !ini_add_comment_line(d, IniSpan{line.text + indent, line.length - indent})) {
+            return INI_REASON_COMMENT_TOO_LONG;
+        }
+        if (indent == line.length && continued) {
+            if (int broken = ini_continue_value(d, IniSpan{"", 0}, end)) {
+                return broken;
+            }
+        }
+    }
+    return 0;
+}
+
 // Handles one line, at `lineStart` in the file and ending (its line end
 // included) at `lineEnd`; 0, or the INI_REASON_ of the rule it breaks.
 int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::size_t lineEnd)
@@ -97,8 +128,11 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
     std::size_t indent = ini_leading_blanks(line);
     const std::size_t lead = indent; // what a continuation line must pass, however the line reads
     bool blank = indent == line.length;
+    bool open = d->entry != nullptr && ini_has(*d, INI_READ_CONTINUATION);
     if (blank && ini_has(*d, INI_READ_BLANK_LINES)) {
-        d->entry = nullptr;
+        if (open && d->pending > lineStart) {
+            d->pending = lineStart;
+        }
         return 0;
     }
     if (blank) {
@@ -109,11 +143,22 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
     if (!indentKept) {
         indent = 0;
     }
-    if (content.text[0] == '#' || content.text[0] == ';') {
+    bool commentLine = content.text[0] == '#' || content.text[0] == ';';
+    if (commentLine && open && indent > 0) {
+        if (d->pending > lineStart) {
+            d->pending = lineStart;
+        }
+        return 0;
+    }
+    bool continues = open && !commentLine && indent > d->entryIndent;
+    if (int broken = ini_settle_pending(d, lineStart, continues)) {
+        return broken;
+    }
+    if (commentLine) {
         d->entry = nullptr;
         return ini_add_comment_line(d, content) ? 0 : INI_REASON_COMMENT_TOO_LONG;
     }
-    if (d->entry != nullptr && ini_has(*d, INI_READ_CONTINUATION) && indent > d->entryIndent) {
+    if (continues) {
         return ini_continue_value(d, content, lineEnd);
     }
     if (indent > 0 && !ini_has(*d, INI_READ_INDENTED)) {
@@ -150,9 +195,7 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
         }
         return 0;
     }
-    const char* equals = ini_has(*d, INI_READ_FIRST_EQUALS)
-                             ? static_cast<const char*>(std::memchr(content.text, '=', content.length))
-                             : ini_find_last_byte(content.text, '=', content.length);
+    const char* equals = ini_find_separator(content.text, content.length, d->options);
     if (equals == nullptr) {
         return INI_REASON_NO_EQUALS;
     }
@@ -197,6 +240,22 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
 
 } // namespace
 
+const char* ini_find_separator(const char* text, std::size_t length, unsigned options)
+{
+    const char* equals = (options & INI_READ_FIRST_EQUALS) != 0
+                             ? static_cast<const char*>(std::memchr(text, '=', length))
+                             : ini_find_last_byte(text, '=', length);
+    if ((options & INI_READ_COLON) != 0) {
+        // The first of "=" and ":" splits, as configparser reads them.
+        std::size_t before = equals != nullptr ? static_cast<std::size_t>(equals - text) : length;
+        const char* colon = static_cast<const char*>(std::memchr(text, ':', before));
+        if (colon != nullptr) {
+            return colon;
+        }
+    }
+    return equals;
+}
+
 IniParseResult ini_parse_dialect(IniStoreRecord* store)
 {
     IniDialect d;
@@ -205,6 +264,7 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store)
     d.section = nullptr;
     d.entry = nullptr;
     d.entryIndent = 0;
+    d.pending = store->textLength;
     d.comment.length = 0;
     d.comment.text[0] = '\0';
     d.commentFull = false;
@@ -240,6 +300,9 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store)
         if (reason != INI_REASON_NONE) {
             return ini_line_failed(reason, lineNumber);
         }
+    }
+    if (int broken = ini_settle_pending(&d, store->textLength, false)) {
+        return ini_line_failed(broken, lineNumber);
     }
     // The closing block runs to the end of the file: a 0x1A and all after it
     // are written back too.

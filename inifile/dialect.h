@@ -11,6 +11,11 @@
 // The blanks that indentation and trimming take: space and tab.
 inline bool ini_is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// The byte at which an assignment's `text` is split by `options`: its
+// first or last "=", or with INI_READ_COLON its first ":" where that stands
+// before; null when it has neither.
+const char* ini_find_separator(const char* text, std::size_t length, unsigned options);
+
 // Reads the store's copy of its file (`text`, `textLength`) by the store's
 // options into the store, which is empty, giving each record its layout.
 IniParseResult ini_parse_dialect(IniStoreRecord* store);

@@ -48,10 +48,8 @@ IniLineParts ini_parts_of(const char* line, std::size_t length, unsigned options
             ++parts.indent;
         }
     }
-    const void* equals = ini_has(options, INI_READ_FIRST_EQUALS)
-                             ? std::memchr(line + parts.indent, '=', end - parts.indent)
-                             : ini_find_last_byte(line + parts.indent, '=', end - parts.indent);
-    parts.equals = equals != nullptr ? static_cast<std::size_t>(static_cast<const char*>(equals) - line) : end;
+    const char* equals = ini_find_separator(line + parts.indent, end - parts.indent, options);
+    parts.equals = equals != nullptr ? static_cast<std::size_t>(equals - line) : end;
     parts.keyEnd = parts.equals;
     parts.valueStart = parts.equals < end ? parts.equals + 1 : end;
     parts.valueEnd = end;
@@ -228,7 +226,17 @@ bool ini_put_comment_anew(IniWriter* w, const char* comment)
 bool ini_put_block(IniWriter* w, std::uint32_t start, std::uint32_t length, bool changed, const char* comment)
 {
     if (length > 0 && !changed) {
-        w->open = INI_NOT_OPEN; // blank and comment lines end a value
+        // A comment line at the line's start ends a value; blank and
+        // indented comment lines do not, where a deeper line follows.
+        const char* text = w->store->text + start;
+        for (const char* line = text; line < text + length;) {
+            const char* lf = static_cast<const char*>(std::memchr(line, '\n', text + length - line));
+            const char* end = lf != nullptr ? lf : text + length;
+            if (end > line && !ini_is_blank(line[0]) && !(end - line == 1 && line[0] == '\r')) {
+                w->open = INI_NOT_OPEN;
+            }
+            line = end + 1;
+        }
         return ini_put_raw(w, start, length);
     }
     return ini_put_comment_anew(w, comment);
@@ -241,8 +249,9 @@ bool ini_put_further_lines(IniWriter* w, const char* lines, const IniIndent& ind
     while (lines != nullptr) {
         const char* lf = std::strchr(lines, '\n');
         std::size_t length = lf != nullptr ? static_cast<std::size_t>(lf - lines) : std::strlen(lines);
-        if (!ini_end_line(w) || !ini_put(w, indent.lead, indent.leadLength) || !ini_put_blanks(w, indent.extra) ||
-            !ini_put(w, lines, length)) {
+        // An empty line of the value is written empty.
+        if (!ini_end_line(w) || (length > 0 && (!ini_put(w, indent.lead, indent.leadLength) ||
+                                                !ini_put_blanks(w, indent.extra) || !ini_put(w, lines, length)))) {
             return false;
         }
         lines = lf != nullptr ? lf + 1 : nullptr;
@@ -396,8 +405,13 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
         return INI_REASON_KEY_MARKER;
     }
     bool firstEquals = ini_has(options, INI_READ_FIRST_EQUALS);
-    if (int broken = ini_rule_text(key, firstEquals)) {
+    bool colon = ini_has(options, INI_READ_COLON);
+    // A key may hold a separator only where the reader splits at a later one.
+    if (int broken = ini_rule_text(key, firstEquals || colon)) {
         return broken == INI_REASON_VALUE_EQUALS ? INI_REASON_KEY_EQUALS : broken;
+    }
+    if (colon && std::strchr(key, ':') != nullptr) {
+        return INI_REASON_KEY_COLON;
     }
     bool trim = ini_has(options, INI_READ_TRIM);
     bool indented = ini_has(options, INI_READ_INDENTED | INI_READ_CONTINUATION);
@@ -412,8 +426,11 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
         if (lf == nullptr) {
             break;
         }
+        // An empty line within the value reads back as one where blank
+        // lines are read; its last line may not be empty.
         char next = lf[1];
-        if (next == '\0' || next == '\n' || ini_is_blank(next) || next == '#' || next == ';') {
+        bool empty = next == '\n' && ini_has(options, INI_READ_BLANK_LINES);
+        if (next == '\0' || (next == '\n' && !empty) || ini_is_blank(next) || next == '#' || next == ';') {
             return INI_REASON_LINE_END_IN_TEXT;
         }
         line = lf + 1;

@@ -125,6 +125,25 @@ const EditCase kCases[] = {
      "[s]\nk = a  \n    b\n"},
     {"a value of lines whose first ends in a blank", "[s]\nk = v\n", kCommon, SET, "s", "k", "a \nb",
      INI_REASON_EDGE_BLANK, "[s]\nk = v\n"},
+    // ":" as a separator.
+    {"colon lines keep their separator", "[flake8]\nmax-line-length: 100\nselect : E,W\n", kCommon, SET, "flake8",
+     "max-line-length", "120", 0, "[flake8]\nmax-line-length: 120\nselect : E,W\n"},
+    {"a new line takes its neighbour's separator", "[flake8]\nselect : E,W\n", kCommon, ADD_ENTRY, "flake8", "ignore",
+     "E203", 0, "[flake8]\nselect : E,W\nignore : E203\n"},
+    {"the first of = and : splits", "[s]\nurl: http://h/?a=b\nk = a:b\n", kCommon, SET, "s", "k", "c:d", 0,
+     "[s]\nurl: http://h/?a=b\nk = c:d\n"},
+    {"a key may not hold a colon", "[s]\nk: v\n", kCommon, SET, "s", "a:b", "v", INI_REASON_KEY_COLON, "[s]\nk: v\n"},
+
+    // Comment and blank lines inside a continued value.
+    {"comment lines in a continued value", "[flake8]\nselect =\n    E,\n    # the warnings\n    W\nx = 1\n", kCommon,
+     SET, "flake8", "x", "2", 0, "[flake8]\nselect =\n    E,\n    # the warnings\n    W\nx = 2\n"},
+    {"a blank line in a continued value", "[tox]\ndeps =\n    a\n\n    b\n\nx = 1\n", kCommon, SET, "tox", "x", "2", 0,
+     "[tox]\ndeps =\n    a\n\n    b\n\nx = 2\n"},
+    {"a value set with an empty line", "[tox]\ndeps = a\n", kCommon, SET, "tox", "deps", "a\n\nb", 0,
+     "[tox]\ndeps = a\n\n    b\n"},
+    {"a removal that leaves a blank line and a deeper header", "[a]\nk = 1\n[x]\n\n  [b]\n", kCommon, REMOVE_SECTION,
+     "x", "", "", 0, "[a]\nk = 1\n\n[b]\n"},
+
     {"the last key before the first header", "k = 1\n[a]\nj = 2\n", kCommon, REMOVE_ENTRY, "", "k", "", 0,
      "[a]\nj = 2\n"},
 };

@@ -33,6 +33,7 @@ const NewcomerCase kRows[] = {
     {"a byte order mark", "\xEF\xBB\xBF[a]\nk=1\n", INI_REASON_NO_EQUALS, "", INI_READ_BOM, "[a]\n  k=1\n"},
     {"indented lines", "[a]\n  k=1\n", 0, "[a]\n    k=1\n", INI_READ_INDENTED, "[a]\n  k=1\n"},
     {"continuation lines", "[a]\nk=1\n  2\n", INI_REASON_NO_EQUALS, "", INI_READ_CONTINUATION, "[a]\n  k=1\n2\n"},
+    {"colons", "[a]\nk: v\n", INI_REASON_NO_EQUALS, "", INI_READ_COMMON, "[a]\n  k=v\n"},
     {"repeated keys", "[a]\nk=1\nk=2\n", 0, "[a]\n  k=2\n", INI_READ_COMMON, "[a]\n  k=1\n  k=2\n"},
 };
 

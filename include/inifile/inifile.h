@@ -185,6 +185,7 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_KEY_EQUALS 28         /* a key holds "=" where the options split at the first */
 #define INI_REASON_SEVERAL_VALUES 29     /* the key has several assignments, which one value cannot replace */
 #define INI_REASON_FILE_TOO_LARGE 30     /* a file read with options is larger than 4 GiB (0xFFFFFFFF bytes) */
+#define INI_REASON_KEY_COLON 31          /* a key holds ":" where the options split at it */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -277,7 +278,8 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
 #define INI_READ_GLOBAL_KEYS 0x040u   /* assignments before the first header go to a section named "" */
 #define INI_READ_CONTINUATION 0x080u  /* a line indented deeper than an assignment continues its value */
 #define INI_READ_ANY_CASE 0x100u      /* names and keys compare without regard to ASCII letter case */
-#define INI_READ_COMMON 0x0FFu        /* all of the above but INI_READ_ANY_CASE */
+#define INI_READ_COLON 0x200u         /* ":" separates a key from its value as "=" does */
+#define INI_READ_COMMON 0x2FFu        /* all of the above but INI_READ_ANY_CASE */
 /*
  * In detail:
  *   - INI_READ_BLANK_LINES: a blank line belongs to the comment block of the
@@ -296,8 +298,20 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     a header; a header "[]" is an error (INI_REASON_NO_SECTION).
  *   - INI_READ_CONTINUATION: the value holds the lines joined by LF, without
  *     their indentation, which is kept; a line that continues a value may
- *     hold "=" or not. The whole value must fit its field.
- *   - INI_READ_ANY_CASE: the texts keep the case they were written in. */
+ *     hold "=" or not. The whole value must fit its field. An indented
+ *     comment line among them is no part of the value, and, with
+ *     INI_READ_BLANK_LINES, blank lines followed by a deeper line are empty
+ *     lines of it, as configparser reads them; both are kept and written
+ *     back where they stand. A comment line at the line's start ends the
+ *     value, as does a header or assignment no deeper than its line. A value
+ *     set later may hold empty lines (not as its last), written empty.
+ *   - INI_READ_ANY_CASE: the texts keep the case they were written in.
+ *   - INI_READ_COLON: "key: value" and "key : value" are assignments; a line
+ *     is split at its first ":" where that stands before the "=" it would
+ *     be split at (with INI_READ_FIRST_EQUALS: the first of the two, as
+ *     configparser reads them). A line keeps its own separator when its
+ *     value is set; a new line takes its neighbour's. A key may then hold
+ *     neither ":" (INI_REASON_KEY_COLON) nor "=" (INI_REASON_KEY_EQUALS). */
 
 /* `ini_store_load` and `ini_store_load_buffer` with `options`; options 0 is
  * exactly the strict load. */
