@@ -6,16 +6,7 @@
 
 #include "inifile/reader.h"
 #include "platform/platform.h"
-#include "store/default.h"
 #include "store/store.h"
-
-void ini_strip_newline(char* line)
-{
-    std::size_t length = std::strlen(line);
-    if (length > 0 && line[length - 1] == '\n') {
-        line[length - 1] = '\0';
-    }
-}
 
 bool ini_append_comment(IniCommentBlock* block, IniSpan line)
 {
@@ -145,22 +136,4 @@ IniParseResult ini_parse_path(IniStoreRecord* store, const char* fileName)
     IniParseResult result = ini_parse_lines(store, &reader);
     ini_file_close(fd);
     return result;
-}
-
-int ini_parse_file(const char* fileName)
-{
-    IniError* error = ini_default_error();
-    ini_clear_error(error);
-    error->line = 0;
-    IniStoreRecord* store = ini_default_record();
-    if (store == nullptr || fileName == nullptr) {
-        return 0;
-    }
-    IniParseResult result = ini_parse_path(store, fileName);
-    if (result.message != nullptr) {
-        ini_fail(error, result.message, result.reason, result.systemError);
-        error->line = result.line;
-        return 0;
-    }
-    return 1;
 }

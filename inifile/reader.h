@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The reader's own steps behind the loads. Not installed: tests may include
-// it to see the messages of the parse itself.
+// it to see the messages of the parse itself (ini_parse_path).
 #ifndef INIFILE_INIFILE_READER_H
 #define INIFILE_INIFILE_READER_H
 
@@ -56,17 +56,5 @@ IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader);
 
 // Opens the file `fileName` and reads it into `store` as ini_parse_lines.
 IniParseResult ini_parse_path(IniStoreRecord* store, const char* fileName);
-
-// Reads the file `fileName` into the current default store, which
-// `ini_load` has just made. Clears the last error first. Returns 1 when
-// every line was read; returns 0 with "open file error" when the file cannot
-// be opened or read, with "parse ini error" at the first line that breaks a
-// rule of the format, and with "cannot malloc memory !" at the first line
-// whose record could not be allocated. Sets the line that
-// `ini_last_error_line` reports.
-int ini_parse_file(const char* fileName);
-
-// Removes one LF from the end of `line`, if it ends in one.
-void ini_strip_newline(char* line);
 
 #endif
