@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "inifile/dialect.h"
+#include "inifile/split.h"
 #include "store/store.h"
 #include "platform/platform.h"
 
@@ -20,16 +21,6 @@ std::size_t ini_leading_blanks(IniSpan text)
         ++n;
     }
     return n;
-}
-
-IniSpan ini_trimmed(IniSpan text)
-{
-    std::size_t start = ini_leading_blanks(text);
-    std::size_t end = text.length;
-    while (end > start && ini_is_blank(text.text[end - 1])) {
-        --end;
-    }
-    return IniSpan{text.text + start, end - start};
 }
 
 std::uint32_t ini_offset(std::size_t at) { return static_cast<std::uint32_t>(at); }
@@ -125,57 +116,33 @@ int ini_settle_pending(IniDialect* d, std::size_t end, bool continued)
 // included) at `lineEnd`; 0, or the INI_REASON_ of the rule it breaks.
 int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::size_t lineEnd)
 {
-    std::size_t indent = ini_leading_blanks(line);
-    const std::size_t lead = indent; // what a continuation line must pass, however the line reads
-    bool blank = indent == line.length;
+    IniLine parts;
+    int reason = ini_split_line(line, d->options, &parts);
     bool open = d->entry != nullptr && ini_has(*d, INI_READ_CONTINUATION);
-    if (blank && ini_has(*d, INI_READ_BLANK_LINES)) {
-        if (open && d->pending > lineStart) {
+    if (parts.kind == INI_KIND_BLANK || (parts.kind == INI_KIND_COMMENT && open && parts.lead > 0)) {
+        // Blank and indented comment lines wait for the line after them.
+        if (reason == 0 && open && d->pending > lineStart) {
             d->pending = lineStart;
         }
-        return 0;
+        return reason;
     }
-    if (blank) {
-        return line.length == 0 ? INI_REASON_EMPTY_LINE : INI_REASON_NO_EQUALS;
-    }
-    bool indentKept = ini_has(*d, INI_READ_INDENTED | INI_READ_CONTINUATION);
-    IniSpan content = indentKept ? IniSpan{line.text + indent, line.length - indent} : line;
-    if (!indentKept) {
-        indent = 0;
-    }
-    bool commentLine = content.text[0] == '#' || content.text[0] == ';';
-    if (commentLine && open && indent > 0) {
-        if (d->pending > lineStart) {
-            d->pending = lineStart;
-        }
-        return 0;
-    }
-    bool continues = open && !commentLine && indent > d->entryIndent;
+    // A deeper line continues the value, whatever it holds.
+    bool continues = open && parts.kind != INI_KIND_COMMENT && parts.lead > d->entryIndent;
     if (int broken = ini_settle_pending(d, lineStart, continues)) {
         return broken;
     }
-    if (commentLine) {
-        d->entry = nullptr;
-        return ini_add_comment_line(d, content) ? 0 : INI_REASON_COMMENT_TOO_LONG;
-    }
     if (continues) {
-        return ini_continue_value(d, content, lineEnd);
-    }
-    if (indent > 0 && !ini_has(*d, INI_READ_INDENTED)) {
-        // Only a continuation may be indented without INI_READ_INDENTED; any
-        // other line reads as the strict format reads it.
-        content = line;
+        return ini_continue_value(d, IniSpan{line.text + parts.lead, line.length - parts.lead}, lineEnd);
     }
     d->entry = nullptr;
-    if (content.text[0] == '[') {
-        const char* close = ini_find_last_byte(content.text, ']', content.length);
-        if (close == nullptr) {
-            return INI_REASON_NO_BRACKET;
-        }
-        IniSpan name{content.text + 1, static_cast<std::size_t>(close - content.text - 1)};
-        if (ini_has(*d, INI_READ_TRIM)) {
-            name = ini_trimmed(name);
-        }
+    if (reason != 0) {
+        return reason;
+    }
+    if (parts.kind == INI_KIND_COMMENT) {
+        return ini_add_comment_line(d, parts.content) ? 0 : INI_REASON_COMMENT_TOO_LONG;
+    }
+    if (parts.kind == INI_KIND_HEADER) {
+        IniSpan name = parts.name;
         if (name.length == 0 && ini_has(*d, INI_READ_GLOBAL_KEYS)) {
             // The section of that name is the global keys', which has no header.
             return INI_REASON_NO_SECTION;
@@ -195,10 +162,6 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
         }
         return 0;
     }
-    const char* equals = ini_find_separator(content.text, content.length, d->options);
-    if (equals == nullptr) {
-        return INI_REASON_NO_EQUALS;
-    }
     if (d->section == nullptr && ini_has(*d, INI_READ_GLOBAL_KEYS) && d->store->store.firstSection == nullptr) {
         // It stands under no header line: its block and line are empty.
         d->section = ini_put_section(d->store, IniSpan{"", 0}, IniSpan{"", 0});
@@ -213,12 +176,8 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
     if (d->section->name[0] == '\0' && d->store->headers[d->store->headerCount - 1].lineLength != 0) {
         return INI_REASON_NO_SECTION; // under a header "[]"
     }
-    IniSpan key{content.text, static_cast<std::size_t>(equals - content.text)};
-    IniSpan value{equals + 1, content.length - key.length - 1};
-    if (ini_has(*d, INI_READ_TRIM)) {
-        key = ini_trimmed(key);
-        value = ini_trimmed(value);
-    }
+    IniSpan key = parts.name;
+    IniSpan value = parts.value;
     IniLayout placed{};
     IniSpan comment = ini_take_block(d, &placed, lineStart, lineEnd);
     // Every assignment is an entry of its own, a repeated key too.
@@ -234,27 +193,11 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
     layout->header = d->store->headerCount - 1;
     // Lines indented deeper continue it.
     d->entry = entry;
-    d->entryIndent = lead;
+    d->entryIndent = parts.lead;
     return 0;
 }
 
 } // namespace
-
-const char* ini_find_separator(const char* text, std::size_t length, unsigned options)
-{
-    const char* equals = (options & INI_READ_FIRST_EQUALS) != 0
-                             ? static_cast<const char*>(std::memchr(text, '=', length))
-                             : ini_find_last_byte(text, '=', length);
-    if ((options & INI_READ_COLON) != 0) {
-        // The first of "=" and ":" splits, as configparser reads them.
-        std::size_t before = equals != nullptr ? static_cast<std::size_t>(equals - text) : length;
-        const char* colon = static_cast<const char*>(std::memchr(text, ':', before));
-        if (colon != nullptr) {
-            return colon;
-        }
-    }
-    return equals;
-}
 
 IniParseResult ini_parse_dialect(IniStoreRecord* store)
 {

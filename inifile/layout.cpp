@@ -7,6 +7,7 @@
 
 #include "inifile/dialect.h"
 #include "inifile/rules.h"
+#include "inifile/split.h"
 #include "platform/platform.h"
 
 namespace {
@@ -41,30 +42,16 @@ std::size_t ini_without_line_end(const char* line, std::size_t length)
 IniLineParts ini_parts_of(const char* line, std::size_t length, unsigned options)
 {
     std::size_t end = ini_without_line_end(line, length);
-    IniLineParts parts{0, 0, 0, 0, end};
-    // Without INI_READ_INDENTED, blanks before a key are part of it.
-    if (ini_has(options, INI_READ_INDENTED)) {
-        while (parts.indent < end && ini_is_blank(line[parts.indent])) {
-            ++parts.indent;
-        }
+    IniLine split;
+    if (ini_split_line(IniSpan{line, end}, options, &split) != 0 || split.kind != INI_KIND_ASSIGNMENT) {
+        return IniLineParts{0, 0, end, end, end};
     }
-    const char* equals = ini_find_separator(line + parts.indent, end - parts.indent, options);
-    parts.equals = equals != nullptr ? static_cast<std::size_t>(equals - line) : end;
-    parts.keyEnd = parts.equals;
-    parts.valueStart = parts.equals < end ? parts.equals + 1 : end;
-    parts.valueEnd = end;
-    if (ini_has(options, INI_READ_TRIM)) {
-        while (parts.keyEnd > parts.indent && ini_is_blank(line[parts.keyEnd - 1])) {
-            --parts.keyEnd;
-        }
-        while (parts.valueStart < end && ini_is_blank(line[parts.valueStart])) {
-            ++parts.valueStart;
-        }
-        while (parts.valueEnd > parts.valueStart && ini_is_blank(line[parts.valueEnd - 1])) {
-            --parts.valueEnd;
-        }
-    }
-    return parts;
+    auto at = [line](const char* p) { return static_cast<std::size_t>(p - line); };
+    std::size_t indent = at(split.content.text);
+    // An empty key stands where the key would begin.
+    std::size_t keyEnd = split.name.length > 0 ? at(split.name.text) + split.name.length : indent;
+    std::size_t valueStart = at(split.value.text);
+    return IniLineParts{indent, keyEnd, at(split.separator), valueStart, valueStart + split.value.length};
 }
 
 // The blanks that begin a line (up to its end), which decide whether it
@@ -114,19 +101,6 @@ IniIndent ini_continuation_indent(const IniModelLine& model, const char* modelEn
         }
     }
     return IniIndent{line, own, 4};
-}
-
-int ini_rule_text(const char* text, bool equals)
-{
-    char line[INI_LINE_ROOM];
-    int broken = 0;
-    return ini_copy_in_line(line, text, equals, &broken) != nullptr ? 0 : broken;
-}
-
-bool ini_edge_blank(const char* text, bool atEnd)
-{
-    std::size_t length = std::strlen(text);
-    return length > 0 && (ini_is_blank(text[0]) || (atEnd && ini_is_blank(text[length - 1])));
 }
 
 // No assignment whose value a deeper line would continue.
@@ -364,95 +338,6 @@ bool ini_put_header_anew(IniWriter* w, const IniSection* section)
     return ini_begin_line(w) && ini_put(w, "[", 1) && ini_put(w, section->name, std::strlen(section->name)) &&
            ini_put(w, "]", 1) && ini_end_line(w);
 }
-
-// The line of an entry as it would be written anew checks by the rule.
-int ini_check_line_length(const char* key, const char* value)
-{
-    std::size_t first = std::strcspn(value, "\n");
-    if (std::strlen(key) + 1 + first > INI_LINE_MAX) {
-        return INI_REASON_LINE_TOO_LONG;
-    }
-    for (const char* lf = std::strchr(value, '\n'); lf != nullptr; lf = std::strchr(lf + 1, '\n')) {
-        if (std::strcspn(lf + 1, "\n") + 4 > INI_LINE_MAX) {
-            return INI_REASON_LINE_TOO_LONG;
-        }
-    }
-    return 0;
-}
-
-} // namespace
-
-int ini_rule_section_with(const char* name, unsigned options)
-{
-    if (options == 0) {
-        return ini_rule_section(name);
-    }
-    if (int broken = ini_rule_text(name, false)) {
-        return broken;
-    }
-    if (ini_has(options, INI_READ_TRIM) && ini_edge_blank(name, true)) {
-        return INI_REASON_EDGE_BLANK;
-    }
-    return std::strlen(name) + 2 > INI_LINE_MAX ? INI_REASON_LINE_TOO_LONG : 0;
-}
-
-int ini_rule_entry_with(const char* key, const char* value, unsigned options)
-{
-    if (options == 0) {
-        return ini_rule_entry(key, value);
-    }
-    if (key[0] == '#' || key[0] == ';' || key[0] == '[') {
-        return INI_REASON_KEY_MARKER;
-    }
-    bool firstEquals = ini_has(options, INI_READ_FIRST_EQUALS);
-    bool colon = ini_has(options, INI_READ_COLON);
-    // A key may hold a separator only where the reader splits at a later one.
-    if (int broken = ini_rule_text(key, firstEquals || colon)) {
-        return broken == INI_REASON_VALUE_EQUALS ? INI_REASON_KEY_EQUALS : broken;
-    }
-    if (colon && std::strchr(key, ':') != nullptr) {
-        return INI_REASON_KEY_COLON;
-    }
-    bool trim = ini_has(options, INI_READ_TRIM);
-    bool indented = ini_has(options, INI_READ_INDENTED | INI_READ_CONTINUATION);
-    if ((trim || indented) && ini_edge_blank(key, trim)) {
-        return INI_REASON_EDGE_BLANK;
-    }
-    // A value of several lines is written as continuation lines, each of
-    // which must read back as one: not empty, not indented, no comment.
-    bool continued = ini_has(options, INI_READ_CONTINUATION);
-    for (const char* line = value; continued;) {
-        const char* lf = std::strchr(line, '\n');
-        if (lf == nullptr) {
-            break;
-        }
-        // An empty line within the value reads back as one where blank
-        // lines are read; its last line may not be empty.
-        char next = lf[1];
-        bool empty = next == '\n' && ini_has(options, INI_READ_BLANK_LINES);
-        if (next == '\0' || (next == '\n' && !empty) || ini_is_blank(next) || next == '#' || next == ';') {
-            return INI_REASON_LINE_END_IN_TEXT;
-        }
-        line = lf + 1;
-    }
-    if (!continued && std::strchr(value, '\n') != nullptr) {
-        return INI_REASON_LINE_END_IN_TEXT;
-    }
-    if (std::strchr(value, INI_END_OF_TEXT) != nullptr) {
-        return INI_REASON_END_OF_TEXT;
-    }
-    if (!firstEquals && std::strchr(value, '=') != nullptr) {
-        return INI_REASON_VALUE_EQUALS;
-    }
-    std::size_t first = std::strcspn(value, "\n");
-    // The reader trims a value's first line at both ends, also where it goes on.
-    if (trim && (ini_is_blank(value[0]) || (first > 0 && ini_is_blank(value[first - 1])))) {
-        return INI_REASON_EDGE_BLANK;
-    }
-    return ini_check_line_length(key, value);
-}
-
-namespace {
 
 // The entries that stand under each header of the file, as the first of
 // each run: a section's list holds them in the order of its headers.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "inifile/reader.h"
+#include "inifile/split.h"
 #include "platform/platform.h"
 #include "store/store.h"
 
@@ -32,9 +33,6 @@ IniSpan ini_take_comment(IniCommentBlock* block)
 
 namespace {
 
-// The last `c` of the line, searched from its end; null when there is none.
-const char* ini_find_last(IniSpan line, char c) { return ini_find_last_byte(line.text, c, line.length); }
-
 // The state of one parse: the section that the last header added or found,
 // and the comment block gathered since the last header or assignment.
 struct IniParse {
@@ -49,34 +47,22 @@ struct IniParse {
 // next save.
 int ini_parse_line(IniParse* parse, IniSpan line)
 {
-    if (line.length == 0) {
-        return INI_REASON_EMPTY_LINE;
+    IniLine parts;
+    if (int broken = ini_split_line(line, 0, &parts)) {
+        return broken;
     }
-    switch (line.text[0]) {
-    case '#':
-    case ';':
+    switch (parts.kind) {
+    case INI_KIND_COMMENT:
         return ini_append_comment(&parse->comment, line) ? 0 : INI_REASON_COMMENT_TOO_LONG;
-    case '[': {
-        const char* close = ini_find_last(line, ']');
-        if (close == nullptr) {
-            return INI_REASON_NO_BRACKET;
-        }
-        IniSpan name{line.text + 1, static_cast<std::size_t>(close - line.text - 1)};
-        parse->section = ini_put_section(parse->store, name, ini_take_comment(&parse->comment));
+    case INI_KIND_HEADER:
+        parse->section = ini_put_section(parse->store, parts.name, ini_take_comment(&parse->comment));
         return parse->section != nullptr ? 0 : INI_REASON_NO_MEMORY;
-    }
     default: {
-        const char* equals = ini_find_last(line, '=');
-        if (equals == nullptr) {
-            return INI_REASON_NO_EQUALS;
-        }
         if (parse->section == nullptr || parse->section->name[0] == '\0') {
             return INI_REASON_NO_SECTION;
         }
-        std::size_t keyLength = static_cast<std::size_t>(equals - line.text);
         IniSpan comment = ini_take_comment(&parse->comment);
-        IniEntry* entry = ini_put_entry(parse->store, parse->section, IniSpan{line.text, keyLength},
-                                        IniSpan{equals + 1, line.length - keyLength - 1}, &comment);
+        IniEntry* entry = ini_put_entry(parse->store, parse->section, parts.name, parts.value, &comment);
         return entry != nullptr ? 0 : INI_REASON_NO_MEMORY;
     }
     }

@@ -2,6 +2,7 @@
 // Setting a value that the writer can write so that it reads back.
 // Contract: <inifile/inifile.h>.
 #include "inifile/dialect.h"
+#include "inifile/rules.h"
 #include "store/store.h"
 
 namespace {

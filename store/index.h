@@ -47,15 +47,20 @@ void ini_index_forget(IniIndex* index, const void* record, std::uint32_t hash);
 void ini_index_replace(const IniIndex& index, const void* earlier, void* record, std::uint32_t hash);
 
 // The record of the list starting at `first` whose name is `name`, or null;
-// `anyCase` as the hash was made.
+// `anyCase` as the hash was made. With `repeats` the list may hold a name
+// more than once, and the last is found.
 template <typename Record>
-Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::uint32_t hash, bool anyCase)
+Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::uint32_t hash, bool anyCase,
+                       bool repeats = false)
 {
     if (index.slots == nullptr) {
         Record* found = nullptr;
         for (Record* record = first; record != nullptr; record = record->next) {
             if (ini_field_is(ini_record_name(record), name, anyCase)) {
                 found = record;
+                if (!repeats) {
+                    break;
+                }
             }
         }
         return found;
@@ -75,9 +80,10 @@ Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::
 // Makes room for one more record in the index of a list of `count` records
 // starting at `first`: builds the table once the list reaches
 // INI_INDEX_FROM, and doubles it before it is three quarters full. False
-// when a table cannot be allocated; the index is then as it was.
+// when a table cannot be allocated; the index is then as it was. `repeats`
+// as for ini_index_find.
 template <typename Record>
-bool ini_index_reserve(IniIndex* index, Record* first, int count, bool anyCase)
+bool ini_index_reserve(IniIndex* index, Record* first, int count, bool anyCase, bool repeats = false)
 {
     std::uint32_t wanted = static_cast<std::uint32_t>(count) + 1;
     if (index->slots == nullptr && wanted < INI_INDEX_FROM) {
@@ -99,7 +105,7 @@ bool ini_index_reserve(IniIndex* index, Record* first, int count, bool anyCase)
             IniSpan name = ini_span(ini_record_name(record));
             std::uint32_t hash = ini_hash(name, anyCase);
             // A later record of a name takes the earlier one's slot.
-            Record* earlier = ini_index_find(IniIndex{slots, size - 1}, first, name, hash, anyCase);
+            Record* earlier = repeats ? ini_index_find(IniIndex{slots, size - 1}, first, name, hash, anyCase) : nullptr;
             if (earlier != nullptr) {
                 ini_index_replace(IniIndex{slots, size - 1}, earlier, record, hash);
             } else {

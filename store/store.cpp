@@ -152,7 +152,8 @@ static IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key, std::u
         return nullptr;
     }
     const IniSectionRecord* record = ini_record_of(section);
-    return ini_index_find(record->entries, section->firstEntry, key, hash, record->anyCase);
+    // A store read with options keeps every assignment of a key.
+    return ini_index_find(record->entries, section->firstEntry, key, hash, record->anyCase, record->layout != nullptr);
 }
 
 IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key)
@@ -231,7 +232,8 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     }
     IniRecordKind kind = ini_entry_kind(store);
     IniEntryRecord* record = nullptr;
-    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount, home->anyCase)) {
+    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount, home->anyCase,
+                          home->layout != nullptr)) {
         record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     }
     if (record == nullptr) {
@@ -261,7 +263,8 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
     IniEntry* last = ini_lookup_entry(section, key, hash);
     IniRecordKind kind = ini_entry_kind(store);
     IniEntryRecord* record = nullptr;
-    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount, home->anyCase)) {
+    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount, home->anyCase,
+                          home->layout != nullptr)) {
         record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     }
     if (record == nullptr) {
