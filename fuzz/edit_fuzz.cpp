@@ -85,7 +85,7 @@ std::size_t lead_of(const std::string& text)
 }
 
 // Makes the file: each line as the options read it, so that it loads.
-std::vector<Line> make_file(Input& in, std::string* bytes)
+std::vector<Line> make_file(Input& in, unsigned options, std::string* bytes)
 {
     std::vector<Line> lines;
     std::string section;
@@ -114,6 +114,9 @@ std::vector<Line> make_file(Input& in, std::string* bytes)
                 value = "v";
             }
             line.text = indent + key + in.pick(kEquals) + value;
+            if ((options & INI_READ_INLINE_COMMENTS) != 0 && in.byte() % 2 == 0) {
+                line.text += " ; note";
+            }
             line.kind = ASSIGNMENT;
             line.key = key;
             open = indent.size();
@@ -234,10 +237,12 @@ bool untouched_kept(const std::vector<Line>& lines, const std::string& written)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Input in(data, size);
-    unsigned options = INI_READ_COMMON | (in.byte() % 2 == 0 ? INI_READ_ANY_CASE : 0u);
+    std::uint8_t mode = in.byte();
+    unsigned options = INI_READ_COMMON | ((mode & 1) != 0 ? INI_READ_ANY_CASE : 0u) |
+                       ((mode & 2) != 0 ? INI_READ_INLINE_COMMENTS : 0u);
     bool anyCase = (options & INI_READ_ANY_CASE) != 0;
     std::string bytes;
-    std::vector<Line> lines = make_file(in, &bytes);
+    std::vector<Line> lines = make_file(in, options, &bytes);
     IniStore* store = ini_store_new();
     IniStore* check = ini_store_new();
     INI_FUZZ_CHECK(store != nullptr && check != nullptr);

@@ -132,7 +132,11 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
         return broken;
     }
     if (continues) {
-        return ini_continue_value(d, IniSpan{line.text + parts.lead, line.length - parts.lead}, lineEnd);
+        IniSpan text{line.text + parts.lead, line.length - parts.lead};
+        if (ini_has(*d, INI_READ_INLINE_COMMENTS)) {
+            text = ini_before_inline_comment(text);
+        }
+        return ini_continue_value(d, text, lineEnd);
     }
     d->entry = nullptr;
     if (reason != 0) {

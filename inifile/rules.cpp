@@ -107,6 +107,13 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
     if (!firstEquals && std::strchr(value, '=') != nullptr) {
         return INI_REASON_VALUE_EQUALS;
     }
+    if (ini_has(options, INI_READ_INLINE_COMMENTS)) {
+        // Blanks may stand before the value on its line.
+        std::size_t length = std::strlen(value);
+        if (value[0] == ';' || value[0] == '#' || ini_before_inline_comment(IniSpan{value, length}).length < length) {
+            return INI_REASON_VALUE_COMMENT;
+        }
+    }
     std::size_t first = std::strcspn(value, "\n");
     // The reader trims a value's first line at both ends, also where it goes on.
     if (trim && (ini_is_blank(value[0]) || (first > 0 && ini_is_blank(value[first - 1])))) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The one reading of a line: which kind it is and where its parts stand,
-// by the strict rules (options 0) or by INI_READ_ options. The loads, the
-// layout writer and the round-trip rule take their parts from here, so that
-// no other code splits a line. Inline: the strict load takes every line
+// by the strict rules (options 0) or by INI_READ_ options. The loads and
+// the layout writer take their parts from here, so that no other code
+// splits a line. Inline: the strict load takes every line
 // through here, and the call cost it 2.5-3.5 % of its instructions
 // (callgrind, load and save of the benchmark's typical and large files).
 #ifndef INIFILE_INIFILE_SPLIT_H
@@ -69,6 +69,22 @@ inline const char* ini_find_separator(const char* text, std::size_t length, unsi
     return equals;
 }
 
+// `text` up to an inline comment (INI_READ_INLINE_COMMENTS): a ";" or "#"
+// after a blank ends it, with the blanks before the marker.
+inline IniSpan ini_before_inline_comment(IniSpan text)
+{
+    for (std::size_t i = 1; i < text.length; ++i) {
+        if ((text.text[i] == ';' || text.text[i] == '#') && ini_is_blank(text.text[i - 1])) {
+            std::size_t end = i - 1;
+            while (end > 0 && ini_is_blank(text.text[end - 1])) {
+                --end;
+            }
+            return IniSpan{text.text, end};
+        }
+    }
+    return text;
+}
+
 // Reads `line` (without its line end) by `options` into `*parts`: 0, or
 // the INI_REASON_ of a line that is no comment, header or assignment (an
 // empty line, a line of blanks, one without "]" or "="). A line that may
@@ -131,7 +147,12 @@ inline int ini_split_line(IniSpan line, unsigned options, IniLine* parts)
         std::size_t keyLength = static_cast<std::size_t>(separator - content.text);
         parts->separator = separator;
         parts->name = IniSpan{content.text, keyLength};
-        parts->value = IniSpan{separator + 1, content.length - keyLength - 1};
+        // The separator's own blanks may stand before a comment's marker.
+        IniSpan value{separator, content.length - keyLength};
+        if ((options & INI_READ_INLINE_COMMENTS) != 0) {
+            value = ini_before_inline_comment(value);
+        }
+        parts->value = IniSpan{value.text + 1, value.length - 1};
         if ((options & (INI_READ_TRIM)) != 0) {
             parts->name = ini_trim_blanks(parts->name);
             parts->value = ini_trim_blanks(parts->value);

@@ -56,6 +56,7 @@ const char* ini_reason_text(int reason)
         "the key has several values, which one value cannot replace",
         "a file read with options is larger than 4 GiB",
         "a key holds \":\", where the line would be split",
+        "a value holds \";\" or \"#\" that would read as a comment",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {
         return "";

@@ -144,6 +144,18 @@ const EditCase kCases[] = {
     {"a removal that leaves a blank line and a deeper header", "[a]\nk = 1\n[x]\n\n  [b]\n", kCommon, REMOVE_SECTION,
      "x", "", "", 0, "[a]\nk = 1\n\n[b]\n"},
 
+    // Inline comments, where asked for.
+    {"a set keeps an inline comment", "[a]\nport = 80   ; web\n", kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "port",
+     "8080", 0, "[a]\nport = 8080   ; web\n"},
+    {"an inline comment on a continuation line", "[a]\nk = x # one\n  y ;two\nj = 1\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "j", "2", 0, "[a]\nk = x # one\n  y ;two\nj = 2\n"},
+    {"a value that would read as a comment", "[a]\nk = v\n", kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x ;y",
+     INI_REASON_VALUE_COMMENT, "[a]\nk = v\n"},
+    {"a value that begins as a comment", "[a]\nk = v\n", kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "#x",
+     INI_REASON_VALUE_COMMENT, "[a]\nk = v\n"},
+    {"without the option the comment is the value's", "[a]\nport = 80 ; web\n", kCommon, SET, "a", "port", "1 ; x", 0,
+     "[a]\nport = 1 ; x\n"},
+
     {"the last key before the first header", "k = 1\n[a]\nj = 2\n", kCommon, REMOVE_ENTRY, "", "k", "", 0,
      "[a]\nj = 2\n"},
 };
@@ -218,6 +230,12 @@ TEST(RepeatedKeys, WalkersSeeEveryAssignmentLookupsTheLast)
               "  Environment=A=1\n"
               "  Environment=B=2\n");
     EXPECT_STREQ(ini_store_value(store, "Unit", "Before"), "rescue.service");
+    const std::string commented = "[a]\nport = 80 ; web\nk = x # one\n  y ;two\n";
+    ASSERT_EQ(ini_store_load_buffer_with(store, commented.data(), commented.size(), kCommon | INI_READ_INLINE_COMMENTS),
+              1);
+    EXPECT_STREQ(ini_store_value(store, "a", "port"), "80");
+    EXPECT_STREQ(ini_store_value(store, "a", "k"), "x\ny");
+    ASSERT_EQ(ini_store_load_buffer_with(store, kUnit.data(), kUnit.size(), kCommon), 1);
     EXPECT_STREQ(ini_find_entry(ini_store_find_section(store, "Service"), "Environment")->value, "B=2");
     ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nn=1\nn=2\n", 12, kCommon), 1);
     EXPECT_EQ(ini_store_get_long(store, "a", "n", 0), 2);

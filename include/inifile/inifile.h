@@ -186,6 +186,7 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_SEVERAL_VALUES 29     /* the key has several assignments, which one value cannot replace */
 #define INI_REASON_FILE_TOO_LARGE 30     /* a file read with options is larger than 4 GiB (0xFFFFFFFF bytes) */
 #define INI_REASON_KEY_COLON 31          /* a key holds ":" where the options split at it */
+#define INI_REASON_VALUE_COMMENT 32      /* a value holds what the options read as an inline comment */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -269,17 +270,18 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * written as continuation lines deeper than their entry's line;
  * with INI_READ_GLOBAL_KEYS the section with an empty name may hold entries
  * when it stands first. */
-#define INI_READ_BLANK_LINES 0x001u   /* empty lines and lines of blanks, kept with the next comment block */
-#define INI_READ_INDENTED 0x002u      /* blanks (spaces, tabs) before a comment, header or assignment */
-#define INI_READ_TRIM 0x004u          /* blanks around a name, key and value are not part of them */
-#define INI_READ_FIRST_EQUALS 0x008u  /* an assignment is split at its first "=" */
-#define INI_READ_LONG_COMMENTS 0x010u /* a comment block longer than a field is kept whole */
-#define INI_READ_BOM 0x020u           /* a UTF-8 byte order mark at the start is skipped and kept */
-#define INI_READ_GLOBAL_KEYS 0x040u   /* assignments before the first header go to a section named "" */
-#define INI_READ_CONTINUATION 0x080u  /* a line indented deeper than an assignment continues its value */
-#define INI_READ_ANY_CASE 0x100u      /* names and keys compare without regard to ASCII letter case */
-#define INI_READ_COLON 0x200u         /* ":" separates a key from its value as "=" does */
-#define INI_READ_COMMON 0x2FFu        /* all of the above but INI_READ_ANY_CASE */
+#define INI_READ_BLANK_LINES 0x001u     /* empty lines and lines of blanks, kept with the next comment block */
+#define INI_READ_INDENTED 0x002u        /* blanks (spaces, tabs) before a comment, header or assignment */
+#define INI_READ_TRIM 0x004u            /* blanks around a name, key and value are not part of them */
+#define INI_READ_FIRST_EQUALS 0x008u    /* an assignment is split at its first "=" */
+#define INI_READ_LONG_COMMENTS 0x010u   /* a comment block longer than a field is kept whole */
+#define INI_READ_BOM 0x020u             /* a UTF-8 byte order mark at the start is skipped and kept */
+#define INI_READ_GLOBAL_KEYS 0x040u     /* assignments before the first header go to a section named "" */
+#define INI_READ_CONTINUATION 0x080u    /* a line indented deeper than an assignment continues its value */
+#define INI_READ_ANY_CASE 0x100u        /* names and keys compare without regard to ASCII letter case */
+#define INI_READ_COLON 0x200u           /* ":" separates a key from its value as "=" does */
+#define INI_READ_COMMON 0x2FFu          /* all of the above but INI_READ_ANY_CASE */
+#define INI_READ_INLINE_COMMENTS 0x400u /* a ";" or "#" after a blank ends a value: not in INI_READ_COMMON */
 /*
  * In detail:
  *   - INI_READ_BLANK_LINES: a blank line belongs to the comment block of the
@@ -311,7 +313,14 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     be split at (with INI_READ_FIRST_EQUALS: the first of the two, as
  *     configparser reads them). A line keeps its own separator when its
  *     value is set; a new line takes its neighbour's. A key may then hold
- *     neither ":" (INI_REASON_KEY_COLON) nor "=" (INI_REASON_KEY_EQUALS). */
+ *     neither ":" (INI_REASON_KEY_COLON) nor "=" (INI_REASON_KEY_EQUALS).
+ *   - INI_READ_INLINE_COMMENTS: a ";" or "#" after a blank, on a value's
+ *     line or on its continuation lines, ends the value there, with the
+ *     blanks before it (inih strips such comments; configparser keeps them
+ *     in the value unless told, hence not in INI_READ_COMMON). The comment
+ *     is kept in the file and written back; a value set later keeps it
+ *     after the new value. A value may then neither begin with ";" or "#"
+ *     nor hold one after a blank (INI_REASON_VALUE_COMMENT). */
 
 /* `ini_store_load` and `ini_store_load_buffer` with `options`; options 0 is
  * exactly the strict load. */
