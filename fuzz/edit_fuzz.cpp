@@ -113,6 +113,9 @@ std::vector<Line> make_file(Input& in, unsigned options, std::string* bytes)
             if (value.find('\n') != std::string::npos) {
                 value = "v";
             }
+            if ((options & INI_READ_LONG_TEXTS) != 0 && in.byte() % 4 == 0) {
+                value += std::string(250, 'l');
+            }
             line.text = indent + key + in.pick(kEquals) + value;
             if ((options & INI_READ_INLINE_COMMENTS) != 0 && in.byte() % 2 == 0) {
                 line.text += " ; note";
@@ -198,6 +201,18 @@ std::vector<std::string> split(const std::string& text)
     return out;
 }
 
+// The store with each value whole (dump_store shows the fields).
+std::string whole_values(const IniStore* store)
+{
+    std::string out;
+    for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+        for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+            out += std::string(ini_entry_value(e)) + "\n";
+        }
+    }
+    return out;
+}
+
 std::string formatted(const IniStore* store)
 {
     std::string text(ini_store_format(store, nullptr, 0), '\0');
@@ -239,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in(data, size);
     std::uint8_t mode = in.byte();
     unsigned options = INI_READ_COMMON | ((mode & 1) != 0 ? INI_READ_ANY_CASE : 0u) |
-                       ((mode & 2) != 0 ? INI_READ_INLINE_COMMENTS : 0u);
+                       ((mode & 2) != 0 ? INI_READ_INLINE_COMMENTS : 0u) | ((mode & 4) != 0 ? INI_READ_LONG_TEXTS : 0u);
     bool anyCase = (options & INI_READ_ANY_CASE) != 0;
     std::string bytes;
     std::vector<Line> lines = make_file(in, options, &bytes);
@@ -256,6 +271,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string section = in.byte() % 8 == 0 ? "" : in.pick(kNames);
             std::string key = in.pick(kKeys);
             std::string value = in.pick(kValues);
+            if ((options & INI_READ_LONG_TEXTS) != 0 && in.byte() % 4 == 0) {
+                value = std::string(200 + in.byte(), 'L') + value; // past a field
+            }
             auto ofKey = [&](const Line& line) {
                 return (line.kind == ASSIGNMENT || line.kind == CONTINUATION) && same(line.section, section, anyCase) &&
                        same(line.key, key, anyCase);
@@ -304,6 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              dump_store(check).c_str());
             }
             INI_FUZZ_CHECK(dump_store(check) == dump_store(store));
+            INI_FUZZ_CHECK(whole_values(check) == whole_values(store));
             INI_FUZZ_CHECK(untouched_kept(lines, written));
         }
     }

@@ -50,7 +50,7 @@ bool ini_add_comment_line(IniDialect* d, IniSpan line)
     if (d->commentFull || !ini_append_comment(&d->comment, line)) {
         // The field keeps the lines that fit whole; the file keeps them all.
         d->commentFull = true;
-        return ini_has(*d, INI_READ_LONG_COMMENTS);
+        return ini_has(*d, INI_READ_LONG_COMMENTS | INI_READ_LONG_TEXTS);
     }
     return true;
 }
@@ -72,14 +72,20 @@ IniSpan ini_take_block(IniDialect* d, IniLayout* layout, std::size_t lineStart, 
 int ini_continue_value(IniDialect* d, IniSpan text, std::size_t lineEnd)
 {
     IniEntry* entry = d->entry;
-    std::size_t length = std::strlen(entry->value);
-    if (length + 1 + text.length > INI_TEXT_MAX) {
-        return INI_REASON_TEXT_TOO_LONG;
-    }
-    entry->value[length] = '\n';
-    std::memcpy(entry->value + length + 1, text.text, text.length);
-    entry->value[length + 1 + text.length] = '\0';
     IniLayout* layout = ini_record_of(entry)->layout;
+    if (ini_has(*d, INI_READ_LONG_TEXTS)) {
+        if (!ini_append_to_value(d->store, entry, text)) {
+            return INI_REASON_NO_MEMORY;
+        }
+    } else {
+        std::size_t length = std::strlen(entry->value);
+        if (length + 1 + text.length > INI_TEXT_MAX) {
+            return INI_REASON_TEXT_TOO_LONG;
+        }
+        entry->value[length] = '\n';
+        std::memcpy(entry->value + length + 1, text.text, text.length);
+        entry->value[length + 1 + text.length] = '\0';
+    }
     layout->lineLength = ini_offset(lineEnd - layout->lineStart);
     d->blockStart = lineEnd;
     return 0;
@@ -95,6 +101,7 @@ int ini_settle_pending(IniDialect* d, std::size_t end, bool continued)
     }
     IniLineReader reader;
     ini_lines_from_buffer(&reader, d->store->text + d->pending, end - d->pending);
+    reader.anyLength = ini_has(*d, INI_READ_LONG_TEXTS);
     d->pending = d->store->textLength;
     IniSpan line{nullptr, 0};
     while (ini_read_line(&reader, &line) == INI_LINE_READ) {
@@ -147,6 +154,9 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
     }
     if (parts.kind == INI_KIND_HEADER) {
         IniSpan name = parts.name;
+        if (!ini_span_fits(name)) {
+            return INI_REASON_TEXT_TOO_LONG; // a name keeps its field's limit, also in a long line
+        }
         if (name.length == 0 && ini_has(*d, INI_READ_GLOBAL_KEYS)) {
             // The section of that name is the global keys', which has no header.
             return INI_REASON_NO_SECTION;
@@ -182,6 +192,9 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
     }
     IniSpan key = parts.name;
     IniSpan value = parts.value;
+    if (!ini_span_fits(key)) {
+        return INI_REASON_TEXT_TOO_LONG;
+    }
     IniLayout placed{};
     IniSpan comment = ini_take_block(d, &placed, lineStart, lineEnd);
     // Every assignment is an entry of its own, a repeated key too.
@@ -230,6 +243,7 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store)
 
     IniLineReader reader;
     ini_lines_from_buffer(&reader, store->text + start, store->textLength - start);
+    reader.anyLength = (d.options & INI_READ_LONG_TEXTS) != 0;
     long long lineNumber = 0;
     for (;;) {
         IniSpan line{nullptr, 0};

@@ -246,6 +246,9 @@ const char* ini_put_first_line(IniWriter* w, const char* value, bool* ok)
 // lines that read back: none longer than a line may be.
 bool ini_lines_fit(IniWriter* w, std::size_t prefix, const char* value, std::size_t suffix, std::size_t indent)
 {
+    if (ini_has(w->options, INI_READ_LONG_TEXTS)) {
+        return true; // lines of any length read back
+    }
     std::size_t length = prefix + std::strcspn(value, "\n") + suffix;
     for (const char* lf = std::strchr(value, '\n'); length <= INI_LINE_MAX && lf != nullptr;
          lf = std::strchr(lf + 1, '\n')) {
@@ -277,12 +280,12 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniLayout* layou
     std::size_t tailStart = line.parts.valueEnd > firstEnd ? firstEnd : line.parts.valueEnd;
     std::size_t own = ini_lead_of(raw, raw + firstEnd);
     IniIndent indent = ini_continuation_indent(line, raw + length, raw, own);
-    if (!ini_lines_fit(w, line.parts.valueStart, entry->value, firstEnd - tailStart,
+    if (!ini_lines_fit(w, line.parts.valueStart, ini_entry_value(entry), firstEnd - tailStart,
                        indent.leadLength + indent.extra)) {
         return false;
     }
     bool ok = ini_put(w, raw, line.parts.valueStart);
-    const char* further = ok ? ini_put_first_line(w, entry->value, &ok) : nullptr;
+    const char* further = ok ? ini_put_first_line(w, ini_entry_value(entry), &ok) : nullptr;
     if (!ok || !ini_put(w, raw + tailStart, firstEnd - tailStart) || !ini_put_further_lines(w, further, indent)) {
         return false;
     }
@@ -318,13 +321,13 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniLayout* model, co
     // The blanks between an empty key and "=" would be its line's indent.
     std::size_t gap = entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.equals;
     IniIndent further = ini_continuation_indent(line, raw + length, indent, own);
-    if (!ini_lines_fit(w, own + std::strlen(entry->key) + line.parts.valueStart - gap, entry->value, 0,
+    if (!ini_lines_fit(w, own + std::strlen(entry->key) + line.parts.valueStart - gap, ini_entry_value(entry), 0,
                        further.leadLength + further.extra)) {
         return false;
     }
     bool ok = ini_put(w, indent, own) && ini_put(w, entry->key, std::strlen(entry->key)) &&
               ini_put(w, raw + gap, line.parts.valueStart - gap);
-    const char* rest = ok ? ini_put_first_line(w, entry->value, &ok) : nullptr;
+    const char* rest = ok ? ini_put_first_line(w, ini_entry_value(entry), &ok) : nullptr;
     if (!ok || !ini_put_further_lines(w, rest, further) || !ini_end_line(w)) {
         return false;
     }
@@ -417,7 +420,7 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
             written = ini_put_raw(w, own->lineStart + drop, own->lineLength - drop);
             w->open = ini_lead_of(line, line + own->lineLength) - drop;
         } else {
-            int broken = ini_rule_entry_with(entry->key, entry->value, w->options);
+            int broken = ini_rule_entry_with(entry->key, ini_entry_value(entry), w->options);
             if (broken != 0) {
                 return broken;
             }

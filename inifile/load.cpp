@@ -12,7 +12,7 @@
 
 namespace {
 
-const unsigned INI_READ_ALL = INI_READ_COMMON | INI_READ_ANY_CASE | INI_READ_INLINE_COMMENTS;
+const unsigned INI_READ_ALL = INI_READ_COMMON | INI_READ_ANY_CASE | INI_READ_INLINE_COMMENTS | INI_READ_LONG_TEXTS;
 
 // Empties the store and clears its error, as every load begins; the store
 // then reads by `options`.

@@ -56,7 +56,8 @@ int ini_rule_section_with(const char* name, unsigned options)
     if (ini_has(options, INI_READ_TRIM) && ini_edge_blank(name, true)) {
         return INI_REASON_EDGE_BLANK;
     }
-    return std::strlen(name) + 2 > INI_LINE_MAX ? INI_REASON_LINE_TOO_LONG : 0;
+    bool anyLength = ini_has(options, INI_READ_LONG_TEXTS);
+    return !anyLength && std::strlen(name) + 2 > INI_LINE_MAX ? INI_REASON_LINE_TOO_LONG : 0;
 }
 
 int ini_rule_entry_with(const char* key, const char* value, unsigned options)
@@ -119,5 +120,5 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
     if (trim && (ini_is_blank(value[0]) || (first > 0 && ini_is_blank(value[first - 1])))) {
         return INI_REASON_EDGE_BLANK;
     }
-    return ini_check_line_length(key, value);
+    return ini_has(options, INI_READ_LONG_TEXTS) ? 0 : ini_check_line_length(key, value);
 }

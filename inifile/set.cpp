@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Setting a value that the writer can write so that it reads back.
 // Contract: <inifile/inifile.h>.
+#include <cstdlib>
+#include <cstring>
+
 #include "inifile/dialect.h"
 #include "inifile/rules.h"
 #include "store/store.h"
@@ -21,6 +24,20 @@ int ini_refuse_set(IniError* error, int reason, IniSpan section, IniSpan key)
     return 0;
 }
 
+// A copy of a long value, freed with it.
+struct IniCopy {
+    char* bytes = nullptr;
+    IniCopy() = default;
+    IniCopy(const IniCopy&) = delete;
+    IniCopy& operator=(const IniCopy&) = delete;
+    ~IniCopy() { std::free(bytes); }
+    char* take(std::size_t size)
+    {
+        bytes = static_cast<char*>(std::malloc(size));
+        return bytes;
+    }
+};
+
 // A set or an added value of `key` in `section`: checked as the writer
 // would write it, then stored by `store` (with the section, which is added
 // when absent). Returns 1 when stored; 0 and changes nothing when refused.
@@ -37,17 +54,29 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
     if (s.text == nullptr || k.text == nullptr || v.text == nullptr) {
         return ini_refuse_set(&record->error, INI_REASON_NULL_TEXT, s, k);
     }
-    if (!ini_span_fits(s) || !ini_span_fits(k) || !ini_span_fits(v)) {
+    // A store read with INI_READ_LONG_TEXTS takes values of any length.
+    bool anyLength = (record->options & INI_READ_LONG_TEXTS) != 0;
+    if (anyLength && !ini_span_fits(v)) {
+        v.length = std::strlen(value);
+    }
+    if (!ini_span_fits(s) || !ini_span_fits(k) || (!ini_span_fits(v) && !anyLength)) {
         return ini_refuse_set(&record->error, INI_REASON_TEXT_TOO_LONG, s, k);
     }
     // Copies first: the texts may lie in the store, and adding the section
     // clears the last error, whose message a set leaves alone.
     char sectionName[INI_FIELD_SIZE];
     char keyText[INI_FIELD_SIZE];
-    char valueText[INI_FIELD_SIZE];
+    char valueField[INI_FIELD_SIZE];
+    IniCopy valueCopy;
+    char* valueText = ini_span_fits(v) ? valueField : valueCopy.take(v.length + 1);
+    if (valueText == nullptr) {
+        ini_fail(&record->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return 0;
+    }
     ini_copy_span(sectionName, s);
     ini_copy_span(keyText, k);
-    ini_copy_span(valueText, v);
+    std::memcpy(valueText, v.text, v.length);
+    valueText[v.length] = '\0';
     // An entry under an empty name reads back only as a global key: with
     // INI_READ_GLOBAL_KEYS, in the section that stands first.
     unsigned options = record->options;

@@ -28,6 +28,17 @@ struct IniError {
 // that its lines are written back as they were while it is unchanged.
 // Offsets into the store's copy of the file, line ends included; a length
 // of 0 for a record added since.
+// A value longer than a field, whole, beside its entry (INI_READ_LONG_TEXTS),
+// in its store's list of them; its text follows it, NUL-terminated.
+struct IniLongText {
+    IniLongText* previous;
+    IniLongText* next;
+    std::size_t length;
+    std::size_t room; // bytes the text may take, its NUL not counted
+};
+
+inline char* ini_long_text_of(IniLongText* text) { return reinterpret_cast<char*>(text + 1); }
+
 struct IniLayout {
     std::uint32_t blockStart; // the comment and blank lines above it
     std::uint32_t blockLength;
@@ -41,6 +52,7 @@ struct IniLayout {
     bool commentChanged; // its comment was replaced since
     bool valueChanged;   // its value was replaced since
     bool several;        // an entry: an earlier assignment of its key stands before it
+    IniLongText* value;  // an entry: its whole value where longer than its field, else null
 };
 
 // The index of no header: a section added since the load, and its entries.
@@ -95,6 +107,7 @@ struct IniStoreRecord {
     IniHeader* headers;
     std::uint32_t headerCount;
     std::uint32_t headerRoom;
+    IniLongText* longTexts; // every value longer than a field, for the store's release
     // A record was added, changed or removed since the load: until then the
     // file's own bytes are what a save writes.
     bool changed;

@@ -71,11 +71,118 @@ static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
         return nullptr;
     }
     IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
-    *layout = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false};
+    *layout = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr};
     return layout;
 }
 
 static bool ini_any_case(const IniStoreRecord* store) { return (store->options & INI_READ_ANY_CASE) != 0; }
+
+static void ini_drop_long_value(IniStoreRecord* store, IniLayout* layout)
+{
+    IniLongText* text = layout != nullptr ? layout->value : nullptr;
+    if (text == nullptr) {
+        return;
+    }
+    (text->previous != nullptr ? text->previous->next : store->longTexts) = text->next;
+    if (text->next != nullptr) {
+        text->next->previous = text->previous;
+    }
+    std::free(text);
+    layout->value = nullptr;
+}
+
+// Frees the long values of the entries of `section`, which go.
+static void ini_drop_long_values(IniStoreRecord* store, IniSection* section)
+{
+    if (store->longTexts == nullptr) {
+        return;
+    }
+    for (IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
+        ini_drop_long_value(store, ini_record_of(entry)->layout);
+    }
+}
+
+bool ini_set_entry_value(IniStoreRecord* store, IniEntry* entry, IniSpan value, std::size_t room)
+{
+    IniLayout* layout = ini_record_of(entry)->layout;
+    if (value.length <= INI_TEXT_MAX || layout == nullptr) {
+        // The value may lie in the long text that goes.
+        std::memmove(entry->value, value.text, value.length < INI_TEXT_MAX ? value.length : INI_TEXT_MAX);
+        entry->value[value.length < INI_TEXT_MAX ? value.length : INI_TEXT_MAX] = '\0';
+        ini_drop_long_value(store, layout);
+        return true;
+    }
+    room = room > value.length ? room : value.length;
+    IniLongText* text = static_cast<IniLongText*>(std::malloc(sizeof(IniLongText) + room + 1));
+    if (text == nullptr) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return false;
+    }
+    text->length = value.length;
+    text->room = room;
+    std::memcpy(ini_long_text_of(text), value.text, value.length);
+    ini_long_text_of(text)[value.length] = '\0';
+    ini_drop_long_value(store, layout);
+    text->previous = nullptr;
+    text->next = store->longTexts;
+    if (store->longTexts != nullptr) {
+        store->longTexts->previous = text;
+    }
+    store->longTexts = text;
+    layout->value = text;
+    // The field holds the first bytes that fit, cut before a UTF-8
+    // character's continuation byte.
+    std::size_t cut = INI_TEXT_MAX;
+    while (cut > 0 && (static_cast<unsigned char>(value.text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    std::memcpy(entry->value, value.text, cut);
+    entry->value[cut] = '\0';
+    return true;
+}
+
+bool ini_append_to_value(IniStoreRecord* store, IniEntry* entry, IniSpan line)
+{
+    IniLayout* layout = ini_record_of(entry)->layout;
+    IniLongText* text = layout->value;
+    if (text != nullptr && text->length + 1 + line.length <= text->room) {
+        char* whole = ini_long_text_of(text);
+        whole[text->length] = '\n';
+        std::memcpy(whole + text->length + 1, line.text, line.length);
+        text->length += 1 + line.length;
+        whole[text->length] = '\0';
+        return true;
+    }
+    const char* now = text != nullptr ? ini_long_text_of(text) : entry->value;
+    std::size_t length = text != nullptr ? text->length : std::strlen(entry->value);
+    std::size_t joined = length + 1 + line.length;
+    char* buffer = static_cast<char*>(std::malloc(joined));
+    if (buffer == nullptr) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return false;
+    }
+    std::memcpy(buffer, now, length);
+    buffer[length] = '\n';
+    std::memcpy(buffer + length + 1, line.text, line.length);
+    // Room to grow: a long list of continuation lines is copied a few times, not at each line.
+    bool set = ini_set_entry_value(store, entry, IniSpan{buffer, joined}, joined * 2);
+    std::free(buffer);
+    return set;
+}
+
+const char* ini_entry_value(const IniEntry* entry)
+{
+    if (entry == nullptr) {
+        return "";
+    }
+    const IniLayout* layout = ini_record_of(entry)->layout;
+    return layout != nullptr && layout->value != nullptr ? ini_long_text_of(layout->value) : entry->value;
+}
+
+const char* ini_entry_key(const IniEntry* entry) { return entry != nullptr ? entry->key : ""; }
+const char* ini_entry_comment(const IniEntry* entry) { return entry != nullptr ? entry->comment : ""; }
+const char* ini_section_name(const IniSection* section) { return section != nullptr ? section->name : ""; }
+const char* ini_section_comment(const IniSection* section) { return section != nullptr ? section->comment : ""; }
 
 static void ini_free_section(IniStoreRecord* store, IniSection* section)
 {
@@ -121,9 +228,14 @@ void ini_store_empty(IniStoreRecord* store)
     std::free(store->text);
     store->text = nullptr;
     store->textLength = 0;
-    store->closing = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false};
+    store->closing = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr};
     std::free(store->headers);
     store->headers = nullptr;
+    while (store->longTexts != nullptr) {
+        IniLongText* next = store->longTexts->next;
+        std::free(store->longTexts);
+        store->longTexts = next;
+    }
     store->headerCount = 0;
     store->headerRoom = 0;
 }
@@ -214,20 +326,30 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     store->changed = true;
     IniEntry* entry = ini_lookup_entry(section, key, hash);
     if (entry != nullptr) {
-        // The value may lie in the comment about to be replaced.
-        char kept[INI_FIELD_SIZE];
-        ini_copy_span(kept, value);
         IniLayout* layout = ini_record_of(entry)->layout;
+        if (value.length > INI_TEXT_MAX) {
+            // A long value, in a store read with INI_READ_LONG_TEXTS: its
+            // caller's copy lies in no field.
+            if (!ini_set_entry_value(store, entry, value, 0)) {
+                return nullptr;
+            }
+            layout->valueChanged = true;
+        } else {
+            // The value may lie in the comment about to be replaced.
+            char kept[INI_FIELD_SIZE];
+            ini_copy_span(kept, value);
+            if (layout != nullptr &&
+                (layout->value != nullptr || !ini_field_is(entry->value, IniSpan{kept, value.length}))) {
+                layout->valueChanged = true;
+            }
+            ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
+        }
         if (comment != nullptr) {
             ini_store_comment(entry->comment, *comment);
             if (layout != nullptr) {
                 layout->commentChanged = true;
             }
         }
-        if (layout != nullptr && !ini_field_is(entry->value, IniSpan{kept, value.length})) {
-            layout->valueChanged = true;
-        }
-        ini_copy_span(entry->value, IniSpan{kept, value.length});
         return entry;
     }
     IniRecordKind kind = ini_entry_kind(store);
@@ -245,7 +367,10 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     entry->next = nullptr;
     ini_store_comment(entry->comment, comment != nullptr ? *comment : IniSpan{"", 0});
     ini_copy_span(entry->key, key);
-    ini_copy_span(entry->value, value);
+    if (!ini_set_entry_value(store, entry, value, 0)) {
+        ini_chunks_give(&store->chunks, kind, record);
+        return nullptr;
+    }
     if (record->layout != nullptr) {
         // A new key goes after the last entry of its section's last block.
         record->layout->header = home->layout->lastHeader;
@@ -276,7 +401,10 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
     IniEntry* entry = &record->entry;
     ini_store_comment(entry->comment, comment);
     ini_copy_span(entry->key, key);
-    ini_copy_span(entry->value, value);
+    if (!ini_set_entry_value(store, entry, value, 0)) {
+        ini_chunks_give(&store->chunks, kind, record);
+        return nullptr;
+    }
     record->layout->several = last != nullptr;
     if (last == nullptr || atEnd) {
         record->layout->header = home->layout->lastHeader;
@@ -344,7 +472,7 @@ const char* ini_store_value(const IniStore* store, const char* section, const ch
 {
     static const char empty[] = "";
     const IniEntry* entry = ini_find_entry(ini_store_find_section(const_cast<IniStore*>(store), section), key);
-    return entry != nullptr ? entry->value : empty;
+    return entry != nullptr ? ini_entry_value(entry) : empty;
 }
 
 void ini_store_add_section(IniStore* store, const char* name, const char* comment)
@@ -362,7 +490,14 @@ void ini_store_add_entry(IniStore* store, const char* section, const char* key, 
     IniSpan k = ini_span(key);
     IniSpan v = ini_span(value);
     IniSpan c = ini_span(comment);
-    if (store == nullptr || !ini_span_fits(s) || !ini_span_fits(k) || !ini_span_fits(v) || !ini_comment_fits(c)) {
+    // A store read with INI_READ_LONG_TEXTS takes values of any length.
+    if (store != nullptr && v.text != nullptr && !ini_span_fits(v) &&
+        (ini_record_of(store)->options & INI_READ_LONG_TEXTS) != 0) {
+        v.length = std::strlen(value);
+    }
+    bool valueFits = ini_span_fits(v) || (store != nullptr && v.text != nullptr &&
+                                          (ini_record_of(store)->options & INI_READ_LONG_TEXTS) != 0);
+    if (store == nullptr || !ini_span_fits(s) || !ini_span_fits(k) || !valueFits || !ini_comment_fits(c)) {
         return;
     }
     IniStoreRecord* record = ini_record_of(store);
@@ -405,6 +540,7 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
     IniStoreRecord* owner = ini_record_of(store);
     if (ini_several_values(entry) == 0) {
         ini_unlink(home->firstEntry, home->lastEntry, home->entryCount, entry);
+        ini_drop_long_value(owner, ini_record_of(entry)->layout);
         ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
     } else {
         // Every assignment of the key goes, in one walk.
@@ -414,6 +550,7 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
             if (ini_field_is(e->key, k, record->anyCase)) {
                 (before == nullptr ? home->firstEntry : before->next) = next;
                 home->entryCount--;
+                ini_drop_long_value(owner, ini_record_of(e)->layout);
                 ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(e));
             } else {
                 before = e;
@@ -448,6 +585,7 @@ int ini_store_remove_section(IniStore* store, const char* name)
     }
     ini_index_forget(&record->sections, section, ini_hash(n, ini_any_case(record)));
     ini_unlink(store->firstSection, store->lastSection, store->sectionCount, section);
+    ini_drop_long_values(record, section);
     ini_free_section(record, section);
     record->changed = true;
     return 1;

@@ -64,6 +64,19 @@ const std::string kUnit = "#  SPDX-License-Identifier: LGPL-2.1-or-later\n"
                           "# the later block of the same section\n"
                           "Before=rescue.service\n";
 
+// A tox.ini's list, longer than a field in all.
+std::string long_list()
+{
+    std::string list;
+    for (int i = 0; i < 40; ++i) {
+        list += "    package-number-" + std::to_string(i) + "\n";
+    }
+    return list;
+}
+const std::string kLongList = long_list();
+// A value of 400 bytes, its 254th the start of a two-byte UTF-8 character.
+const std::string kLongValue = std::string(253, 'v') + "\xC3\xA9" + std::string(145, 'w');
+
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
     text.replace(text.find(from), from.size(), to);
@@ -156,6 +169,16 @@ const EditCase kCases[] = {
     {"without the option the comment is the value's", "[a]\nport = 80 ; web\n", kCommon, SET, "a", "port", "1 ; x", 0,
      "[a]\nport = 1 ; x\n"},
 
+    // Texts longer than a field, where asked for.
+    {"a long line comes back", "[a]\nk = " + std::string(300, 'v') + "\nj = 1\n", kCommon | INI_READ_LONG_TEXTS, SET,
+     "a", "j", "2", 0, "[a]\nk = " + std::string(300, 'v') + "\nj = 2\n"},
+    {"a long continued value comes back", "[tox]\ndeps =\n" + kLongList + "x = 1\n", kCommon | INI_READ_LONG_TEXTS,
+     ADD_ENTRY, "tox", "y", "2", 0, "[tox]\ndeps =\n" + kLongList + "x = 1\ny = 2\n"},
+    {"a long value set", "[a]\nk = v\n", kCommon | INI_READ_LONG_TEXTS, SET, "a", "k", kLongValue.c_str(), 0,
+     "[a]\nk = " + kLongValue + "\n"},
+    {"a long value without the option", "[a]\nk = v\n", kCommon, SET, "a", "k", kLongValue.c_str(),
+     INI_REASON_TEXT_TOO_LONG, "[a]\nk = v\n"},
+
     {"the last key before the first header", "k = 1\n[a]\nj = 2\n", kCommon, REMOVE_ENTRY, "", "k", "", 0,
      "[a]\nj = 2\n"},
 };
@@ -235,6 +258,22 @@ TEST(RepeatedKeys, WalkersSeeEveryAssignmentLookupsTheLast)
               1);
     EXPECT_STREQ(ini_store_value(store, "a", "port"), "80");
     EXPECT_STREQ(ini_store_value(store, "a", "k"), "x\ny");
+    // A long value whole beside its entry, its field cut at a character.
+    const std::string longFile = "[a]\nk = " + kLongValue + "\n";
+    ASSERT_EQ(ini_store_load_buffer_with(store, longFile.data(), longFile.size(), kCommon | INI_READ_LONG_TEXTS), 1);
+    const IniEntry* entry = ini_find_entry(ini_store_find_section(store, "a"), "k");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(entry->value), std::string(253, 'v'));
+    EXPECT_EQ(std::string(ini_entry_value(entry)), kLongValue);
+    EXPECT_EQ(std::string(ini_store_value(store, "a", "k")), kLongValue);
+    EXPECT_STREQ(ini_entry_key(entry), "k");
+    EXPECT_STREQ(ini_section_name(ini_store_find_section(store, "a")), "a");
+    EXPECT_STREQ(ini_entry_value(nullptr), "");
+    EXPECT_EQ(ini_store_load_buffer_with(store, longFile.data(), longFile.size(), kCommon), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_LINE_TOO_LONG) << "without the option, as before";
+    const std::string longKey = "[a]\n" + std::string(300, 'k') + " = 1\n";
+    EXPECT_EQ(ini_store_load_buffer_with(store, longKey.data(), longKey.size(), kCommon | INI_READ_LONG_TEXTS), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_TEXT_TOO_LONG) << "a key keeps its limit";
     ASSERT_EQ(ini_store_load_buffer_with(store, kUnit.data(), kUnit.size(), kCommon), 1);
     EXPECT_STREQ(ini_find_entry(ini_store_find_section(store, "Service"), "Environment")->value, "B=2");
     ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nn=1\nn=2\n", 12, kCommon), 1);

@@ -282,6 +282,7 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
 #define INI_READ_COLON 0x200u           /* ":" separates a key from its value as "=" does */
 #define INI_READ_COMMON 0x2FFu          /* all of the above but INI_READ_ANY_CASE */
 #define INI_READ_INLINE_COMMENTS 0x400u /* a ";" or "#" after a blank ends a value: not in INI_READ_COMMON */
+#define INI_READ_LONG_TEXTS 0x800u      /* lines and values of any length: not in INI_READ_COMMON */
 /*
  * In detail:
  *   - INI_READ_BLANK_LINES: a blank line belongs to the comment block of the
@@ -320,7 +321,18 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     in the value unless told, hence not in INI_READ_COMMON). The comment
  *     is kept in the file and written back; a value set later keeps it
  *     after the new value. A value may then neither begin with ";" or "#"
- *     nor hold one after a blank (INI_REASON_VALUE_COMMENT). */
+ *     nor hold one after a blank (INI_REASON_VALUE_COMMENT).
+ *   - INI_READ_LONG_TEXTS: lines of any length load, and so do values (with
+ *     their continuation lines) and comment blocks (kept whole in the file,
+ *     as with INI_READ_LONG_COMMENTS). A value longer than INI_TEXT_MAX
+ *     lives whole beside its entry, allocated only for such values, and
+ *     `ini_entry_value` and `ini_store_value` give it; its field holds its
+ *     first bytes that fit, cut before a UTF-8 continuation byte. A set or
+ *     add of a value of any length is taken, and lines of any length are
+ *     written. Names and keys keep their limit: a longer one fails the load
+ *     (INI_REASON_TEXT_TOO_LONG) and is refused by the calls; the comment
+ *     field holds a block's first lines that fit. Not in INI_READ_COMMON,
+ *     because it changes what a field may hold. */
 
 /* `ini_store_load` and `ini_store_load_buffer` with `options`; options 0 is
  * exactly the strict load. */
@@ -376,6 +388,16 @@ INIFILE_API int ini_store_last_error_reason(const IniStore* store);
 INIFILE_API int ini_store_last_error_errno(const IniStore* store);
 INIFILE_API const char* ini_store_last_error_section(const IniStore* store);
 INIFILE_API const char* ini_store_last_error_key(const IniStore* store);
+
+/* The whole texts of a record: as its fields, but for a value longer than
+ * its field (INI_READ_LONG_TEXTS), which `ini_entry_value` gives whole.
+ * "" for a null record. Valid as the field is: until the value is replaced
+ * or the record removed, or the store released. */
+INIFILE_API const char* ini_entry_key(const IniEntry* entry);
+INIFILE_API const char* ini_entry_value(const IniEntry* entry);
+INIFILE_API const char* ini_entry_comment(const IniEntry* entry);
+INIFILE_API const char* ini_section_name(const IniSection* section);
+INIFILE_API const char* ini_section_comment(const IniSection* section);
 
 /* ==== The default store ================================================ */
 
