@@ -319,6 +319,32 @@ IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
     return section != nullptr ? section : ini_put_section(store, name, IniSpan{"", 0});
 }
 
+// A new entry for `section`, with room made for it in the section's index,
+// not yet linked; null with the memory error.
+static IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, IniSpan comment)
+{
+    IniSectionRecord* home = ini_record_of(section);
+    IniRecordKind kind = ini_entry_kind(store);
+    IniEntryRecord* record = nullptr;
+    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount, home->anyCase,
+                          home->layout != nullptr)) {
+        record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
+    }
+    if (record == nullptr) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return nullptr;
+    }
+    record->layout = ini_layout_behind(record, kind);
+    IniEntry* entry = &record->entry;
+    ini_store_comment(entry->comment, comment);
+    ini_copy_span(entry->key, key);
+    if (!ini_set_entry_value(store, entry, value, 0)) {
+        ini_chunks_give(&store->chunks, kind, record);
+        return nullptr;
+    }
+    return entry;
+}
+
 IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment)
 {
     IniSectionRecord* home = ini_record_of(section);
@@ -352,29 +378,15 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
         }
         return entry;
     }
-    IniRecordKind kind = ini_entry_kind(store);
-    IniEntryRecord* record = nullptr;
-    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount, home->anyCase,
-                          home->layout != nullptr)) {
-        record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
-    }
-    if (record == nullptr) {
-        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+    entry = ini_new_entry(store, section, key, value, comment != nullptr ? *comment : IniSpan{"", 0});
+    if (entry == nullptr) {
         return nullptr;
     }
-    record->layout = ini_layout_behind(record, kind);
-    entry = &record->entry;
-    entry->next = nullptr;
-    ini_store_comment(entry->comment, comment != nullptr ? *comment : IniSpan{"", 0});
-    ini_copy_span(entry->key, key);
-    if (!ini_set_entry_value(store, entry, value, 0)) {
-        ini_chunks_give(&store->chunks, kind, record);
-        return nullptr;
-    }
-    if (record->layout != nullptr) {
+    if (IniLayout* layout = ini_record_of(entry)->layout) {
         // A new key goes after the last entry of its section's last block.
-        record->layout->header = home->layout->lastHeader;
+        layout->header = home->layout->lastHeader;
     }
+    entry->next = nullptr;
     ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
     ini_index_add(&home->entries, entry, hash);
     return entry;
@@ -386,25 +398,12 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
     IniSectionRecord* home = ini_record_of(section);
     std::uint32_t hash = ini_hash(key, home->anyCase);
     IniEntry* last = ini_lookup_entry(section, key, hash);
-    IniRecordKind kind = ini_entry_kind(store);
-    IniEntryRecord* record = nullptr;
-    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount, home->anyCase,
-                          home->layout != nullptr)) {
-        record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
-    }
-    if (record == nullptr) {
-        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+    IniEntry* entry = ini_new_entry(store, section, key, value, comment);
+    if (entry == nullptr) {
         return nullptr;
     }
     store->changed = true;
-    record->layout = ini_layout_behind(record, kind);
-    IniEntry* entry = &record->entry;
-    ini_store_comment(entry->comment, comment);
-    ini_copy_span(entry->key, key);
-    if (!ini_set_entry_value(store, entry, value, 0)) {
-        ini_chunks_give(&store->chunks, kind, record);
-        return nullptr;
-    }
+    IniEntryRecord* record = ini_record_of(entry);
     record->layout->several = last != nullptr;
     if (last == nullptr || atEnd) {
         record->layout->header = home->layout->lastHeader;

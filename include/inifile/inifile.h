@@ -125,7 +125,8 @@ typedef struct IniEntry {
     struct IniEntry* next; /* next entry of the same section, or null */
 } IniEntry;
 
-/* One section with its entries in the order of their first assignment. */
+/* One section with its entries in the order of their first assignment (in
+ * a store read with options: every assignment, in file order). */
 typedef struct IniSection {
     IniEntry* firstEntry; /* null when the section has no entry */
     IniEntry* lastEntry;  /* null when the section has no entry */
@@ -499,8 +500,8 @@ INIFILE_API void ini_create_store(void);
 /* The section named `name`, or null (also when there is no store). */
 INIFILE_API IniSection* ini_find_section(const char* name);
 
-/* The entry of `section` whose key is `key`, or null; `section` may be null
- * and may belong to any store. */
+/* The entry of `section` whose key is `key` (of several, the last), or
+ * null; `section` may be null and may belong to any store. */
 INIFILE_API IniEntry* ini_find_entry(const IniSection* section, const char* key);
 
 /* Comment rule, for every comment handed to the store: an empty comment is
