@@ -431,13 +431,19 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
 bool ini_add_header(IniStoreRecord* store, const IniHeader& header)
 {
     if (store->headerCount == store->headerRoom) {
+        // Through malloc, as every allocation of the store, so that a test
+        // may make any one fail.
         std::uint32_t room = store->headerRoom == 0 ? 16 : store->headerRoom * 2;
-        void* larger = std::realloc(store->headers, room * sizeof(IniHeader));
+        IniHeader* larger = static_cast<IniHeader*>(std::malloc(room * sizeof(IniHeader)));
         if (larger == nullptr) {
             ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
             return false;
         }
-        store->headers = static_cast<IniHeader*>(larger);
+        if (store->headerCount > 0) {
+            std::memcpy(larger, store->headers, store->headerCount * sizeof(IniHeader));
+        }
+        std::free(store->headers);
+        store->headers = larger;
         store->headerRoom = room;
     }
     IniLayout* layout = ini_record_of(header.section)->layout;
