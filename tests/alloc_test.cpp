@@ -207,33 +207,37 @@ TEST_F(Allocation, EditOfAFileReadWithOptionsFailsWhole)
     for (int i = 0; i < 18; ++i) {
         file += "[s" + std::to_string(i) + "]\n";
     }
-    const std::string edited = replace_first(file, "k = 2\n", "k = 2\nk = " + std::string(300, 'w') + "\n");
+    const std::string added(300, 'w');
+    const std::string edited = replace_first(file, "k = 2\n", "k = 2\nk = " + added + "\n");
     const unsigned options = INI_READ_COMMON | INI_READ_LONG_TEXTS;
+    // The test's own strings are made while nothing fails: where the C++
+    // library allocates through the same malloc (MinGW), they would throw.
     bool reachedTheEnd = false;
     for (int after = 0; !reachedTheEnd; ++after) {
         IniStore* store = ini_store_new();
         ASSERT_NE(store, nullptr);
         fail_allocation(after);
-        std::string written;
-        reachedTheEnd = false;
+        std::size_t length = 0;
+        int failed = 0;
         if (ini_store_load_buffer_with(store, file.data(), file.size(), options) == 0) {
-            EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_MEMORY) << after;
-        } else if (ini_store_add_value(store, "a", "k", std::string(300, 'w').c_str()) == 0) {
-            EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_MEMORY) << after;
-            EXPECT_EQ(ini_store_value(store, "a", "k"), std::string("2")) << after;
+            failed = ini_store_last_error_reason(store);
+        } else if (ini_store_add_value(store, "a", "k", added.c_str()) == 0) {
+            failed = ini_store_last_error_reason(store);
+            EXPECT_STREQ(ini_store_value(store, "a", "k"), "2");
         } else {
-            written.assign(ini_store_format(store, nullptr, 0), '\0');
-            if (written.empty()) {
-                EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_MEMORY) << after;
-            } else {
-                // Every allocation of the edit passed: the copy may allocate freely.
-                reachedTheEnd = ini_test_fail_after > 0;
-                ini_test_fail_after = -1;
-                ini_store_format(store, written.data(), written.size() + 1);
-                EXPECT_EQ(written, edited) << after;
-            }
+            length = ini_store_format(store, nullptr, 0);
+            failed = length == 0 ? ini_store_last_error_reason(store) : 0;
+            // Every allocation of the edit passed.
+            reachedTheEnd = length > 0 && ini_test_fail_after > 0;
         }
         ini_test_fail_after = -1;
+        if (length > 0) {
+            std::string written(length, '\0');
+            ini_store_format(store, written.data(), written.size() + 1);
+            EXPECT_EQ(written, edited) << "failing allocation " << after;
+        } else {
+            EXPECT_EQ(failed, INI_REASON_NO_MEMORY) << "failing allocation " << after;
+        }
         ini_store_free(store);
     }
 }
