@@ -496,12 +496,11 @@ void ini_store_add_entry(IniStore* store, const char* section, const char* key, 
     IniSpan v = ini_span(value);
     IniSpan c = ini_span(comment);
     // A store read with INI_READ_LONG_TEXTS takes values of any length.
-    if (store != nullptr && v.text != nullptr && !ini_span_fits(v) &&
-        (ini_record_of(store)->options & INI_READ_LONG_TEXTS) != 0) {
+    bool anyLength = store != nullptr && (ini_record_of(store)->options & INI_READ_LONG_TEXTS) != 0;
+    if (anyLength && v.text != nullptr && !ini_span_fits(v)) {
         v.length = std::strlen(value);
     }
-    bool valueFits = ini_span_fits(v) || (store != nullptr && v.text != nullptr &&
-                                          (ini_record_of(store)->options & INI_READ_LONG_TEXTS) != 0);
+    bool valueFits = v.text != nullptr && (ini_span_fits(v) || anyLength);
     if (store == nullptr || !ini_span_fits(s) || !ini_span_fits(k) || !valueFits || !ini_comment_fits(c)) {
         return;
     }
