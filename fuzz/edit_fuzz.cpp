@@ -213,13 +213,6 @@ std::string whole_values(const IniStore* store)
     return out;
 }
 
-std::string formatted(const IniStore* store)
-{
-    std::string text(ini_store_format(store, nullptr, 0), '\0');
-    ini_store_format(store, text.data(), text.size() + 1);
-    return text;
-}
-
 // Whether the untouched lines stand in `written` in order. A header or an
 // assignment that a removal left after a shallower assignment is written
 // unindented: it matches without its indentation.

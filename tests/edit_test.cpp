@@ -13,13 +13,6 @@
 
 namespace {
 
-std::string formatted(const IniStore* store)
-{
-    std::string text(ini_store_format(store, nullptr, 0), '\0');
-    ini_store_format(store, text.data(), text.size() + 1);
-    return text;
-}
-
 enum Operation { SET, ADD_ENTRY, ADD_VALUE, REMOVE_ENTRY, REMOVE_SECTION };
 
 struct EditCase {
