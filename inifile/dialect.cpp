@@ -245,22 +245,12 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store)
     ini_lines_from_buffer(&reader, store->text + start, store->textLength - start);
     reader.anyLength = (d.options & INI_READ_LONG_TEXTS) != 0;
     long long lineNumber = 0;
-    for (;;) {
-        IniSpan line{nullptr, 0};
-        IniLineStatus status = ini_read_line(&reader, &line);
-        if (status == INI_LINE_NONE) {
-            break;
-        }
-        ++lineNumber;
-        int reason = ini_line_status_reason(status);
-        if (reason == INI_REASON_NONE) {
-            std::size_t lineStart = static_cast<std::size_t>(line.text - store->text);
-            std::size_t lineEnd = start + reader.next;
-            reason = ini_dialect_line(&d, line, lineStart, lineEnd);
-        }
-        if (reason != INI_REASON_NONE) {
-            return ini_line_failed(reason, lineNumber);
-        }
+    IniParseResult result = ini_each_line(&reader, &lineNumber, [&d, &reader, store, start](IniSpan line) {
+        std::size_t lineStart = static_cast<std::size_t>(line.text - store->text);
+        return ini_dialect_line(&d, line, lineStart, start + reader.next);
+    });
+    if (result.message != nullptr) {
+        return result;
     }
     if (int broken = ini_settle_pending(&d, store->textLength, false)) {
         return ini_line_failed(broken, lineNumber);

@@ -85,25 +85,11 @@ IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader)
     parse.comment.length = 0;
     parse.comment.text[0] = '\0';
 
-    long long lineNumber = 0;
-    for (;;) {
-        IniSpan line{nullptr, 0};
-        IniLineStatus status = ini_read_line(reader, &line);
-        if (status == INI_LINE_NONE) {
-            break;
-        }
-        if (status == INI_LINE_READ_ERROR) {
-            // The file failed, not one of its lines.
-            return {INI_ERROR_OPEN, reader->readReason, reader->readError, 0, true};
-        }
-        ++lineNumber;
-        int reason = ini_line_status_reason(status);
-        if (reason == INI_REASON_NONE) {
-            reason = ini_parse_line(&parse, line);
-        }
-        if (reason != INI_REASON_NONE) {
-            return ini_line_failed(reason, lineNumber);
-        }
+    long long lines = 0;
+    IniParseResult result =
+        ini_each_line(reader, &lines, [&parse](IniSpan line) { return ini_parse_line(&parse, line); });
+    if (result.message != nullptr) {
+        return result;
     }
     ini_store_comment(store->store.closingComment, ini_take_comment(&parse.comment));
     return {nullptr, INI_REASON_NONE, 0, 0, true};

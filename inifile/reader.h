@@ -49,6 +49,37 @@ inline int ini_line_status_reason(IniLineStatus status)
 // at INT_MAX, never at a negative line.
 IniParseResult ini_line_failed(int reason, long long lineNumber);
 
+// The one parse loop, for the strict and the dialect parse: hands each
+// line of `reader` to `handle(line)`, which gives 0 or the INI_REASON_ of
+// the rule it breaks, until the input ends or a line fails. Null message:
+// every line was read, `*lines` of them.
+template <typename Handle>
+IniParseResult ini_each_line(IniLineReader* reader, long long* lines, Handle handle)
+{
+    long long lineNumber = 0;
+    for (;;) {
+        IniSpan line{nullptr, 0};
+        IniLineStatus status = ini_read_line(reader, &line);
+        if (status == INI_LINE_NONE) {
+            break;
+        }
+        if (status == INI_LINE_READ_ERROR) {
+            // The file failed, not one of its lines.
+            return {INI_ERROR_OPEN, reader->readReason, reader->readError, 0, true};
+        }
+        ++lineNumber;
+        int reason = ini_line_status_reason(status);
+        if (reason == INI_REASON_NONE) {
+            reason = handle(line);
+        }
+        if (reason != INI_REASON_NONE) {
+            return ini_line_failed(reason, lineNumber);
+        }
+    }
+    *lines = lineNumber;
+    return {nullptr, INI_REASON_NONE, 0, 0, true};
+}
+
 // Reads the lines of `reader` into `store`, which is empty. The lines
 // before the failing one stay in the store; the comment lines after the last
 // header or assignment become its closing comment.

@@ -321,7 +321,8 @@ IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
 
 // A new entry for `section`, with room made for it in the section's index,
 // not yet linked; null with the memory error.
-static IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, IniSpan comment)
+static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
+                                      IniSpan comment)
 {
     IniSectionRecord* home = ini_record_of(section);
     IniRecordKind kind = ini_entry_kind(store);
@@ -338,7 +339,9 @@ static IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section, IniSp
     IniEntry* entry = &record->entry;
     ini_store_comment(entry->comment, comment);
     ini_copy_span(entry->key, key);
-    if (!ini_set_entry_value(store, entry, value, 0)) {
+    if (ini_span_fits(value)) {
+        ini_copy_span(entry->value, value);
+    } else if (!ini_set_entry_value(store, entry, value, 0)) {
         ini_chunks_give(&store->chunks, kind, record);
         return nullptr;
     }
