@@ -229,9 +229,9 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
 /* Options of a load, for the common dialect of INI files that other
  * libraries read; 0 is the strict format above. A store remembers the
  * options it was loaded with, and its later adds, sets, finds and writes
- * follow them. Whatever the options, a line longer than 253 characters, a
- * NUL byte, a line that is no comment, header or assignment, and a header
- * without "]" fail with their reason and line. A store read with options
+ * follow them. Whatever the options, a line longer than 253 characters (but
+ * with INI_READ_LONG_TEXTS), a NUL byte, a line that is no comment, header
+ * or assignment, and a header without "]" fail with their reason and line. A store read with options
  * keeps the file's bytes, up to 0xFFFFFFFF of them: a larger file or buffer
  * fails with INI_REASON_FILE_TOO_LARGE, a buffer before any of it is read
  * (the strict format reads files of any size).
