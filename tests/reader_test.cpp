@@ -7,7 +7,7 @@
 
 #include <inifile/inifile.h>
 
-#include "inifile/reader.h"
+#include "syntax/reader.h"
 #include "support.h"
 
 namespace {

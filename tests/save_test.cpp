@@ -29,7 +29,7 @@
 
 #include <inifile/inifile.h>
 
-#include "inifile/rules.h"
+#include "syntax/rules.h"
 #include "support.h"
 
 namespace {

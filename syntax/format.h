@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The one form in which a store is written out.
-#ifndef INIFILE_INIFILE_FORMAT_H
-#define INIFILE_INIFILE_FORMAT_H
+#ifndef INIFILE_SYNTAX_FORMAT_H
+#define INIFILE_SYNTAX_FORMAT_H
 
 #include <cstddef>
 

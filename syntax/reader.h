@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The reader's own steps behind the loads. Not installed: tests may include
 // it to see the messages of the parse itself (ini_parse_path).
-#ifndef INIFILE_INIFILE_READER_H
-#define INIFILE_INIFILE_READER_H
+#ifndef INIFILE_SYNTAX_READER_H
+#define INIFILE_SYNTAX_READER_H
 
-#include "inifile/lines.h"
+#include "syntax/lines.h"
 #include "store/records.h"
 
 // What a parse found wrong: one of the messages "open file error",

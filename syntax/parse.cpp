@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 
-#include "inifile/reader.h"
-#include "inifile/split.h"
+#include "syntax/reader.h"
+#include "syntax/split.h"
 #include "platform/platform.h"
 #include "store/store.h"
 

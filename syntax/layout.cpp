@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "inifile/dialect.h"
-#include "inifile/rules.h"
-#include "inifile/split.h"
+#include "syntax/dialect.h"
+#include "syntax/rules.h"
+#include "syntax/split.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "inifile/lines.h"
+#include "syntax/lines.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "inifile/dialect.h"
-#include "inifile/rules.h"
+#include "syntax/dialect.h"
+#include "syntax/rules.h"
 #include "store/store.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // <inifile/inifile.h>.
 #include <cstring>
 
-#include "inifile/dialect.h"
-#include "inifile/format.h"
+#include "syntax/dialect.h"
+#include "syntax/format.h"
 #include "platform/platform.h"
 #include "store/default.h"
 #include "store/records.h"

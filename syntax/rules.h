@@ -3,8 +3,8 @@
 // reads them back as they are. The writer applies it as it forms each line
 // (inifile/format.cpp); these checks apply it to one line alone. Each gives
 // 0, or the INI_REASON_ of the first rule the text breaks.
-#ifndef INIFILE_INIFILE_RULES_H
-#define INIFILE_INIFILE_RULES_H
+#ifndef INIFILE_SYNTAX_RULES_H
+#define INIFILE_SYNTAX_RULES_H
 
 #include <inifile/inifile.h>
 

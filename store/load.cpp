@@ -4,8 +4,8 @@
 #include <cstring>
 #include <functional>
 
-#include "inifile/dialect.h"
-#include "inifile/reader.h"
+#include "syntax/dialect.h"
+#include "syntax/reader.h"
 #include "platform/platform.h"
 #include "store/default.h"
 #include "store/store.h"

@@ -3,13 +3,13 @@
 // layout writer and the set: which texts a line written anew reads back as.
 // The strict format's rule is applied where its lines are formed
 // (inifile/format.cpp). Contract: <inifile/inifile.h>.
-#include "inifile/rules.h"
+#include "syntax/rules.h"
 
 #include <cstring>
 
-#include "inifile/format.h"
-#include "inifile/lines.h"
-#include "inifile/split.h"
+#include "syntax/format.h"
+#include "syntax/lines.h"
+#include "syntax/split.h"
 
 namespace {
 

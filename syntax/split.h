@@ -5,8 +5,8 @@
 // splits a line. Inline: the strict load takes every line
 // through here, and the call cost it 2.5-3.5 % of its instructions
 // (callgrind, load and save of the benchmark's typical and large files).
-#ifndef INIFILE_INIFILE_SPLIT_H
-#define INIFILE_INIFILE_SPLIT_H
+#ifndef INIFILE_SYNTAX_SPLIT_H
+#define INIFILE_SYNTAX_SPLIT_H
 
 #include <cstddef>
 #include <cstring>

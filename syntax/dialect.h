@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The common dialect: reading a file with INI_READ_ options, and writing a
 // store so read back in its file's layout.
-#ifndef INIFILE_INIFILE_DIALECT_H
-#define INIFILE_INIFILE_DIALECT_H
+#ifndef INIFILE_SYNTAX_DIALECT_H
+#define INIFILE_SYNTAX_DIALECT_H
 
-#include "inifile/format.h"
-#include "inifile/reader.h"
-#include "inifile/split.h"
+#include "syntax/format.h"
+#include "syntax/reader.h"
+#include "syntax/split.h"
 #include "store/records.h"
 
 // Reads the store's copy of its file (`text`, `textLength`) by the store's

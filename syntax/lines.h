@@ -2,12 +2,12 @@
 // Cutting a file, or a buffer, into lines by the format's reading rules,
 // which are the same on every platform: CR LF is one line end, a lone CR is
 // an ordinary character, a byte 0x1A ends the input.
-#ifndef INIFILE_INIFILE_LINES_H
-#define INIFILE_INIFILE_LINES_H
+#ifndef INIFILE_SYNTAX_LINES_H
+#define INIFILE_SYNTAX_LINES_H
 
 #include <cstddef>
 
-#include "inifile/rules.h"
+#include "syntax/rules.h"
 #include "store/text.h"
 
 // The byte that ends the input: nothing after it is read.

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "inifile/format.h"
+#include "syntax/format.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "inifile/lines.h"
-#include "inifile/rules.h"
+#include "syntax/lines.h"
+#include "syntax/rules.h"
 
 // Where the next line goes, with room for INI_LINE_ROOM bytes; null when
 // no block can be had.

@@ -5,8 +5,8 @@
 // in <inifile/inifile.h>.
 #include <cstring>
 
-#include "inifile/dialect.h"
-#include "inifile/split.h"
+#include "syntax/dialect.h"
+#include "syntax/split.h"
 #include "store/store.h"
 #include "platform/platform.h"
 
