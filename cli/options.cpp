@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include <inifile/inifile.h>
+#include <inifile/inifile.hpp>
 
 #include "cli/commands.h"
 
@@ -189,7 +189,7 @@ const std::string* Call::value(std::string_view option) const
     return found;
 }
 
-unsigned Call::readOptions() const { return strict ? 0 : INI_READ_COMMON; }
+unsigned Call::readOptions() const { return strict ? inifile::strict : inifile::common; }
 
 int run_command_line(const std::vector<std::string>& words)
 {
@@ -228,7 +228,7 @@ int run_command_line(const std::vector<std::string>& words)
         } else if (word == "--strict") {
             call.strict = true;
         } else if (word == "--version" && call.command == nullptr) {
-            std::printf("inifile %s\n", ini_version());
+            std::printf("inifile %s\n", std::string(inifile::version()).c_str());
             return kDone;
         } else {
             std::string name = word.substr(0, word.find('='));

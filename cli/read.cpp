@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The commands that only read: get, list, check and format.
+#include <optional>
+#include <string_view>
+
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/lint.h"
@@ -8,11 +11,11 @@
 namespace {
 
 // The entries of a section as one JSON object, in their order.
-std::string json_entries(const IniSection* section)
+std::string json_entries(inifile::Section section)
 {
     std::string text = "{";
-    for (const IniEntry* e = section->firstEntry; e != nullptr; e = e->next) {
-        text += (e == section->firstEntry ? "" : ",") + json_string(e->key) + ":" + json_string(e->value);
+    for (inifile::Entry e : section.entries()) {
+        text += (text.size() > 1 ? "," : "") + json_string(e.key()) + ":" + json_string(e.value());
     }
     return text + "}";
 }
@@ -59,29 +62,29 @@ int run_get(const Call& call)
         return status;
     }
     bool json = format == "json";
-    OwnedStore store;
+    inifile::Store store;
     const std::string& file = call.args[0];
-    if (int loaded = load(store.get(), file, call.readOptions(), false)) {
+    if (int loaded = load(&store, file, call.readOptions(), false)) {
         return loaded;
     }
-    const IniSection* section = ini_store_find_section(store.get(), call.args[1].c_str());
     if (call.args.size() == 2) {
-        if (section == nullptr) {
+        std::optional<inifile::Section> section = store.section(call.args[1]);
+        if (!section) {
             return no_section(file, call.args[1]);
         }
         if (json) {
-            out(json_entries(section) + "\n");
+            out(json_entries(*section) + "\n");
             return kDone;
         }
-        for (const IniEntry* e = section->firstEntry; e != nullptr; e = e->next) {
-            out(std::string(e->key) + "=" + e->value + "\n");
+        for (inifile::Entry e : section->entries()) {
+            out(std::string(e.key()) + "=" + std::string(e.value()) + "\n");
         }
         return kDone;
     }
-    const IniEntry* entry = ini_find_entry(section, call.args[2].c_str());
+    std::optional<std::string_view> found = store.value(call.args[1], call.args[2]);
     const std::string* fallback = call.value("--default");
-    if (entry != nullptr || fallback != nullptr) {
-        std::string value = entry != nullptr ? std::string(entry->value) : *fallback;
+    if (found || fallback != nullptr) {
+        std::string value = found ? std::string(*found) : *fallback;
         out((json ? json_string(value) : value) + "\n");
         return kDone;
     }
@@ -107,47 +110,49 @@ int run_list(const Call& call)
                                "or begins with a digit",
                            call.command);
     }
-    OwnedStore store;
+    inifile::Store store;
     const std::string& file = call.args[0];
-    if (int loaded = load(store.get(), file, call.readOptions(), false)) {
+    if (int loaded = load(&store, file, call.readOptions(), false)) {
         return loaded;
     }
-    const IniSection* only = nullptr;
+    std::optional<inifile::Section> only;
     if (call.args.size() == 2) {
-        only = ini_store_find_section(store.get(), call.args[1].c_str());
-        if (only == nullptr) {
+        only = store.section(call.args[1]);
+        if (!only) {
             return no_section(file, call.args[1]);
         }
     }
     // Printed only once whole, so that a refused name prints nothing.
     std::string text = format == "json" ? "{" : "";
-    for (const IniSection* s = store.get()->firstSection; s != nullptr; s = s->next) {
-        if (only != nullptr && s != only) {
+    for (inifile::Section s : store.sections()) {
+        if (only && s.c_section() != only->c_section()) {
             continue;
         }
+        std::string section(s.name());
         if (format == "json") {
-            text += (text.size() > 1 ? "," : "") + json_string(s->name) + ":" + json_entries(s);
+            text += (text.size() > 1 ? "," : "") + json_string(section) + ":" + json_entries(s);
             continue;
         }
-        if (format.empty() && only == nullptr) {
-            text += std::string(s->name) + "\n";
+        if (format.empty() && !only) {
+            text += section + "\n";
             continue;
         }
-        for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+        for (inifile::Entry e : s.entries()) {
+            std::string key(e.key());
             if (format == "lines") {
-                text += std::string(s->name) + "\t" + e->key + "\t" + e->value + "\n";
+                text += section + "\t" + key + "\t" + std::string(e.value()) + "\n";
             } else if (format == "sh") {
-                std::string name = prefix + shell_word(s->name, e->key);
+                std::string name = prefix + shell_word(section, key);
                 if (shell_reads(name)) {
                     std::fprintf(stderr,
                                  "inifile: %s: the key %s of [%s] would set the shell's own variable %s: "
                                  "give every name a prefix with --prefix TEXT (say --prefix cfg_)\n",
-                                 file.c_str(), e->key, s->name, name.c_str());
+                                 file.c_str(), key.c_str(), section.c_str(), name.c_str());
                     return kFailed;
                 }
-                text += name + "=" + shell_quoted(e->value) + "\n";
+                text += name + "=" + shell_quoted(e.value()) + "\n";
             } else {
-                text += std::string(e->key) + "\n";
+                text += key + "\n";
             }
         }
     }
@@ -158,11 +163,11 @@ int run_list(const Call& call)
 int run_check(const Call& call)
 {
     int status = kDone;
-    OwnedStore store;
+    inifile::Store store;
     for (const std::string& file : call.args) {
         std::string bytes;
-        if (load_from(store.get(), file, call.readOptions(), &bytes) != 1) {
-            out(where(file, ini_store_last_error_line(store.get())) + ": " + reason_of(store.get()) + "\n");
+        if (!load_from(&store, file, call.readOptions(), &bytes)) {
+            out(where(file, store.error().line) + ": " + reason_of(store) + "\n");
             status = kFailed;
             continue;
         }
@@ -185,9 +190,9 @@ int run_check(const Call& call)
 
 int run_format(const Call& call)
 {
-    OwnedStore store;
-    if (int status = load(store.get(), call.args[0], call.readOptions(), false)) {
+    inifile::Store store;
+    if (int status = load(&store, call.args[0], call.readOptions(), false)) {
         return status;
     }
-    return save(store.get(), "-");
+    return save(&store, "-");
 }

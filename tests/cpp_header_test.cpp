@@ -243,6 +243,19 @@ int main(int argc, char** argv)
     check(formatted.find("k=hi\r\n") != std::string::npos && formatted.find("yes=true\r\n") != std::string::npos,
           "format() of a changed store");
 
+    // empty(): the one store whose form is empty, told apart from a store
+    // that the writer refuses, whose form is empty too.
+    inifile::Store blank;
+    check(blank.empty() && blank.format().empty(), "a new store is empty, and its form too");
+    check(blank.load_buffer("# only a comment\n") && !blank.empty(), "a closing comment alone is not empty");
+    check(!typed.empty() && !inifile::Store(std::move(blank)).empty() && blank.empty(),
+          "a store with sections, and one moved from");
+    inifile::Store refused;
+    check(refused.set_comment("s", "k", "#a\nb") && refused.format().empty() && !refused.empty() &&
+              refused.error().reason == INI_REASON_COMMENT_MARKER,
+          "a refused form is empty, of a store that is not");
+    check(inifile::version() == INIFILE_VERSION && inifile::version() == ini_version(), "version()");
+
     // The C store, const for a const Store.
     const inifile::Store& readOnly = typed;
     static_assert(std::is_same_v<decltype(readOnly.c_store()), const IniStore*>);

@@ -63,6 +63,9 @@ namespace inifile {
 inline constexpr unsigned common = INI_READ_COMMON;
 inline constexpr unsigned strict = 0;
 
+// The library's version (ini_version), for the whole run.
+inline std::string_view version() noexcept { return ini_version(); }
+
 namespace detail {
 
 // A NUL-terminated copy of a text, for the C calls. A text longer than a
@@ -271,13 +274,19 @@ public:
         return c_result(ini_store_write_file(store_, p.c_str()));
     }
 
+    // Whether the store holds no section and no closing comment: the one
+    // store whose form is empty. True for a Store that holds no store.
+    [[nodiscard]] bool empty() const noexcept
+    {
+        return store_ == nullptr || (store_->firstSection == nullptr && store_->closingComment[0] == '\0');
+    }
+
     // ini_store_format: the text that write() would write; empty when the
-    // store is empty, and when the writer refuses it (error() says why).
+    // store is empty(), and when the writer refuses it (error() says why).
     [[nodiscard]] std::string format() const
     {
         std::size_t length = ini_store_format(store_, nullptr, 0);
-        if (length == 0 && store_ != nullptr &&
-            (store_->firstSection != nullptr || store_->closingComment[0] != '\0')) {
+        if (length == 0 && !empty()) {
             refused_ = 0; // refused by the writer, whose reason is newer
         }
         std::string text(length, '\0');
