@@ -140,7 +140,7 @@ int run_list(const Call& call)
         for (inifile::Entry e : s.entries()) {
             std::string key(e.key());
             if (format == "lines") {
-                text += section + "\t" + key + "\t" + std::string(e.value()) + "\n";
+                text.append(section).append("\t").append(key).append("\t").append(e.value()).append("\n");
             } else if (format == "sh") {
                 std::string name = prefix + shell_word(section, key);
                 if (shell_reads(name)) {
