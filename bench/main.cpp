@@ -6,7 +6,14 @@
 //   ini-bench --write DIR       writes the input files to DIR
 //   ini-bench --csv FILE        the whole table, and each load's figure in FILE
 //   ini-bench --once FILE NAME  one load, lookup and save of FILE by contender
-//                               NAME ("none": nothing), for instruction counts
+//                               NAME ("none": nothing), or one load by the
+//                               limit NAME, for instruction counts
+//   ini-bench --once-load FILE NAME
+//                               the same, the load and release alone
+//   ini-bench --check           every contender and limit once on each shape,
+//                               checked for the right values
+//   ini-bench --reloads FILE defaults|kept store|ini_load
+//                               20 loads of FILE, for the reload table
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +24,7 @@
 #include <malloc.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +33,7 @@
 
 #include "bench/contenders.h"
 #include "bench/heap.h"
+#include "bench/limits.h"
 #include "bench/measure.h"
 #include "bench/shapes.h"
 
@@ -62,29 +71,43 @@ std::string make_folder(const std::string& base)
     return pattern;
 }
 
-// Repeats load, lookup and save for about `budget` nanoseconds.
-Timings time_contender(const Contender& c, const std::string& in, const std::string& out, double budget)
+// Repeats load, lookup and save of every contender for about `budget`
+// nanoseconds, in rounds that run each once, each round starting one
+// further along: every figure is of the same minutes of the machine's load.
+std::vector<Timings> time_side_by_side(const std::vector<Contender>& all, const std::string& in, const std::string& out,
+                                       double budget)
 {
-    std::vector<double> load, lookup, save;
+    const std::size_t n = all.size();
+    std::vector<std::vector<double>> load(n), lookup(n), save(n);
     double start = bench_now_ns();
-    while (load.size() < 5 || (bench_now_ns() - start < budget && load.size() < 400)) {
-        double t0 = bench_now_ns();
-        c.load(in.c_str());
-        double t1 = bench_now_ns();
-        std::string value = c.lookup();
-        double t2 = bench_now_ns();
-        c.save(out.c_str());
-        double t3 = bench_now_ns();
-        c.release();
-        if (value != "5") {
-            std::fprintf(stderr, "%s: PLC is '%s'\n", c.name, value.c_str());
-            std::exit(1);
+    for (std::size_t round = 0; round < 5 || (bench_now_ns() - start < budget && round < 400); ++round) {
+        for (std::size_t k = 0; k < n; ++k) {
+            std::size_t i = (round + k) % n;
+            const Contender& c = all[i];
+            double t0 = bench_now_ns();
+            c.load(in.c_str());
+            double t1 = bench_now_ns();
+            std::string value = c.lookup();
+            double t2 = bench_now_ns();
+            if (c.save != nullptr) {
+                c.save(out.c_str());
+            }
+            double t3 = bench_now_ns();
+            c.release();
+            if (value != "5") {
+                std::fprintf(stderr, "%s: PLC is '%s'\n", c.name, value.c_str());
+                std::exit(1);
+            }
+            load[i].push_back(t1 - t0);
+            lookup[i].push_back(t2 - t1);
+            save[i].push_back(t3 - t2);
         }
-        load.push_back(t1 - t0);
-        lookup.push_back(t2 - t1);
-        save.push_back(t3 - t2);
     }
-    return {bench_figure(load), bench_figure(lookup), bench_figure(save)};
+    std::vector<Timings> timings;
+    for (std::size_t i = 0; i < n; ++i) {
+        timings.push_back({bench_figure(load[i]), bench_figure(lookup[i]), bench_figure(save[i])});
+    }
+    return timings;
 }
 
 // Runs a program in `folder`, its output dropped; false when it failed.
@@ -169,11 +192,16 @@ std::string ratio(double a, double b)
 void table(const std::string& self, const std::string& folder)
 {
     std::vector<Contender> contenders = bench_contenders();
+    const std::vector<Contender> limits = bench_limits();
+    std::vector<Contender> all = contenders;
+    all.insert(all.end(), limits.begin(), limits.end());
     const std::size_t inih = 1;
     const std::size_t floor = 3;
+    const std::size_t peers = 3; // inifile, inih+map, SimpleIni: the loads given against the limits
     std::printf("load, one lookup of Main/PLC, save: median [min-max] of repeated runs in one process, whose\n"
-                "heap is kept between runs; cold: load, lookup and save in a fresh process, less an empty one.\n"
-                "Ratios are to the floor and to inih+map. Heap: its peak over one load, lookup and save.\n"
+                "heap is kept between runs, every contender and limit once a round; cold: load, lookup and\n"
+                "save in a fresh process, less an empty one. Ratios are to the floor and to inih+map.\n"
+                "Heap: its peak over one load, lookup and save.\n"
                 "Files in %s\n\n",
                 folder.c_str());
     for (const Shape& shape : bench_shapes()) {
@@ -181,15 +209,17 @@ void table(const std::string& self, const std::string& folder)
         std::string in = folder + "/" + shape.name + ".ini";
         std::string out = folder + "/" + shape.name + ".out.ini";
         write_file(in, bytes);
+        bench_limits_expect(bytes);
         std::printf("%s: %d sections of %d keys, %zu bytes\n", shape.name.c_str(), shape.sections, shape.keys,
                     bytes.size());
         std::printf("  %-10s %-30s %-13s %-22s %-30s %-13s %-30s %-13s %s\n", "", "load", "floor inih", "lookup",
                     "save", "floor inih", "cold", "floor inih", "heap");
-        std::vector<Timings> timings;
+        std::vector<Timings> timings = time_side_by_side(all, in, out, 1.5e9 * static_cast<double>(contenders.size()));
         std::vector<Figure> cold;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            csv_row(all[i].name, shape.name, bytes.size(), timings[i].load);
+        }
         for (const Contender& c : contenders) {
-            timings.push_back(time_contender(c, in, out, 1.5e9));
-            csv_row(c.name, shape.name, bytes.size(), timings.back().load);
             cold.push_back(time_cold(self, c.name, in, 1.5e9));
         }
         std::vector<Heap> heap;
@@ -207,6 +237,20 @@ void table(const std::string& self, const std::string& folder)
                         ratio(cold[i].median, cold[floor].median).c_str(),
                         ratio(cold[i].median, cold[inih].median).c_str(), kib);
         }
+        std::printf("  the limits, load only, in the same rounds; each load above as a multiple of each:\n");
+        std::printf("  %-10s %-30s", "", "load");
+        for (std::size_t p = 0; p < peers; ++p) {
+            std::printf(" %9s", contenders[p].name);
+        }
+        std::printf("\n");
+        for (std::size_t l = 0; l < limits.size(); ++l) {
+            const Figure& limit = timings[contenders.size() + l].load;
+            std::printf("  %-10s %-30s", limits[l].name, shown(limit).c_str());
+            for (std::size_t p = 0; p < peers; ++p) {
+                std::printf(" %8.2fx", timings[p].load.median / limit.median);
+            }
+            std::printf("\n");
+        }
         long records = static_cast<long>(shape.sections) * static_cast<long>(sizeof(IniSection)) +
                        static_cast<long>(shape.sections) * shape.keys * static_cast<long>(sizeof(IniEntry));
         std::printf("  inifile's records take %ld KiB (%zu bytes a section, %zu an entry); the loaded store %ld KiB,\n"
@@ -223,8 +267,8 @@ void table(const std::string& self, const std::string& folder)
 void growth(const std::string& folder)
 {
     std::vector<Contender> contenders = bench_contenders();
-    std::printf("growth of the load with the size (median of repeated runs in one process; x: the factor\n"
-                "per doubling of the size):\n");
+    std::printf("growth of the load with the size (median of repeated runs in one process, the two\n"
+                "contenders in the same rounds; x: the factor per doubling of the size):\n");
     for (const Shape& full : bench_shapes()) {
         if (full.name != "wide" && full.name != "many") {
             continue;
@@ -233,7 +277,7 @@ void growth(const std::string& folder)
         std::printf("  %s:\n", full.name.c_str());
         double previous[2] = {0, 0};
         int previousSize = 0;
-        for (int size : {5000, 10000, 20000, 80000}) {
+        for (int size : {5000, 10000, 20000, 40000, 80000, 160000, 320000}) {
             Shape shape = full;
             (wide ? shape.keys : shape.sections) = size;
             std::string in = folder + "/growth.ini";
@@ -241,8 +285,9 @@ void growth(const std::string& folder)
             std::string bytes = bench_make_file(shape);
             write_file(in, bytes);
             std::printf("    n=%-6d", size);
+            std::vector<Timings> both = time_side_by_side({contenders[0], contenders[1]}, in, out, 2e9);
             for (std::size_t c = 0; c < 2; ++c) {
-                Figure load = time_contender(contenders[c], in, out, 1e9).load;
+                Figure load = both[c].load;
                 csv_row(contenders[c].name, full.name + std::to_string(size), bytes.size(), load);
                 double t = load.median;
                 std::printf("  %s %9.2f ms", contenders[c].name, t / 1e6);
@@ -259,49 +304,193 @@ void growth(const std::string& folder)
     std::printf("\n");
 }
 
-// The console program's whole run on the disk, process and all: load,
-// lookup, print, crash-safe save and release; against the floor program that
-// reads, finds, prints and writes the bytes back with the same one fsync and
-// rename.
+// Whole runs on the disk, process and all, each against its floor program,
+// in the same rounds: the console program (load, lookup, print, crash-safe
+// save and release) against one that reads, finds, prints and writes the
+// bytes back with the same one fsync and rename; the tool's get against one
+// that reads, finds and prints; the tool's set against one that locks,
+// reads, puts the value in place and writes with the same syncs.
 void whole_run()
 {
     std::string folder = make_folder(".");
     write_file(folder + "/sample.ini", bench_make_file(bench_shapes()[0]));
-    std::vector<double> ours, floor;
-    for (int i = 0; i < 200; ++i) {
-        double t0 = bench_now_ns();
-        bool demo = run({INI_DEMO_PATH}, folder);
-        double t1 = bench_now_ns();
-        bool base = run({INI_FLOOR_RUN_PATH}, folder);
-        double t2 = bench_now_ns();
-        if (!demo || !base) {
-            std::fprintf(stderr, "the whole run failed\n");
-            std::exit(1);
+    const std::string file = "sample.ini"; // each program runs in the folder
+    struct Run {
+        const char* name;
+        std::vector<std::string> (*args)(const std::string& file, int round);
+        std::vector<double> times;
+    };
+    // set writes 5 and 7 in turn, so that every set changes the file.
+    std::vector<Run> runs = {
+        {"ini-demo", [](const std::string&, int) { return std::vector<std::string>{INI_DEMO_PATH}; }, {}},
+        {"floor", [](const std::string&, int) { return std::vector<std::string>{INI_FLOOR_RUN_PATH}; }, {}},
+        {"inifile get",
+         [](const std::string& f, int) {
+             return std::vector<std::string>{INI_TOOL_PATH, "get", f, "Main", "PLC"};
+         },
+         {}},
+        {"floor get",
+         [](const std::string& f, int) {
+             return std::vector<std::string>{INI_FLOOR_RUN_PATH, "get", f, "Main", "PLC"};
+         },
+         {}},
+        {"inifile set",
+         [](const std::string& f, int r) {
+             return std::vector<std::string>{INI_TOOL_PATH, "set", f, "Main", "PLC", r % 2 == 0 ? "7" : "5"};
+         },
+         {}},
+        {"floor set",
+         [](const std::string& f, int r) {
+             return std::vector<std::string>{INI_FLOOR_RUN_PATH, "set", f, "Main", "PLC", r % 2 == 0 ? "7" : "5"};
+         },
+         {}},
+    };
+    for (int round = 0; round < 200; ++round) {
+        for (Run& r : runs) {
+            double t0 = bench_now_ns();
+            if (!run(r.args(file, round), folder)) {
+                std::fprintf(stderr, "the whole run of %s failed\n", r.name);
+                std::exit(1);
+            }
+            r.times.push_back(bench_now_ns() - t0);
         }
-        ours.push_back(t1 - t0);
-        floor.push_back(t2 - t1);
     }
-    Figure o = bench_figure(ours);
-    Figure f = bench_figure(floor);
-    std::printf("typical, the console program's whole run on disk, process included:\n");
-    std::printf("  ini-demo   %s\n  floor      %s  (read, find, print, write, fsync, rename, fsync of the folder)\n  "
-                "ratio      %s\n\n",
-                shown(o).c_str(), shown(f).c_str(), ratio(o.median, f.median).c_str());
+    std::printf("typical, whole runs on disk, process included, each against its floor in the same rounds:\n");
+    const char* floors[] = {"read, find, print, write, fsync, rename, fsync of the folder", "read, find, print",
+                            "lock, read, put the value in, write, fsync, rename, fsync of the folder"};
+    for (std::size_t i = 0; i < runs.size(); i += 2) {
+        Figure o = bench_figure(runs[i].times);
+        Figure f = bench_figure(runs[i + 1].times);
+        std::printf("  %-12s %s\n  %-12s %s  (%s)\n  ratio        %s\n", runs[i].name, shown(o).c_str(),
+                    runs[i + 1].name, shown(f).c_str(), floors[i / 2], ratio(o.median, f.median).c_str());
+    }
+    std::printf("\n");
     remove_folder(folder);
 }
 
-int once(const char* file, const char* name)
+int once(const char* file, const char* name, bool loadOnly)
 {
     for (const Contender& c : bench_contenders()) {
         if (std::strcmp(c.name, name) == 0) {
             c.load(file);
-            c.lookup();
-            c.save((std::string(file) + ".out").c_str());
+            if (!loadOnly) {
+                c.lookup();
+                c.save((std::string(file) + ".out").c_str());
+            }
+            c.release();
+            return 0;
+        }
+    }
+    for (const Contender& c : bench_limits()) {
+        if (std::strcmp(c.name, name) == 0) {
+            c.load(file);
             c.release();
             return 0;
         }
     }
     return std::strcmp(name, "none") == 0 ? 0 : 2;
+}
+
+// Every contender and limit once on every shape, each checked for the
+// right values, as CI runs them; 0 when all are right.
+int check()
+{
+    std::vector<Contender> all = bench_contenders();
+    const std::vector<Contender> limits = bench_limits();
+    all.insert(all.end(), limits.begin(), limits.end());
+    std::string folder = make_folder(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+    for (const Shape& shape : bench_shapes()) {
+        std::string bytes = bench_make_file(shape);
+        std::string in = folder + "/" + shape.name + ".ini";
+        write_file(in, bytes);
+        bench_limits_expect(bytes);
+        time_side_by_side(all, in, folder + "/" + shape.name + ".out.ini", 0); // exits on a wrong value
+    }
+    remove_folder(folder);
+    std::printf("every contender and limit read the right values\n");
+    return 0;
+}
+
+// The heap is kept between runs, for every contender alike, so that the
+// in-process figures are of the work and not of the kernel's first touch
+// of fresh pages; the cold column shows that part.
+void keep_the_heap()
+{
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
+// A program that reloads its configuration: `file` loaded 20 times into
+// one store (or, `legacy`, into the default store by ini_load, which makes
+// a new store each time). Prints the peak resident size before the first
+// load, after it and after the last (KiB), and the page faults of the first
+// load and of the 19 after it.
+int reloads(const char* file, bool tuned, bool legacy)
+{
+    if (tuned) {
+        keep_the_heap();
+    }
+    IniStore* store = legacy ? nullptr : ini_store_new();
+    auto load = [&] { return legacy ? ini_load(file) : ini_store_load(store, file); };
+    struct rusage before {
+    }, first{}, last{};
+    getrusage(RUSAGE_SELF, &before);
+    double t0 = bench_now_ns();
+    if (load() != 1) {
+        return 1;
+    }
+    double t1 = bench_now_ns();
+    getrusage(RUSAGE_SELF, &first);
+    std::vector<double> times;
+    for (int i = 1; i < 20; ++i) {
+        double t = bench_now_ns();
+        if (load() != 1) {
+            return 1;
+        }
+        times.push_back(bench_now_ns() - t);
+    }
+    getrusage(RUSAGE_SELF, &last);
+    std::printf("%ld %ld %ld %ld %ld %.0f %.0f\n", before.ru_maxrss, first.ru_maxrss, last.ru_maxrss,
+                first.ru_minflt - before.ru_minflt, last.ru_minflt - first.ru_minflt, t1 - t0,
+                bench_figure(times).median);
+    ini_store_free(store);
+    ini_close(0);
+    return 0;
+}
+
+// Each shape reloaded 20 times in a fresh process, with glibc's defaults and
+// with the heap kept as in the rest of the benchmark.
+void reload_table(const std::string& self, const std::string& folder)
+{
+    std::printf("20 loads of one file into one store in a fresh process: peak resident size after the first\n"
+                "load and after the 20th (KiB, the process's own before the first: base), and the page faults\n"
+                "of the first load and of the 19 after it, the first load's time and the median of the 19 after;\n"
+                "\"ini_load\": the default store, made anew each load\n");
+    std::printf("  %-8s %-9s %-9s %8s %9s %9s %7s %12s %12s %10s %10s\n", "shape", "heap", "call", "base", "first",
+                "20th", "ratio", "faults 1st", "faults 2-20", "1st load", "2-20 med");
+    for (const Shape& shape : bench_shapes()) {
+        std::string in = folder + "/" + shape.name + ".ini";
+        write_file(in, bench_make_file(shape));
+        for (const char* heap : {"defaults", "kept"}) {
+            for (const char* call : {"store", "ini_load"}) {
+                std::string command = self + " --reloads " + in + " " + heap + " " + call;
+                std::FILE* pipe = popen(command.c_str(), "r");
+                long base = 0, first = 0, last = 0, faultsFirst = 0, faultsAfter = 0;
+                double timeFirst = 0, timeAfter = 0;
+                bool read = pipe != nullptr && std::fscanf(pipe, "%ld %ld %ld %ld %ld %lf %lf", &base, &first, &last,
+                                                           &faultsFirst, &faultsAfter, &timeFirst, &timeAfter) == 7;
+                if (pipe == nullptr || pclose(pipe) != 0 || !read) {
+                    std::fprintf(stderr, "reloads of %s failed\n", in.c_str());
+                    std::exit(1);
+                }
+                std::printf("  %-8s %-9s %-9s %8ld %9ld %9ld %6.2fx %12ld %12ld %7.2f ms %7.2f ms\n",
+                            shape.name.c_str(), heap, call, base, first, last,
+                            static_cast<double>(last) / static_cast<double>(first), faultsFirst, faultsAfter,
+                            timeFirst / 1e6, timeAfter / 1e6);
+            }
+        }
+    }
+    std::printf("\n");
 }
 
 } // namespace
@@ -315,7 +504,16 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--once") == 0) {
-        return once(argv[2], argv[3]);
+        return once(argv[2], argv[3], false);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--check") == 0) {
+        return check();
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--once-load") == 0) {
+        return once(argv[2], argv[3], true);
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--reloads") == 0) {
+        return reloads(argv[2], std::strcmp(argv[3], "kept") == 0, std::strcmp(argv[4], "ini_load") == 0);
     }
     if (argc == 3 && std::strcmp(argv[1], "--csv") == 0) {
         csv = std::fopen(argv[2], "w");
@@ -325,12 +523,9 @@ int main(int argc, char** argv)
         }
         std::fprintf(csv, "contender,file,bytes,median_ns,min_ns,max_ns\n");
     }
-    // The heap is kept between runs, for every contender alike, so that the
-    // in-process figures are of the work and not of the kernel's first touch
-    // of fresh pages; the cold column shows that part.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     std::string folder = make_folder(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+    reload_table(argv[0], folder);
+    keep_the_heap();
     table(argv[0], folder);
     growth(folder);
     whole_run();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "inifile/dialect.h"
+#include "inifile/split.h"
 #include "store/store.h"
 #include "platform/platform.h"
 
@@ -22,16 +23,6 @@ std::size_t ini_leading_blanks(IniSpan text)
     return n;
 }
 
-IniSpan ini_trimmed(IniSpan text)
-{
-    std::size_t start = ini_leading_blanks(text);
-    std::size_t end = text.length;
-    while (end > start && ini_is_blank(text.text[end - 1])) {
-        --end;
-    }
-    return IniSpan{text.text + start, end - start};
-}
-
 std::uint32_t ini_offset(std::size_t at) { return static_cast<std::uint32_t>(at); }
 
 // The state of one parse with options.
@@ -41,7 +32,10 @@ struct IniDialect {
     IniSection* section;     // the section of the last header, or null
     IniEntry* entry;         // the last assignment while lines may continue it, or null
     std::size_t entryIndent; // its indentation
-    bool entryRepeated;      // it repeated a key: its lines are not the entry's own
+    // Where the blank and indented comment lines since that entry's last
+    // line begin: they belong to its value if a deeper line follows them,
+    // else to the block of the next record. The file's length while none.
+    std::size_t pending;
     std::size_t blockStart;  // where the lines since the last header or assignment begin
     IniCommentBlock comment; // the comment lines among them
     bool commentFull;        // a comment line did not fit and the block is kept whole
@@ -56,7 +50,7 @@ bool ini_add_comment_line(IniDialect* d, IniSpan line)
     if (d->commentFull || !ini_append_comment(&d->comment, line)) {
         // The field keeps the lines that fit whole; the file keeps them all.
         d->commentFull = true;
-        return ini_has(*d, INI_READ_LONG_COMMENTS);
+        return ini_has(*d, INI_READ_LONG_COMMENTS | INI_READ_LONG_TEXTS);
     }
     return true;
 }
@@ -78,18 +72,50 @@ IniSpan ini_take_block(IniDialect* d, IniLayout* layout, std::size_t lineStart, 
 int ini_continue_value(IniDialect* d, IniSpan text, std::size_t lineEnd)
 {
     IniEntry* entry = d->entry;
-    std::size_t length = std::strlen(entry->value);
-    if (length + 1 + text.length > INI_TEXT_MAX) {
-        return INI_REASON_TEXT_TOO_LONG;
+    IniLayout* layout = ini_record_of(entry)->layout;
+    if (ini_has(*d, INI_READ_LONG_TEXTS)) {
+        if (!ini_append_to_value(d->store, entry, text)) {
+            return INI_REASON_NO_MEMORY;
+        }
+    } else {
+        std::size_t length = std::strlen(entry->value);
+        if (length + 1 + text.length > INI_TEXT_MAX) {
+            return INI_REASON_TEXT_TOO_LONG;
+        }
+        entry->value[length] = '\n';
+        std::memcpy(entry->value + length + 1, text.text, text.length);
+        entry->value[length + 1 + text.length] = '\0';
     }
-    entry->value[length] = '\n';
-    std::memcpy(entry->value + length + 1, text.text, text.length);
-    entry->value[length + 1 + text.length] = '\0';
-    if (!d->entryRepeated) {
-        IniLayout* layout = ini_record_of(entry)->layout;
-        layout->lineLength = ini_offset(lineEnd - layout->lineStart);
-    }
+    layout->lineLength = ini_offset(lineEnd - layout->lineStart);
     d->blockStart = lineEnd;
+    return 0;
+}
+
+// Settles the pending lines that end before `end`: into the value, a
+// blank line as an empty line of it and a comment line as no part of it,
+// or, `continued` false, into the block of the next record.
+int ini_settle_pending(IniDialect* d, std::size_t end, bool continued)
+{
+    if (d->pending >= end) {
+        return 0;
+    }
+    IniLineReader reader;
+    ini_lines_from_buffer(&reader, d->store->text + d->pending, end - d->pending);
+    reader.anyLength = ini_has(*d, INI_READ_LONG_TEXTS);
+    d->pending = d->store->textLength;
+    IniSpan line{nullptr, 0};
+    while (ini_read_line(&reader, &line) == INI_LINE_READ) {
+        std::size_t indent = ini_leading_blanks(line);
+        if (indent < line.length && !continued &&
+            !ini_add_comment_line(d, IniSpan{line.text + indent, line.length - indent})) {
+            return INI_REASON_COMMENT_TOO_LONG;
+        }
+        if (indent == line.length && continued) {
+            if (int broken = ini_continue_value(d, IniSpan{"", 0}, end)) {
+                return broken;
+            }
+        }
+    }
     return 0;
 }
 
@@ -97,112 +123,94 @@ int ini_continue_value(IniDialect* d, IniSpan text, std::size_t lineEnd)
 // included) at `lineEnd`; 0, or the INI_REASON_ of the rule it breaks.
 int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::size_t lineEnd)
 {
-    std::size_t indent = ini_leading_blanks(line);
-    const std::size_t lead = indent; // what a continuation line must pass, however the line reads
-    bool blank = indent == line.length;
-    if (blank && ini_has(*d, INI_READ_BLANK_LINES)) {
-        d->entry = nullptr;
-        return 0;
+    IniLine parts;
+    int reason = ini_split_line(line, d->options, &parts);
+    bool open = d->entry != nullptr && ini_has(*d, INI_READ_CONTINUATION);
+    if (parts.kind == INI_KIND_BLANK || (parts.kind == INI_KIND_COMMENT && open && parts.lead > 0)) {
+        // Blank and indented comment lines wait for the line after them.
+        if (reason == 0 && open && d->pending > lineStart) {
+            d->pending = lineStart;
+        }
+        return reason;
     }
-    if (blank) {
-        return line.length == 0 ? INI_REASON_EMPTY_LINE : INI_REASON_NO_EQUALS;
+    // A deeper line continues the value, whatever it holds.
+    bool continues = open && parts.kind != INI_KIND_COMMENT && parts.lead > d->entryIndent;
+    if (int broken = ini_settle_pending(d, lineStart, continues)) {
+        return broken;
     }
-    bool indentKept = ini_has(*d, INI_READ_INDENTED | INI_READ_CONTINUATION);
-    IniSpan content = indentKept ? IniSpan{line.text + indent, line.length - indent} : line;
-    if (!indentKept) {
-        indent = 0;
-    }
-    if (content.text[0] == '#' || content.text[0] == ';') {
-        d->entry = nullptr;
-        return ini_add_comment_line(d, content) ? 0 : INI_REASON_COMMENT_TOO_LONG;
-    }
-    if (d->entry != nullptr && ini_has(*d, INI_READ_CONTINUATION) && indent > d->entryIndent) {
-        return ini_continue_value(d, content, lineEnd);
-    }
-    if (indent > 0 && !ini_has(*d, INI_READ_INDENTED)) {
-        // Only a continuation may be indented without INI_READ_INDENTED; any
-        // other line reads as the strict format reads it.
-        content = line;
+    if (continues) {
+        IniSpan text{line.text + parts.lead, line.length - parts.lead};
+        if (ini_has(*d, INI_READ_INLINE_COMMENTS)) {
+            text = ini_before_inline_comment(text);
+        }
+        return ini_continue_value(d, text, lineEnd);
     }
     d->entry = nullptr;
-    if (content.text[0] == '[') {
-        const char* close = ini_find_last_byte(content.text, ']', content.length);
-        if (close == nullptr) {
-            return INI_REASON_NO_BRACKET;
-        }
-        IniSpan name{content.text + 1, static_cast<std::size_t>(close - content.text - 1)};
-        if (ini_has(*d, INI_READ_TRIM)) {
-            name = ini_trimmed(name);
+    if (reason != 0) {
+        return reason;
+    }
+    if (parts.kind == INI_KIND_COMMENT) {
+        return ini_add_comment_line(d, parts.content) ? 0 : INI_REASON_COMMENT_TOO_LONG;
+    }
+    if (parts.kind == INI_KIND_HEADER) {
+        IniSpan name = parts.name;
+        if (!ini_span_fits(name)) {
+            return INI_REASON_TEXT_TOO_LONG; // a name keeps its field's limit, also in a long line
         }
         if (name.length == 0 && ini_has(*d, INI_READ_GLOBAL_KEYS)) {
             // The section of that name is the global keys', which has no header.
             return INI_REASON_NO_SECTION;
         }
-        IniSection* found = ini_lookup_section(d->store, name);
-        IniLayout kept = found != nullptr ? *ini_record_of(found)->layout : IniLayout{};
         IniLayout placed{};
         IniSpan comment = ini_take_block(d, &placed, lineStart, lineEnd);
-        d->section = ini_put_section(d->store, name, comment);
+        // A repeated header heads another block of the section, which keeps
+        // the comment of its first; the lines above it stay in the file.
+        d->section = ini_lookup_section(d->store, name);
         if (d->section == nullptr) {
-            return INI_REASON_NO_MEMORY;
+            d->section = ini_put_section(d->store, name, comment);
         }
-        IniLayout* own = ini_record_of(d->section)->layout;
-        if (found != nullptr) {
-            // A repeated header: the section stays where it first stood, and
-            // takes the comment of the last.
-            *own = kept;
-            own->commentChanged = true;
-            d->store->merged = true;
-        } else {
-            *own = placed;
+        if (d->section == nullptr ||
+            !ini_add_header(d->store, IniHeader{d->section, placed.blockStart, placed.blockLength, placed.lineStart,
+                                                placed.lineLength})) {
+            return INI_REASON_NO_MEMORY;
         }
         return 0;
     }
-    const char* equals = ini_has(*d, INI_READ_FIRST_EQUALS)
-                             ? static_cast<const char*>(std::memchr(content.text, '=', content.length))
-                             : ini_find_last_byte(content.text, '=', content.length);
-    if (equals == nullptr) {
-        return INI_REASON_NO_EQUALS;
-    }
     if (d->section == nullptr && ini_has(*d, INI_READ_GLOBAL_KEYS) && d->store->store.firstSection == nullptr) {
+        // It stands under no header line: its block and line are empty.
         d->section = ini_put_section(d->store, IniSpan{"", 0}, IniSpan{"", 0});
-        if (d->section == nullptr) {
+        std::uint32_t at = ini_offset(d->blockStart);
+        if (d->section == nullptr || !ini_add_header(d->store, IniHeader{d->section, at, 0, at, 0})) {
             return INI_REASON_NO_MEMORY;
         }
-        // It stands in no header: its block and line are empty.
-        *ini_record_of(d->section)->layout =
-            IniLayout{ini_offset(d->blockStart), 0, ini_offset(d->blockStart), 0, false, false};
     }
     if (d->section == nullptr || (d->section->name[0] == '\0' && d->section != d->store->store.firstSection)) {
         return INI_REASON_NO_SECTION;
     }
-    if (d->section->name[0] == '\0' && ini_record_of(d->section)->layout->lineLength != 0) {
+    if (d->section->name[0] == '\0' && d->store->headers[d->store->headerCount - 1].lineLength != 0) {
         return INI_REASON_NO_SECTION; // under a header "[]"
     }
-    IniSpan key{content.text, static_cast<std::size_t>(equals - content.text)};
-    IniSpan value{equals + 1, content.length - key.length - 1};
-    if (ini_has(*d, INI_READ_TRIM)) {
-        key = ini_trimmed(key);
-        value = ini_trimmed(value);
+    IniSpan key = parts.name;
+    IniSpan value = parts.value;
+    if (!ini_span_fits(key)) {
+        return INI_REASON_TEXT_TOO_LONG;
     }
-    IniEntry* found = ini_lookup_entry(d->section, key);
     IniLayout placed{};
     IniSpan comment = ini_take_block(d, &placed, lineStart, lineEnd);
-    IniEntry* entry = ini_put_entry(d->store, d->section, key, value, &comment);
+    // Every assignment is an entry of its own, a repeated key too.
+    IniEntry* entry = ini_append_entry(d->store, d->section, key, value, comment, true);
     if (entry == nullptr) {
         return INI_REASON_NO_MEMORY;
     }
     IniLayout* layout = ini_record_of(entry)->layout;
-    if (found == nullptr) {
-        *layout = placed;
-    } else {
-        layout->valueChanged = true; // its value now comes from another line
-        d->store->merged = true;
-    }
-    // Lines indented deeper continue it, a repeated key as any other.
+    layout->blockStart = placed.blockStart;
+    layout->blockLength = placed.blockLength;
+    layout->lineStart = placed.lineStart;
+    layout->lineLength = placed.lineLength;
+    layout->header = d->store->headerCount - 1;
+    // Lines indented deeper continue it.
     d->entry = entry;
-    d->entryIndent = lead;
-    d->entryRepeated = found != nullptr;
+    d->entryIndent = parts.lead;
     return 0;
 }
 
@@ -216,14 +224,13 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store)
     d.section = nullptr;
     d.entry = nullptr;
     d.entryIndent = 0;
-    d.entryRepeated = false;
+    d.pending = store->textLength;
     d.comment.length = 0;
     d.comment.text[0] = '\0';
     d.commentFull = false;
 
     std::size_t start = 0;
     store->byteOrderMark = false;
-    store->merged = false;
     if ((d.options & INI_READ_BOM) != 0 && store->textLength >= 3 &&
         std::memcmp(store->text, INI_BYTE_ORDER_MARK, 3) == 0) {
         store->byteOrderMark = true;
@@ -236,23 +243,17 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store)
 
     IniLineReader reader;
     ini_lines_from_buffer(&reader, store->text + start, store->textLength - start);
+    reader.anyLength = (d.options & INI_READ_LONG_TEXTS) != 0;
     long long lineNumber = 0;
-    for (;;) {
-        IniSpan line{nullptr, 0};
-        IniLineStatus status = ini_read_line(&reader, &line);
-        if (status == INI_LINE_NONE) {
-            break;
-        }
-        ++lineNumber;
-        int reason = ini_line_status_reason(status);
-        if (reason == INI_REASON_NONE) {
-            std::size_t lineStart = static_cast<std::size_t>(line.text - store->text);
-            std::size_t lineEnd = start + reader.next;
-            reason = ini_dialect_line(&d, line, lineStart, lineEnd);
-        }
-        if (reason != INI_REASON_NONE) {
-            return ini_line_failed(reason, lineNumber);
-        }
+    IniParseResult result = ini_each_line(&reader, &lineNumber, [&d, &reader, store, start](IniSpan line) {
+        std::size_t lineStart = static_cast<std::size_t>(line.text - store->text);
+        return ini_dialect_line(&d, line, lineStart, start + reader.next);
+    });
+    if (result.message != nullptr) {
+        return result;
+    }
+    if (int broken = ini_settle_pending(&d, store->textLength, false)) {
+        return ini_line_failed(broken, lineNumber);
     }
     // The closing block runs to the end of the file: a 0x1A and all after it
     // are written back too.

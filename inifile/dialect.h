@@ -6,10 +6,8 @@
 
 #include "inifile/format.h"
 #include "inifile/reader.h"
+#include "inifile/split.h"
 #include "store/records.h"
-
-// The blanks that indentation and trimming take: space and tab.
-inline bool ini_is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Reads the store's copy of its file (`text`, `textLength`) by the store's
 // options into the store, which is empty, giving each record its layout.
@@ -20,10 +18,5 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store);
 // every text written anew checked by the round-trip rule as the options
 // read it.
 IniFormatted ini_format_layout(const IniStoreRecord* store);
-
-// The round-trip rule for a section's name and for an entry, as a store
-// read with `options` would write them anew; 0 or the INI_REASON_ broken.
-int ini_rule_section_with(const char* name, unsigned options);
-int ini_rule_entry_with(const char* key, const char* value, unsigned options);
 
 #endif

@@ -2,10 +2,12 @@
 // Writing a store read with options back in its file's layout: each record
 // unchanged since as the file had it, byte for byte, each other one anew in
 // the layout of its neighbours. Contract: the options in <inifile/inifile.h>.
+#include <cstdlib>
 #include <cstring>
 
 #include "inifile/dialect.h"
 #include "inifile/rules.h"
+#include "inifile/split.h"
 #include "platform/platform.h"
 
 namespace {
@@ -40,73 +42,69 @@ std::size_t ini_without_line_end(const char* line, std::size_t length)
 IniLineParts ini_parts_of(const char* line, std::size_t length, unsigned options)
 {
     std::size_t end = ini_without_line_end(line, length);
-    IniLineParts parts{0, 0, 0, 0, end};
-    // Without INI_READ_INDENTED, blanks before a key are part of it.
-    if (ini_has(options, INI_READ_INDENTED)) {
-        while (parts.indent < end && ini_is_blank(line[parts.indent])) {
-            ++parts.indent;
-        }
+    IniLine split;
+    if (ini_split_line(IniSpan{line, end}, options, &split) != 0 || split.kind != INI_KIND_ASSIGNMENT) {
+        return IniLineParts{0, 0, end, end, end};
     }
-    const void* equals = ini_has(options, INI_READ_FIRST_EQUALS)
-                             ? std::memchr(line + parts.indent, '=', end - parts.indent)
-                             : ini_find_last_byte(line + parts.indent, '=', end - parts.indent);
-    parts.equals = equals != nullptr ? static_cast<std::size_t>(static_cast<const char*>(equals) - line) : end;
-    parts.keyEnd = parts.equals;
-    parts.valueStart = parts.equals < end ? parts.equals + 1 : end;
-    parts.valueEnd = end;
-    if (ini_has(options, INI_READ_TRIM)) {
-        while (parts.keyEnd > parts.indent && ini_is_blank(line[parts.keyEnd - 1])) {
-            --parts.keyEnd;
-        }
-        while (parts.valueStart < end && ini_is_blank(line[parts.valueStart])) {
-            ++parts.valueStart;
-        }
-        while (parts.valueEnd > parts.valueStart && ini_is_blank(line[parts.valueEnd - 1])) {
-            --parts.valueEnd;
-        }
-    }
-    return parts;
+    auto at = [line](const char* p) { return static_cast<std::size_t>(p - line); };
+    std::size_t indent = at(split.content.text);
+    // An empty key stands where the key would begin.
+    std::size_t keyEnd = split.name.length > 0 ? at(split.name.text) + split.name.length : indent;
+    std::size_t valueStart = at(split.value.text);
+    return IniLineParts{indent, keyEnd, at(split.separator), valueStart, valueStart + split.value.length};
 }
+
+// The blanks that begin a line (up to its end), which decide whether it
+// continues the value of the assignment before it.
+std::size_t ini_lead_of(const char* line, const char* end)
+{
+    std::size_t n = 0;
+    while (line + n < end && ini_is_blank(line[n])) {
+        ++n;
+    }
+    return n;
+}
+
+// The indentation of continuation lines: `lead` bytes, then `extra`
+// blanks, so that they stand deeper than the line they continue.
+struct IniIndent {
+    const char* lead;
+    std::size_t leadLength;
+    std::size_t extra;
+};
 
 // An entry's line (`raw`, `length`, with any continuation lines) as the
 // model of another: the parts of its first physical line, and the
-// indentation of its continuation lines, four blanks where it has none.
+// indentation of its continuation lines.
 struct IniModelLine {
     IniLineParts parts;
-    bool continued; // it has continuation lines
-    const char* indent;
-    std::size_t indentLength;
+    bool continued;   // it has continuation lines
+    const char* next; // its first continuation line
 };
 
 IniModelLine ini_model_of(const char* raw, std::size_t length, unsigned options)
 {
     const char* lf = static_cast<const char*>(std::memchr(raw, '\n', length));
     std::size_t firstLength = lf != nullptr ? static_cast<std::size_t>(lf - raw) + 1 : length;
-    IniModelLine model{ini_parts_of(raw, firstLength, options), firstLength < length, "    ", 4};
+    return IniModelLine{ini_parts_of(raw, firstLength, options), firstLength < length, lf != nullptr ? lf + 1 : raw};
+}
+
+// How a value's further lines are indented on a line that begins with
+// `own` blanks (at `line`): as the model's continuation lines where those
+// stand deeper, else four blanks deeper than the line.
+IniIndent ini_continuation_indent(const IniModelLine& model, const char* modelEnd, const char* line, std::size_t own)
+{
     if (model.continued) {
-        const char* next = lf + 1;
-        std::size_t n = 0;
-        while (next + n < raw + length && ini_is_blank(next[n])) {
-            ++n;
+        std::size_t n = ini_lead_of(model.next, modelEnd);
+        if (n > own) {
+            return IniIndent{model.next, n, 0};
         }
-        model.indent = next;
-        model.indentLength = n;
     }
-    return model;
+    return IniIndent{line, own, 4};
 }
 
-int ini_rule_text(const char* text, bool equals)
-{
-    char line[INI_LINE_ROOM];
-    int broken = 0;
-    return ini_copy_in_line(line, text, equals, &broken) != nullptr ? 0 : broken;
-}
-
-bool ini_edge_blank(const char* text, bool atEnd)
-{
-    std::size_t length = std::strlen(text);
-    return length > 0 && (ini_is_blank(text[0]) || (atEnd && ini_is_blank(text[length - 1])));
-}
+// No assignment whose value a deeper line would continue.
+constexpr std::size_t INI_NOT_OPEN = static_cast<std::size_t>(-1);
 
 struct IniWriter {
     const IniStoreRecord* store;
@@ -117,6 +115,9 @@ struct IniWriter {
     bool atLineStart; // the last byte written ended a line, or none was written
     char lastByte;
     std::size_t rawEnd; // where the last bytes written as the file had them end in it, or none
+    // The indentation of the assignment written last, while a line deeper
+    // than it would continue its value; INI_NOT_OPEN after any other line.
+    std::size_t open;
     int broken;
 };
 
@@ -132,6 +133,12 @@ bool ini_put(IniWriter* w, const char* bytes, std::size_t length)
         w->rawEnd = static_cast<std::size_t>(-1);
     }
     return true;
+}
+
+bool ini_put_blanks(IniWriter* w, std::size_t count)
+{
+    static const char blanks[] = "    ";
+    return ini_put(w, blanks, count);
 }
 
 // Ends a line written anew. A CR that ends its text stays part of it only
@@ -163,6 +170,17 @@ bool ini_put_raw(IniWriter* w, std::uint32_t start, std::uint32_t length)
     return true;
 }
 
+// Whether the header or assignment line at `start`, written next, would
+// read as a continuation of the value written last.
+bool ini_would_continue(const IniWriter& w, std::uint32_t start, std::uint32_t length)
+{
+    if (w.open == INI_NOT_OPEN || !ini_has(w.options, INI_READ_CONTINUATION)) {
+        return false;
+    }
+    const char* line = w.store->text + start;
+    return ini_lead_of(line, line + length) > w.open;
+}
+
 bool ini_put_comment_anew(IniWriter* w, const char* comment)
 {
     if (comment[0] == '\0') {
@@ -174,54 +192,104 @@ bool ini_put_comment_anew(IniWriter* w, const char* comment)
         return false;
     }
     w->atLineStart = true;
+    w->open = INI_NOT_OPEN;
     return true;
 }
 
 // A record's comment block: as the file had it, or anew when replaced.
-bool ini_put_block(IniWriter* w, const IniLayout* layout, const char* comment)
+bool ini_put_block(IniWriter* w, std::uint32_t start, std::uint32_t length, bool changed, const char* comment)
 {
-    if (layout->blockLength > 0 && !layout->commentChanged && !w->store->merged) {
-        return ini_put_raw(w, layout->blockStart, layout->blockLength);
+    if (length > 0 && !changed) {
+        // A comment line at the line's start ends a value; blank and
+        // indented comment lines do not, where a deeper line follows.
+        const char* text = w->store->text + start;
+        for (const char* line = text; line < text + length;) {
+            const char* lf = static_cast<const char*>(std::memchr(line, '\n', text + length - line));
+            const char* end = lf != nullptr ? lf : text + length;
+            if (end > line && !ini_is_blank(line[0]) && !(end - line == 1 && line[0] == '\r')) {
+                w->open = INI_NOT_OPEN;
+            }
+            line = end + 1;
+        }
+        return ini_put_raw(w, start, length);
     }
     return ini_put_comment_anew(w, comment);
 }
 
-// A value written after `prefix`: its lines after the first each on a
-// continuation line, indented by `indent`.
-bool ini_put_value(IniWriter* w, const char* value, const char* indent, std::size_t indentLength)
+// The further lines of a value (`lines`, after its first LF, or null),
+// each on a continuation line indented by `indent`.
+bool ini_put_further_lines(IniWriter* w, const char* lines, const IniIndent& indent)
 {
-    const char* line = value;
-    for (;;) {
-        const char* lf = std::strchr(line, '\n');
-        std::size_t length = lf != nullptr ? static_cast<std::size_t>(lf - line) : std::strlen(line);
-        if (!ini_put(w, line, length)) {
+    while (lines != nullptr) {
+        const char* lf = std::strchr(lines, '\n');
+        std::size_t length = lf != nullptr ? static_cast<std::size_t>(lf - lines) : std::strlen(lines);
+        // An empty line of the value is written empty.
+        if (!ini_end_line(w) || (length > 0 && (!ini_put(w, indent.lead, indent.leadLength) ||
+                                                !ini_put_blanks(w, indent.extra) || !ini_put(w, lines, length)))) {
             return false;
         }
-        if (lf == nullptr) {
-            return true;
-        }
-        if (!ini_end_line(w) || !ini_put(w, indent, indentLength)) {
-            return false;
-        }
-        line = lf + 1;
+        lines = lf != nullptr ? lf + 1 : nullptr;
     }
+    return true;
+}
+
+// The first line of a value; gives where its further lines begin, or null.
+const char* ini_put_first_line(IniWriter* w, const char* value, bool* ok)
+{
+    const char* lf = std::strchr(value, '\n');
+    *ok = ini_put(w, value, lf != nullptr ? static_cast<std::size_t>(lf - value) : std::strlen(value));
+    return lf != nullptr ? lf + 1 : nullptr;
+}
+
+// Whether a value written after `prefix` bytes on its first line (and
+// `suffix` after it there), its further lines after `indent` bytes, makes
+// lines that read back: none longer than a line may be.
+bool ini_lines_fit(IniWriter* w, std::size_t prefix, const char* value, std::size_t suffix, std::size_t indent)
+{
+    if (ini_has(w->options, INI_READ_LONG_TEXTS)) {
+        return true; // lines of any length read back
+    }
+    std::size_t length = prefix + std::strcspn(value, "\n") + suffix;
+    for (const char* lf = std::strchr(value, '\n'); length <= INI_LINE_MAX && lf != nullptr;
+         lf = std::strchr(lf + 1, '\n')) {
+        length = indent + std::strcspn(lf + 1, "\n");
+    }
+    if (length > INI_LINE_MAX) {
+        w->broken = INI_REASON_LINE_TOO_LONG;
+        return false;
+    }
+    return true;
 }
 
 // An entry whose value was replaced, in its own line's layout: all before
-// the value as it was, the new value, then what followed the value on a
-// line of its own (the blanks before its line end), and its line end. A
-// value that went on over continuation lines is replaced to its last line.
-bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniLayout* layout)
+// the value as it was, the new value, then what followed the value on its
+// first line (the blanks before its line end, which the reader trims there
+// and would keep on a last continuation line), and its line end. A value
+// that went on over continuation lines is replaced to its last line;
+// `unindented`, without the line's indentation.
+bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniLayout* layout, bool unindented)
 {
-    const char* raw = w->store->text + layout->lineStart;
-    std::size_t length = layout->lineLength;
+    const char* whole = w->store->text + layout->lineStart;
+    std::size_t drop = unindented ? ini_lead_of(whole, whole + layout->lineLength) : 0;
+    const char* raw = whole + drop;
+    std::size_t length = layout->lineLength - drop;
     IniModelLine line = ini_model_of(raw, length, w->options);
     std::size_t ending = ini_without_line_end(raw, length);
-    std::size_t tailStart = line.continued || line.parts.valueEnd > ending ? ending : line.parts.valueEnd;
-    if (!ini_put(w, raw, line.parts.valueStart) || !ini_put_value(w, entry->value, line.indent, line.indentLength) ||
-        !ini_put(w, raw + tailStart, ending - tailStart)) {
+    std::size_t firstEnd =
+        line.continued ? ini_without_line_end(raw, static_cast<std::size_t>(line.next - raw)) : ending;
+    std::size_t tailStart = line.parts.valueEnd > firstEnd ? firstEnd : line.parts.valueEnd;
+    std::size_t own = ini_lead_of(raw, raw + firstEnd);
+    IniIndent indent = ini_continuation_indent(line, raw + length, raw, own);
+    if (!ini_lines_fit(w, line.parts.valueStart, ini_entry_value(entry), firstEnd - tailStart,
+                       indent.leadLength + indent.extra)) {
         return false;
     }
+    bool ok = ini_put(w, raw, line.parts.valueStart);
+    const char* further = ok ? ini_put_first_line(w, ini_entry_value(entry), &ok) : nullptr;
+    if (!ok || !ini_put(w, raw + tailStart, firstEnd - tailStart) || !ini_put_further_lines(w, further, indent)) {
+        return false;
+    }
+    w->open = own;
     // The line end it had, or the file's last line without one.
     if (ending == length) {
         return true;
@@ -231,102 +299,171 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniLayout* layou
 }
 
 // A new entry, in the layout of `model` (an entry of its section as the
-// file had it), or as "key=value".
-bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniLayout* model)
+// file had it), or as "key=value"; indented as `least` where the model is
+// not as deep, so that the line that follows does not continue its value.
+bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniLayout* model, const IniIndent& least)
 {
     if (!ini_begin_line(w)) {
         return false;
     }
     const char* raw = model != nullptr ? w->store->text + model->lineStart : "=";
-    IniModelLine line = ini_model_of(raw, model != nullptr ? model->lineLength : 1, w->options);
-    return ini_put(w, raw, line.parts.indent) && ini_put(w, entry->key, std::strlen(entry->key)) &&
-           ini_put(w, raw + line.parts.keyEnd, line.parts.valueStart - line.parts.keyEnd) &&
-           ini_put_value(w, entry->value, line.indent, line.indentLength) && ini_end_line(w);
+    std::size_t length = model != nullptr ? model->lineLength : 1;
+    IniModelLine line = ini_model_of(raw, length, w->options);
+    const char* indent = raw;
+    std::size_t own = line.parts.indent;
+    if (least.leadLength > own && (w->open == INI_NOT_OPEN || least.leadLength <= w->open)) {
+        indent = least.lead;
+        own = least.leadLength;
+    }
+    if (w->open != INI_NOT_OPEN && own > w->open) {
+        own = w->open; // deeper, it would continue the value before it
+    }
+    // The blanks between an empty key and "=" would be its line's indent.
+    std::size_t gap = entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.equals;
+    IniIndent further = ini_continuation_indent(line, raw + length, indent, own);
+    if (!ini_lines_fit(w, own + std::strlen(entry->key) + line.parts.valueStart - gap, ini_entry_value(entry), 0,
+                       further.leadLength + further.extra)) {
+        return false;
+    }
+    bool ok = ini_put(w, indent, own) && ini_put(w, entry->key, std::strlen(entry->key)) &&
+              ini_put(w, raw + gap, line.parts.valueStart - gap);
+    const char* rest = ok ? ini_put_first_line(w, ini_entry_value(entry), &ok) : nullptr;
+    if (!ok || !ini_put_further_lines(w, rest, further) || !ini_end_line(w)) {
+        return false;
+    }
+    w->open = own;
+    return true;
 }
 
 bool ini_put_header_anew(IniWriter* w, const IniSection* section)
 {
+    w->open = INI_NOT_OPEN;
     return ini_begin_line(w) && ini_put(w, "[", 1) && ini_put(w, section->name, std::strlen(section->name)) &&
            ini_put(w, "]", 1) && ini_end_line(w);
 }
 
-// The line of an entry as it would be written anew checks by the rule.
-int ini_check_line_length(const char* key, const char* value)
+// The entries that stand under each header of the file, as the first of
+// each run: a section's list holds them in the order of its headers.
+struct IniRuns {
+    const IniEntry** first; // per header, or null where none stands there
+};
+
+bool ini_find_runs(const IniStoreRecord* store, IniRuns* runs)
 {
-    std::size_t first = std::strcspn(value, "\n");
-    if (std::strlen(key) + 1 + first > INI_LINE_MAX) {
-        return INI_REASON_LINE_TOO_LONG;
+    runs->first = nullptr;
+    if (store->headerCount == 0) {
+        return true;
     }
-    for (const char* lf = std::strchr(value, '\n'); lf != nullptr; lf = std::strchr(lf + 1, '\n')) {
-        if (std::strcspn(lf + 1, "\n") + 4 > INI_LINE_MAX) {
-            return INI_REASON_LINE_TOO_LONG;
+    runs->first = static_cast<const IniEntry**>(std::calloc(store->headerCount, sizeof(const IniEntry*)));
+    if (runs->first == nullptr) {
+        return false;
+    }
+    for (const IniSection* section = store->store.firstSection; section != nullptr; section = section->next) {
+        for (const IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
+            std::uint32_t h = ini_record_of(entry)->layout->header;
+            if (h != INI_NO_HEADER && runs->first[h] == nullptr) {
+                runs->first[h] = entry;
+            }
+        }
+    }
+    return true;
+}
+
+// The indentation that a new entry at the end of the block of header `h`
+// needs so that the header line after it does not read as its value's
+// continuation: that line's own, where nothing stands between.
+IniIndent ini_least_indent(const IniStoreRecord* store, std::uint32_t h)
+{
+    if ((store->options & INI_READ_INDENTED) != 0) {
+        for (std::uint32_t next = h + 1; next < store->headerCount; ++next) {
+            const IniHeader& header = store->headers[next];
+            if (header.section == nullptr) {
+                continue; // removed, with its block
+            }
+            if (header.blockLength > 0) {
+                break;
+            }
+            const char* line = store->text + header.lineStart;
+            return IniIndent{line, ini_lead_of(line, line + header.lineLength), 0};
+        }
+    }
+    return IniIndent{"", 0, 0};
+}
+
+// Writes the entries of `section` from `entry` on while they stand under
+// header `h` (every entry, for INI_NO_HEADER). 0, or the reason and entry.
+int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* entry, std::uint32_t h,
+                    const IniEntry** failed)
+{
+    const IniStoreRecord* store = w->store;
+    bool global =
+        ini_has(w->options, INI_READ_GLOBAL_KEYS) && section->name[0] == '\0' && section == store->store.firstSection;
+    IniIndent least = h != INI_NO_HEADER ? ini_least_indent(store, h) : IniIndent{"", 0, 0};
+    const IniLayout* model = nullptr;
+    for (; entry != nullptr && (h == INI_NO_HEADER || ini_record_of(entry)->layout->header == h); entry = entry->next) {
+        *failed = entry;
+        const IniLayout* own = ini_record_of(entry)->layout;
+        if (section->name[0] == '\0' && !global) {
+            return INI_REASON_EMPTY_SECTION_NAME;
+        }
+        if (!ini_put_block(w, own->blockStart, own->blockLength, own->commentChanged, entry->comment)) {
+            return w->broken;
+        }
+        bool loaded = own->lineLength > 0;
+        // A line that now follows a shallower assignment would read as the
+        // continuation of its value: it is written without its indentation.
+        bool moved = loaded && ini_would_continue(*w, own->lineStart, own->lineLength);
+        bool written = false;
+        if (loaded && !own->valueChanged) {
+            const char* line = store->text + own->lineStart;
+            std::uint32_t drop = moved ? static_cast<std::uint32_t>(ini_lead_of(line, line + own->lineLength)) : 0;
+            written = ini_put_raw(w, own->lineStart + drop, own->lineLength - drop);
+            w->open = ini_lead_of(line, line + own->lineLength) - drop;
+        } else {
+            int broken = ini_rule_entry_with(entry->key, ini_entry_value(entry), w->options);
+            if (broken != 0) {
+                return broken;
+            }
+            written = loaded ? ini_put_changed(w, entry, own, moved) : ini_put_new(w, entry, model, least);
+        }
+        if (!written) {
+            return w->broken;
+        }
+        if (loaded) {
+            model = own;
         }
     }
     return 0;
 }
 
+// Writes a header of the file and its entries; 0, or the reason and record.
+int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h, const IniRuns& runs,
+                         const IniEntry** failed)
+{
+    const IniStoreRecord* store = w->store;
+    const IniSection* section = header.section;
+    const IniLayout* layout = ini_record_of(section)->layout;
+    // The section's comment is that of its first header.
+    bool changed = h == layout->header && layout->commentChanged;
+    if (!ini_put_block(w, header.blockStart, header.blockLength, changed, changed ? section->comment : "")) {
+        return w->broken;
+    }
+    if (header.lineLength > 0) {
+        // After a shallower assignment, without its indentation, which
+        // would make it that value's continuation.
+        const char* line = store->text + header.lineStart;
+        std::uint32_t drop = ini_would_continue(*w, header.lineStart, header.lineLength)
+                                 ? static_cast<std::uint32_t>(ini_lead_of(line, line + header.lineLength))
+                                 : 0;
+        if (!ini_put_raw(w, header.lineStart + drop, header.lineLength - drop)) {
+            return w->broken;
+        }
+        w->open = INI_NOT_OPEN;
+    }
+    return ini_put_entries(w, section, runs.first != nullptr ? runs.first[h] : nullptr, h, failed);
+}
+
 } // namespace
-
-int ini_rule_section_with(const char* name, unsigned options)
-{
-    if (options == 0) {
-        return ini_rule_section(name);
-    }
-    if (int broken = ini_rule_text(name, false)) {
-        return broken;
-    }
-    if (ini_has(options, INI_READ_TRIM) && ini_edge_blank(name, true)) {
-        return INI_REASON_EDGE_BLANK;
-    }
-    return std::strlen(name) + 2 > INI_LINE_MAX ? INI_REASON_LINE_TOO_LONG : 0;
-}
-
-int ini_rule_entry_with(const char* key, const char* value, unsigned options)
-{
-    if (options == 0) {
-        return ini_rule_entry(key, value);
-    }
-    if (key[0] == '#' || key[0] == ';' || key[0] == '[') {
-        return INI_REASON_KEY_MARKER;
-    }
-    bool firstEquals = ini_has(options, INI_READ_FIRST_EQUALS);
-    if (int broken = ini_rule_text(key, firstEquals)) {
-        return broken == INI_REASON_VALUE_EQUALS ? INI_REASON_KEY_EQUALS : broken;
-    }
-    bool trim = ini_has(options, INI_READ_TRIM);
-    bool indented = ini_has(options, INI_READ_INDENTED | INI_READ_CONTINUATION);
-    if ((trim || indented) && ini_edge_blank(key, trim)) {
-        return INI_REASON_EDGE_BLANK;
-    }
-    // A value of several lines is written as continuation lines, each of
-    // which must read back as one: not empty, not indented, no comment.
-    bool continued = ini_has(options, INI_READ_CONTINUATION);
-    for (const char* line = value; continued;) {
-        const char* lf = std::strchr(line, '\n');
-        if (lf == nullptr) {
-            break;
-        }
-        char next = lf[1];
-        if (next == '\0' || next == '\n' || ini_is_blank(next) || next == '#' || next == ';') {
-            return INI_REASON_LINE_END_IN_TEXT;
-        }
-        line = lf + 1;
-    }
-    if (!continued && std::strchr(value, '\n') != nullptr) {
-        return INI_REASON_LINE_END_IN_TEXT;
-    }
-    if (std::strchr(value, INI_END_OF_TEXT) != nullptr) {
-        return INI_REASON_END_OF_TEXT;
-    }
-    if (!firstEquals && std::strchr(value, '=') != nullptr) {
-        return INI_REASON_VALUE_EQUALS;
-    }
-    std::size_t first = std::strcspn(value, "\n");
-    if (trim && (ini_is_blank(value[0]) || (first > 0 && value[first] == '\0' && ini_is_blank(value[first - 1])))) {
-        return INI_REASON_EDGE_BLANK;
-    }
-    return ini_check_line_length(key, value);
-}
 
 IniFormatted ini_format_layout(const IniStoreRecord* store)
 {
@@ -338,12 +475,12 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
                 true,
                 '\0',
                 0,
+                INI_NOT_OPEN,
                 0};
     auto refused = [&w](int reason, const IniSection* section, const IniEntry* entry) {
         return ini_refused(&w.out, reason, section, entry);
     };
-    // Unchanged since the load, the file is its own written form, whatever
-    // it repeated: it loaded to this very store.
+    // Unchanged since the load, the file is its own written form.
     if (!store->changed) {
         if (!ini_put(&w, store->text, store->textLength)) {
             return refused(w.broken, nullptr, nullptr);
@@ -357,64 +494,47 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
         w.atLineStart = true; // the first line follows the mark
         w.rawEnd = 3;
     }
-    const IniStore& root = store->store;
-    for (const IniSection* section = root.firstSection; section != nullptr; section = section->next) {
-        const IniLayout* layout = ini_record_of(section)->layout;
-        bool global = ini_has(w.options, INI_READ_GLOBAL_KEYS) && section->name[0] == '\0' &&
-                      section == root.firstSection && layout->lineLength == 0;
-        if (!ini_put_block(&w, layout, section->comment)) {
-            return refused(w.broken, section, nullptr);
-        }
-        if (layout->lineLength > 0 && !store->merged) {
-            if (!ini_put_raw(&w, layout->lineStart, layout->lineLength)) {
-                return refused(w.broken, section, nullptr);
-            }
-        } else if (!global) {
-            int broken = ini_rule_section_with(section->name, w.options);
-            if (broken != 0 || !ini_put_header_anew(&w, section)) {
-                return refused(broken != 0 ? broken : w.broken, section, nullptr);
-            }
-        }
-        const IniLayout* model = nullptr;
-        for (const IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
-            const IniLayout* own = ini_record_of(entry)->layout;
-            if (section->name[0] == '\0' && !global) {
-                return refused(INI_REASON_EMPTY_SECTION_NAME, section, entry);
-            }
-            if (!ini_put_block(&w, own, entry->comment)) {
-                return refused(w.broken, section, entry);
-            }
-            bool written = false;
-            // An indented line that moved (a repeated section's entry now
-            // under the first header) would read as the continuation of the
-            // entry it now follows: it is written anew, unindented.
-            bool moved = own->lineLength > 0 && own->lineStart != w.rawEnd &&
-                         ini_has(w.options, INI_READ_CONTINUATION) && ini_is_blank(store->text[own->lineStart]);
-            // A store that merged a repeated header or key is written anew
-            // whole, in plain lines: its records left the file's order.
-            moved = moved || store->merged;
-            if (own->lineLength > 0 && !own->valueChanged && !moved) {
-                written = ini_put_raw(&w, own->lineStart, own->lineLength);
-            } else {
-                int broken = ini_rule_entry_with(entry->key, entry->value, w.options);
-                if (broken != 0) {
-                    return refused(broken, section, entry);
-                }
-                if (moved) {
-                    written = ini_put_new(&w, entry, nullptr);
-                } else {
-                    written = own->lineLength > 0 ? ini_put_changed(&w, entry, own) : ini_put_new(&w, entry, model);
-                }
-            }
-            if (!written) {
-                return refused(w.broken, section, entry);
-            }
-            if (own->lineLength > 0) {
-                model = own;
-            }
+    IniRuns runs;
+    if (!ini_find_runs(store, &runs)) {
+        return refused(INI_REASON_NO_MEMORY, nullptr, nullptr);
+    }
+    // The file's headers in its order, each with the entries under it; then
+    // the sections added since, each with its entries.
+    int broken = 0;
+    const IniSection* section = nullptr;
+    const IniEntry* entry = nullptr;
+    for (std::uint32_t h = 0; h < store->headerCount && broken == 0; ++h) {
+        section = store->headers[h].section;
+        entry = nullptr;
+        if (section != nullptr) {
+            broken = ini_put_header_block(&w, store->headers[h], h, runs, &entry);
         }
     }
-    if (!ini_put_block(&w, &store->closing, root.closingComment)) {
+    std::free(runs.first);
+    for (section = store->store.firstSection; section != nullptr && broken == 0; section = section->next) {
+        entry = nullptr;
+        if (ini_record_of(section)->layout->header != INI_NO_HEADER) {
+            continue;
+        }
+        bool global = ini_has(w.options, INI_READ_GLOBAL_KEYS) && section->name[0] == '\0' &&
+                      section == store->store.firstSection;
+        if (!ini_put_comment_anew(&w, section->comment)) {
+            broken = w.broken;
+        } else if (!global) {
+            broken = ini_rule_section_with(section->name, w.options);
+            if (broken == 0 && !ini_put_header_anew(&w, section)) {
+                broken = w.broken;
+            }
+        }
+        if (broken == 0) {
+            broken = ini_put_entries(&w, section, section->firstEntry, INI_NO_HEADER, &entry);
+        }
+    }
+    if (broken != 0) {
+        return refused(broken, section, entry);
+    }
+    if (!ini_put_block(&w, store->closing.blockStart, store->closing.blockLength, store->closing.commentChanged,
+                       store->store.closingComment)) {
         return refused(w.broken, nullptr, nullptr);
     }
     return IniFormatted{w.out.first, w.out.length, 0, nullptr, nullptr};

@@ -35,6 +35,7 @@ void ini_lines_from_file(IniLineReader* reader, int fd)
     reader->ended = false;
     reader->readReason = 0;
     reader->readError = 0;
+    reader->anyLength = false;
 }
 
 void ini_lines_from_buffer(IniLineReader* reader, const char* data, std::size_t size)
@@ -90,7 +91,7 @@ IniLineStatus ini_read_line(IniLineReader* reader, IniSpan* line)
         if (reader->nul < reader->next + size) {
             return INI_LINE_NUL;
         }
-        if (taken + size > INI_LINE_MAX + 1) {
+        if (taken + size > INI_LINE_MAX + 1 && !reader->anyLength) {
             return INI_LINE_TOO_LONG;
         }
         reader->next += size;
@@ -113,7 +114,7 @@ IniLineStatus ini_read_line(IniLineReader* reader, IniSpan* line)
     if (lineEnd && taken > 0 && text[taken - 1] == '\r') {
         taken--; // CR LF is one line end
     }
-    if (taken > INI_LINE_MAX) {
+    if (taken > INI_LINE_MAX && !reader->anyLength) {
         return INI_LINE_TOO_LONG;
     }
     if (!lineEnd && taken == 0) {

@@ -32,6 +32,7 @@ struct IniLineReader {
     std::size_t end;           // one past the last byte at hand, a 0x1A and what follows it excluded
     std::size_t nul;           // the first NUL byte at hand, or `end`
     bool ended;                // no byte is read any more: end of input, 0x1A or error
+    bool anyLength;            // a buffer's lines are delivered whatever their length
     int readReason;            // the INI_REASON_ of a failed read, 0 otherwise
     int readError;             // its system error number
     char line[INI_FIELD_SIZE]; // a line that straddles two blocks, gathered

@@ -12,7 +12,7 @@
 
 namespace {
 
-const unsigned INI_READ_ALL = INI_READ_COMMON | INI_READ_ANY_CASE;
+const unsigned INI_READ_ALL = INI_READ_COMMON | INI_READ_ANY_CASE | INI_READ_INLINE_COMMENTS | INI_READ_LONG_TEXTS;
 
 // Empties the store and clears its error, as every load begins; the store
 // then reads by `options`.
@@ -24,7 +24,6 @@ void ini_begin_load(IniStoreRecord* store, unsigned options = 0)
     // A store read with options but from no file writes LF, as most files do.
     store->lineEndLf = true;
     store->byteOrderMark = false;
-    store->merged = false;
     store->changed = true; // nothing loaded yet: what is added is written anew
     ini_clear_error(&store->error);
     store->error.line = 0;
@@ -60,6 +59,11 @@ IniParseResult ini_read_whole(IniStoreRecord* store, const char* fileName)
     std::size_t length = 0;
     IniSystemResult read{0, 0};
     for (;;) {
+        if (length > INI_LAYOUT_TEXT_MAX) {
+            std::free(text);
+            ini_file_close(fd);
+            return {INI_ERROR_LOAD, INI_REASON_FILE_TOO_LARGE, 0, 0, true};
+        }
         if (text != nullptr && length == capacity) {
             char* larger = static_cast<char*>(std::malloc(capacity * 2));
             if (larger != nullptr) {
@@ -150,6 +154,11 @@ int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size, un
     if (data == nullptr && size > 0) {
         ini_begin_load(store, options);
         ini_fail(&store->error, INI_ERROR_LOAD, INI_REASON_NULL_TEXT, 0);
+        return 0;
+    }
+    if ((options & INI_READ_ALL) != 0 && size > INI_LAYOUT_TEXT_MAX) {
+        ini_begin_load(store, options);
+        ini_fail(&store->error, INI_ERROR_LOAD, INI_REASON_FILE_TOO_LARGE, 0);
         return 0;
     }
     if ((options & INI_READ_ALL) != 0) {

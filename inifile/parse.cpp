@@ -5,17 +5,9 @@
 #include <cstring>
 
 #include "inifile/reader.h"
+#include "inifile/split.h"
 #include "platform/platform.h"
-#include "store/default.h"
 #include "store/store.h"
-
-void ini_strip_newline(char* line)
-{
-    std::size_t length = std::strlen(line);
-    if (length > 0 && line[length - 1] == '\n') {
-        line[length - 1] = '\0';
-    }
-}
 
 bool ini_append_comment(IniCommentBlock* block, IniSpan line)
 {
@@ -41,9 +33,6 @@ IniSpan ini_take_comment(IniCommentBlock* block)
 
 namespace {
 
-// The last `c` of the line, searched from its end; null when there is none.
-const char* ini_find_last(IniSpan line, char c) { return ini_find_last_byte(line.text, c, line.length); }
-
 // The state of one parse: the section that the last header added or found,
 // and the comment block gathered since the last header or assignment.
 struct IniParse {
@@ -58,34 +47,22 @@ struct IniParse {
 // next save.
 int ini_parse_line(IniParse* parse, IniSpan line)
 {
-    if (line.length == 0) {
-        return INI_REASON_EMPTY_LINE;
+    IniLine parts;
+    if (int broken = ini_split_line(line, 0, &parts)) {
+        return broken;
     }
-    switch (line.text[0]) {
-    case '#':
-    case ';':
+    switch (parts.kind) {
+    case INI_KIND_COMMENT:
         return ini_append_comment(&parse->comment, line) ? 0 : INI_REASON_COMMENT_TOO_LONG;
-    case '[': {
-        const char* close = ini_find_last(line, ']');
-        if (close == nullptr) {
-            return INI_REASON_NO_BRACKET;
-        }
-        IniSpan name{line.text + 1, static_cast<std::size_t>(close - line.text - 1)};
-        parse->section = ini_put_section(parse->store, name, ini_take_comment(&parse->comment));
+    case INI_KIND_HEADER:
+        parse->section = ini_put_section(parse->store, parts.name, ini_take_comment(&parse->comment));
         return parse->section != nullptr ? 0 : INI_REASON_NO_MEMORY;
-    }
     default: {
-        const char* equals = ini_find_last(line, '=');
-        if (equals == nullptr) {
-            return INI_REASON_NO_EQUALS;
-        }
         if (parse->section == nullptr || parse->section->name[0] == '\0') {
             return INI_REASON_NO_SECTION;
         }
-        std::size_t keyLength = static_cast<std::size_t>(equals - line.text);
         IniSpan comment = ini_take_comment(&parse->comment);
-        IniEntry* entry = ini_put_entry(parse->store, parse->section, IniSpan{line.text, keyLength},
-                                        IniSpan{equals + 1, line.length - keyLength - 1}, &comment);
+        IniEntry* entry = ini_put_entry(parse->store, parse->section, parts.name, parts.value, &comment);
         return entry != nullptr ? 0 : INI_REASON_NO_MEMORY;
     }
     }
@@ -108,25 +85,11 @@ IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader)
     parse.comment.length = 0;
     parse.comment.text[0] = '\0';
 
-    long long lineNumber = 0;
-    for (;;) {
-        IniSpan line{nullptr, 0};
-        IniLineStatus status = ini_read_line(reader, &line);
-        if (status == INI_LINE_NONE) {
-            break;
-        }
-        if (status == INI_LINE_READ_ERROR) {
-            // The file failed, not one of its lines.
-            return {INI_ERROR_OPEN, reader->readReason, reader->readError, 0, true};
-        }
-        ++lineNumber;
-        int reason = ini_line_status_reason(status);
-        if (reason == INI_REASON_NONE) {
-            reason = ini_parse_line(&parse, line);
-        }
-        if (reason != INI_REASON_NONE) {
-            return ini_line_failed(reason, lineNumber);
-        }
+    long long lines = 0;
+    IniParseResult result =
+        ini_each_line(reader, &lines, [&parse](IniSpan line) { return ini_parse_line(&parse, line); });
+    if (result.message != nullptr) {
+        return result;
     }
     ini_store_comment(store->store.closingComment, ini_take_comment(&parse.comment));
     return {nullptr, INI_REASON_NONE, 0, 0, true};
@@ -145,22 +108,4 @@ IniParseResult ini_parse_path(IniStoreRecord* store, const char* fileName)
     IniParseResult result = ini_parse_lines(store, &reader);
     ini_file_close(fd);
     return result;
-}
-
-int ini_parse_file(const char* fileName)
-{
-    IniError* error = ini_default_error();
-    ini_clear_error(error);
-    error->line = 0;
-    IniStoreRecord* store = ini_default_record();
-    if (store == nullptr || fileName == nullptr) {
-        return 0;
-    }
-    IniParseResult result = ini_parse_path(store, fileName);
-    if (result.message != nullptr) {
-        ini_fail(error, result.message, result.reason, result.systemError);
-        error->line = result.line;
-        return 0;
-    }
-    return 1;
 }

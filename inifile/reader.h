@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The reader's own steps behind the loads. Not installed: tests may include
-// it to see the messages of the parse itself.
+// it to see the messages of the parse itself (ini_parse_path).
 #ifndef INIFILE_INIFILE_READER_H
 #define INIFILE_INIFILE_READER_H
 
@@ -49,6 +49,37 @@ inline int ini_line_status_reason(IniLineStatus status)
 // at INT_MAX, never at a negative line.
 IniParseResult ini_line_failed(int reason, long long lineNumber);
 
+// The one parse loop, for the strict and the dialect parse: hands each
+// line of `reader` to `handle(line)`, which gives 0 or the INI_REASON_ of
+// the rule it breaks, until the input ends or a line fails. Null message:
+// every line was read, `*lines` of them.
+template <typename Handle>
+IniParseResult ini_each_line(IniLineReader* reader, long long* lines, Handle handle)
+{
+    long long lineNumber = 0;
+    for (;;) {
+        IniSpan line{nullptr, 0};
+        IniLineStatus status = ini_read_line(reader, &line);
+        if (status == INI_LINE_NONE) {
+            break;
+        }
+        if (status == INI_LINE_READ_ERROR) {
+            // The file failed, not one of its lines.
+            return {INI_ERROR_OPEN, reader->readReason, reader->readError, 0, true};
+        }
+        ++lineNumber;
+        int reason = ini_line_status_reason(status);
+        if (reason == INI_REASON_NONE) {
+            reason = handle(line);
+        }
+        if (reason != INI_REASON_NONE) {
+            return ini_line_failed(reason, lineNumber);
+        }
+    }
+    *lines = lineNumber;
+    return {nullptr, INI_REASON_NONE, 0, 0, true};
+}
+
 // Reads the lines of `reader` into `store`, which is empty. The lines
 // before the failing one stay in the store; the comment lines after the last
 // header or assignment become its closing comment.
@@ -56,17 +87,5 @@ IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader);
 
 // Opens the file `fileName` and reads it into `store` as ini_parse_lines.
 IniParseResult ini_parse_path(IniStoreRecord* store, const char* fileName);
-
-// Reads the file `fileName` into the current default store, which
-// `ini_load` has just made. Clears the last error first. Returns 1 when
-// every line was read; returns 0 with "open file error" when the file cannot
-// be opened or read, with "parse ini error" at the first line that breaks a
-// rule of the format, and with "cannot malloc memory !" at the first line
-// whose record could not be allocated. Sets the line that
-// `ini_last_error_line` reports.
-int ini_parse_file(const char* fileName);
-
-// Removes one LF from the end of `line`, if it ends in one.
-void ini_strip_newline(char* line);
 
 #endif

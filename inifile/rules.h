@@ -19,4 +19,10 @@ int ini_rule_section(const char* name);
 // An entry, written as "key=value".
 int ini_rule_entry(const char* key, const char* value);
 
+// The round-trip rule for a section's name and for an entry, as a store
+// read with `options` would write them anew (options 0: the two above); 0
+// or the INI_REASON_ broken.
+int ini_rule_section_with(const char* name, unsigned options);
+int ini_rule_entry_with(const char* key, const char* value, unsigned options);
+
 #endif

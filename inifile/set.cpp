@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Setting a value that the writer can write so that it reads back.
 // Contract: <inifile/inifile.h>.
+#include <cstdlib>
+#include <cstring>
+
 #include "inifile/dialect.h"
+#include "inifile/rules.h"
 #include "store/store.h"
 
 namespace {
@@ -20,9 +24,25 @@ int ini_refuse_set(IniError* error, int reason, IniSpan section, IniSpan key)
     return 0;
 }
 
-} // namespace
+// A copy of a long value, freed with it.
+struct IniCopy {
+    char* bytes = nullptr;
+    IniCopy() = default;
+    IniCopy(const IniCopy&) = delete;
+    IniCopy& operator=(const IniCopy&) = delete;
+    ~IniCopy() { std::free(bytes); }
+    char* take(std::size_t size)
+    {
+        bytes = static_cast<char*>(std::malloc(size));
+        return bytes;
+    }
+};
 
-int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value)
+// A set or an added value of `key` in `section`: checked as the writer
+// would write it, then stored by `store` (with the section, which is added
+// when absent). Returns 1 when stored; 0 and changes nothing when refused.
+template <typename Store>
+int ini_change_value(IniStore* store, const char* section, const char* key, const char* value, Store put)
 {
     if (store == nullptr) {
         return 0;
@@ -34,17 +54,29 @@ int ini_store_set_value(IniStore* store, const char* section, const char* key, c
     if (s.text == nullptr || k.text == nullptr || v.text == nullptr) {
         return ini_refuse_set(&record->error, INI_REASON_NULL_TEXT, s, k);
     }
-    if (!ini_span_fits(s) || !ini_span_fits(k) || !ini_span_fits(v)) {
+    // A store read with INI_READ_LONG_TEXTS takes values of any length.
+    bool anyLength = (record->options & INI_READ_LONG_TEXTS) != 0;
+    if (anyLength && !ini_span_fits(v)) {
+        v.length = std::strlen(value);
+    }
+    if (!ini_span_fits(s) || !ini_span_fits(k) || (!ini_span_fits(v) && !anyLength)) {
         return ini_refuse_set(&record->error, INI_REASON_TEXT_TOO_LONG, s, k);
     }
     // Copies first: the texts may lie in the store, and adding the section
     // clears the last error, whose message a set leaves alone.
     char sectionName[INI_FIELD_SIZE];
     char keyText[INI_FIELD_SIZE];
-    char valueText[INI_FIELD_SIZE];
+    char valueField[INI_FIELD_SIZE];
+    IniCopy valueCopy;
+    char* valueText = ini_span_fits(v) ? valueField : valueCopy.take(v.length + 1);
+    if (valueText == nullptr) {
+        ini_fail(&record->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return 0;
+    }
     ini_copy_span(sectionName, s);
     ini_copy_span(keyText, k);
-    ini_copy_span(valueText, v);
+    std::memcpy(valueText, v.text, v.length);
+    valueText[v.length] = '\0';
     // An entry under an empty name reads back only as a global key: with
     // INI_READ_GLOBAL_KEYS, in the section that stands first.
     unsigned options = record->options;
@@ -55,15 +87,55 @@ int ini_store_set_value(IniStore* store, const char* section, const char* key, c
     if (broken == 0) {
         broken = ini_rule_entry_with(keyText, valueText, options);
     }
+    IniSpan name{sectionName, s.length};
+    IniSpan keySpan{keyText, k.length};
+    IniSpan valueSpan{valueText, v.length};
+    if (broken == 0) {
+        broken = put.check(record, ini_lookup_entry(ini_lookup_section(record, name), keySpan));
+    }
     if (broken != 0) {
         return ini_refuse_set(&record->error, broken, s, k);
     }
     IniError kept = record->error;
-    IniSection* home = ini_section_for(record, IniSpan{sectionName, s.length});
+    IniSection* home = ini_section_for(record, name);
     if (home == nullptr) {
         return 0;
     }
     record->error = kept;
-    IniEntry* entry = ini_put_entry(record, home, IniSpan{keyText, k.length}, IniSpan{valueText, v.length}, nullptr);
-    return entry != nullptr ? 1 : 0;
+    return put.store(record, home, keySpan, valueSpan) != nullptr ? 1 : 0;
+}
+
+// A set replaces the one value a key has.
+struct IniSetValue {
+    static int check(const IniStoreRecord*, const IniEntry* entry) { return ini_several_values(entry); }
+    static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
+    {
+        return ini_put_entry(record, home, key, value, nullptr);
+    }
+};
+
+// An added value stands after the key's last; the strict format holds a
+// key once.
+struct IniAddValue {
+    static int check(const IniStoreRecord* record, const IniEntry* entry)
+    {
+        return record->options == 0 && entry != nullptr ? INI_REASON_SEVERAL_VALUES : 0;
+    }
+    static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
+    {
+        return record->options == 0 ? ini_put_entry(record, home, key, value, nullptr)
+                                    : ini_append_entry(record, home, key, value, IniSpan{"", 0}, false);
+    }
+};
+
+} // namespace
+
+int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value)
+{
+    return ini_change_value(store, section, key, value, IniSetValue{});
+}
+
+int ini_store_add_value(IniStore* store, const char* section, const char* key, const char* value)
+{
+    return ini_change_value(store, section, key, value, IniAddValue{});
 }

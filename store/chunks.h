@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Where a store's records live: taken from chunks that the store owns,
-// several records to one allocation, and all released at once with the
-// store, instead of one allocation and one free a record.
+// several records to one allocation, kept for the store's next load and
+// released all at once with the store, instead of one allocation and one
+// free a record.
 #ifndef INIFILE_STORE_CHUNKS_H
 #define INIFILE_STORE_CHUNKS_H
 
@@ -21,11 +22,13 @@ enum IniRecordKind {
 struct IniChunk;
 
 struct IniChunks {
-    IniChunk* first;
+    IniChunk* first;   // the chunks in the order they were made
+    IniChunk* current; // the one records are taken from now
     char* next;        // where the next record goes in the current chunk
     char* end;         // the end of the current chunk
     std::size_t total; // bytes of all chunks, to choose the next one's size
     void* free[INI_RECORD_KINDS];
+    std::size_t sizes[INI_RECORD_KINDS]; // of each kind, kept where a checker watches
 };
 
 // A record of `kind`, `size` bytes (the same for every record of a kind),
@@ -39,13 +42,23 @@ void ini_chunks_give(IniChunks* chunks, IniRecordKind kind, void* record);
 // ini_chunks_release: where each is its own allocation (below).
 bool ini_chunks_one_by_one();
 
+// Ends every record taken, keeping the chunks: the next records are taken
+// from them again, from the first on, so that a store loaded anew takes no
+// fresh memory until it outgrows the chunks it has.
+void ini_chunks_reuse(IniChunks* chunks);
+
 // Frees every chunk, and with them every record taken; then the chunks are
 // empty and may be taken from again.
 void ini_chunks_release(IniChunks* chunks);
 
-// Under AddressSanitizer and valgrind every record is an allocation of its
-// own, so that they catch an overflow of any one record; tests of the
-// allocator's failures may ask for the same. Read once per record.
+// Whether AddressSanitizer or valgrind's memcheck watches the chunks: then
+// every byte no record holds is closed to the program, a gap behind each
+// record included.
+bool ini_chunks_watched();
+
+// Tests of the allocator's failures count allocations a record at a time:
+// they set this, and every record is then an allocation of its own. Read
+// once per record.
 extern bool ini_records_one_by_one;
 
 #endif

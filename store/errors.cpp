@@ -53,6 +53,10 @@ const char* ini_reason_text(int reason)
         "the file was replaced while it was saved",
         "a name, key or value begins or ends with a blank that the file's format leaves out",
         "a key holds \"=\", where the line would be split",
+        "the key has several values, which one value cannot replace",
+        "a file read with options is larger than 4 GiB",
+        "a key holds \":\", where the line would be split",
+        "a value holds \";\" or \"#\" that would read as a comment",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {
         return "";

@@ -53,3 +53,15 @@ void ini_index_forget(IniIndex* index, const void* record, std::uint32_t hash)
     }
     index->slots[hole] = IniSlot{0, nullptr};
 }
+
+void ini_index_replace(const IniIndex& index, const void* earlier, void* record, std::uint32_t hash)
+{
+    if (index.slots == nullptr) {
+        return;
+    }
+    std::uint32_t i = hash & index.mask;
+    while (index.slots[i].record != earlier) {
+        i = (i + 1) & index.mask;
+    }
+    index.slots[i].record = record;
+}

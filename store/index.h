@@ -2,7 +2,8 @@
 // The index of one list of records (a store's sections, or a section's
 // entries): an open-addressing hash table of the records, built once the
 // list is long enough for a walk to cost more than a probe. It gives exactly
-// what a walk from the head would: names are unique within a list.
+// what a walk from the head would: the last record of a name, which is the
+// only one but in a store read with options, whose lists may repeat a key.
 #ifndef INIFILE_STORE_INDEX_H
 #define INIFILE_STORE_INDEX_H
 
@@ -41,18 +42,28 @@ void ini_index_put(IniSlot* slots, std::uint32_t mask, void* record, std::uint32
 // Takes `record` out of the index, which holds it; no-op while walked.
 void ini_index_forget(IniIndex* index, const void* record, std::uint32_t hash);
 
+// Puts `record` in the slot of `earlier`, a record of the same name that
+// the index holds; no-op while walked.
+void ini_index_replace(const IniIndex& index, const void* earlier, void* record, std::uint32_t hash);
+
 // The record of the list starting at `first` whose name is `name`, or null;
-// `anyCase` as the hash was made.
+// `anyCase` as the hash was made. With `repeats` the list may hold a name
+// more than once, and the last is found.
 template <typename Record>
-Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::uint32_t hash, bool anyCase)
+Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::uint32_t hash, bool anyCase,
+                       bool repeats = false)
 {
     if (index.slots == nullptr) {
+        Record* found = nullptr;
         for (Record* record = first; record != nullptr; record = record->next) {
             if (ini_field_is(ini_record_name(record), name, anyCase)) {
-                return record;
+                found = record;
+                if (!repeats) {
+                    break;
+                }
             }
         }
-        return nullptr;
+        return found;
     }
     for (std::uint32_t i = hash & index.mask;; i = (i + 1) & index.mask) {
         const IniSlot& slot = index.slots[i];
@@ -69,9 +80,10 @@ Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::
 // Makes room for one more record in the index of a list of `count` records
 // starting at `first`: builds the table once the list reaches
 // INI_INDEX_FROM, and doubles it before it is three quarters full. False
-// when a table cannot be allocated; the index is then as it was.
+// when a table cannot be allocated; the index is then as it was. `repeats`
+// as for ini_index_find.
 template <typename Record>
-bool ini_index_reserve(IniIndex* index, Record* first, int count, bool anyCase)
+bool ini_index_reserve(IniIndex* index, Record* first, int count, bool anyCase, bool repeats = false)
 {
     std::uint32_t wanted = static_cast<std::uint32_t>(count) + 1;
     if (index->slots == nullptr && wanted < INI_INDEX_FROM) {
@@ -90,7 +102,15 @@ bool ini_index_reserve(IniIndex* index, Record* first, int count, bool anyCase)
     }
     if (index->slots == nullptr) {
         for (Record* record = first; record != nullptr; record = record->next) {
-            ini_index_put(slots, size - 1, record, ini_hash(ini_span(ini_record_name(record)), anyCase));
+            IniSpan name = ini_span(ini_record_name(record));
+            std::uint32_t hash = ini_hash(name, anyCase);
+            // A later record of a name takes the earlier one's slot.
+            Record* earlier = repeats ? ini_index_find(IniIndex{slots, size - 1}, first, name, hash, anyCase) : nullptr;
+            if (earlier != nullptr) {
+                ini_index_replace(IniIndex{slots, size - 1}, earlier, record, hash);
+            } else {
+                ini_index_put(slots, size - 1, record, hash);
+            }
         }
     } else {
         for (std::uint32_t i = 0; i <= index->mask; ++i) {

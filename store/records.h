@@ -28,13 +28,48 @@ struct IniError {
 // that its lines are written back as they were while it is unchanged.
 // Offsets into the store's copy of the file, line ends included; a length
 // of 0 for a record added since.
+// A value longer than a field, whole, beside its entry (INI_READ_LONG_TEXTS),
+// in its store's list of them; its text follows it, NUL-terminated.
+struct IniLongText {
+    IniLongText* previous;
+    IniLongText* next;
+    std::size_t length;
+    std::size_t room; // bytes the text may take, its NUL not counted
+};
+
+inline char* ini_long_text_of(IniLongText* text) { return reinterpret_cast<char*>(text + 1); }
+
 struct IniLayout {
     std::uint32_t blockStart; // the comment and blank lines above it
     std::uint32_t blockLength;
     std::uint32_t lineStart; // its header, or its assignment with any continuation lines
     std::uint32_t lineLength;
+    // An entry: the header it stands under, as an index of the store's
+    // headers. A section: its first header and its last. INI_NO_HEADER
+    // for a record that no header of the file holds.
+    std::uint32_t header;
+    std::uint32_t lastHeader;
     bool commentChanged; // its comment was replaced since
     bool valueChanged;   // its value was replaced since
+    bool several;        // an entry: an earlier assignment of its key stands before it
+    IniLongText* value;  // an entry: its whole value where longer than its field, else null
+};
+
+// The index of no header: a section added since the load, and its entries.
+constexpr std::uint32_t INI_NO_HEADER = UINT32_MAX;
+
+// The largest file a store read with options holds: the layout keeps its
+// offsets in 32 bits, half the room of 64 in every record.
+constexpr std::size_t INI_LAYOUT_TEXT_MAX = UINT32_MAX;
+
+// One header line of the file, in file order: a section that the file
+// heads twice has two. The section is null once it is removed.
+struct IniHeader {
+    IniSection* section;
+    std::uint32_t blockStart; // the comment and blank lines above it
+    std::uint32_t blockLength;
+    std::uint32_t lineStart; // the header line; empty for the global keys, which have none
+    std::uint32_t lineLength;
 };
 
 struct IniSectionRecord {
@@ -68,9 +103,12 @@ struct IniStoreRecord {
     std::size_t textLength;
     bool lineEndLf;
     bool byteOrderMark;
-    // The file repeated a header or a key, which the store merged: its
-    // records no longer stand in the file's order, and are written anew.
-    bool merged;
+    // Every header of the file in file order, each section's entries
+    // standing under the header they stood under.
+    IniHeader* headers;
+    std::uint32_t headerCount;
+    std::uint32_t headerRoom;
+    IniLongText* longTexts; // every value longer than a field, for the store's release
     // A record was added, changed or removed since the load: until then the
     // file's own bytes are what a save writes.
     bool changed;

@@ -73,11 +73,118 @@ static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
         return nullptr;
     }
     IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
-    *layout = IniLayout{0, 0, 0, 0, false, false};
+    *layout = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr};
     return layout;
 }
 
 static bool ini_any_case(const IniStoreRecord* store) { return (store->options & INI_READ_ANY_CASE) != 0; }
+
+static void ini_drop_long_value(IniStoreRecord* store, IniLayout* layout)
+{
+    IniLongText* text = layout != nullptr ? layout->value : nullptr;
+    if (text == nullptr) {
+        return;
+    }
+    (text->previous != nullptr ? text->previous->next : store->longTexts) = text->next;
+    if (text->next != nullptr) {
+        text->next->previous = text->previous;
+    }
+    std::free(text);
+    layout->value = nullptr;
+}
+
+// Frees the long values of the entries of `section`, which go.
+static void ini_drop_long_values(IniStoreRecord* store, IniSection* section)
+{
+    if (store->longTexts == nullptr) {
+        return;
+    }
+    for (IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
+        ini_drop_long_value(store, ini_record_of(entry)->layout);
+    }
+}
+
+bool ini_set_entry_value(IniStoreRecord* store, IniEntry* entry, IniSpan value, std::size_t room)
+{
+    IniLayout* layout = ini_record_of(entry)->layout;
+    if (value.length <= INI_TEXT_MAX || layout == nullptr) {
+        // The value may lie in the long text that goes.
+        std::memmove(entry->value, value.text, value.length < INI_TEXT_MAX ? value.length : INI_TEXT_MAX);
+        entry->value[value.length < INI_TEXT_MAX ? value.length : INI_TEXT_MAX] = '\0';
+        ini_drop_long_value(store, layout);
+        return true;
+    }
+    room = room > value.length ? room : value.length;
+    IniLongText* text = static_cast<IniLongText*>(std::malloc(sizeof(IniLongText) + room + 1));
+    if (text == nullptr) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return false;
+    }
+    text->length = value.length;
+    text->room = room;
+    std::memcpy(ini_long_text_of(text), value.text, value.length);
+    ini_long_text_of(text)[value.length] = '\0';
+    ini_drop_long_value(store, layout);
+    text->previous = nullptr;
+    text->next = store->longTexts;
+    if (store->longTexts != nullptr) {
+        store->longTexts->previous = text;
+    }
+    store->longTexts = text;
+    layout->value = text;
+    // The field holds the first bytes that fit, cut before a UTF-8
+    // character's continuation byte.
+    std::size_t cut = INI_TEXT_MAX;
+    while (cut > 0 && (static_cast<unsigned char>(value.text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    std::memcpy(entry->value, value.text, cut);
+    entry->value[cut] = '\0';
+    return true;
+}
+
+bool ini_append_to_value(IniStoreRecord* store, IniEntry* entry, IniSpan line)
+{
+    IniLayout* layout = ini_record_of(entry)->layout;
+    IniLongText* text = layout->value;
+    if (text != nullptr && text->length + 1 + line.length <= text->room) {
+        char* whole = ini_long_text_of(text);
+        whole[text->length] = '\n';
+        std::memcpy(whole + text->length + 1, line.text, line.length);
+        text->length += 1 + line.length;
+        whole[text->length] = '\0';
+        return true;
+    }
+    const char* now = text != nullptr ? ini_long_text_of(text) : entry->value;
+    std::size_t length = text != nullptr ? text->length : std::strlen(entry->value);
+    std::size_t joined = length + 1 + line.length;
+    char* buffer = static_cast<char*>(std::malloc(joined));
+    if (buffer == nullptr) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return false;
+    }
+    std::memcpy(buffer, now, length);
+    buffer[length] = '\n';
+    std::memcpy(buffer + length + 1, line.text, line.length);
+    // Room to grow: a long list of continuation lines is copied a few times, not at each line.
+    bool set = ini_set_entry_value(store, entry, IniSpan{buffer, joined}, joined * 2);
+    std::free(buffer);
+    return set;
+}
+
+const char* ini_entry_value(const IniEntry* entry)
+{
+    if (entry == nullptr) {
+        return "";
+    }
+    const IniLayout* layout = ini_record_of(entry)->layout;
+    return layout != nullptr && layout->value != nullptr ? ini_long_text_of(layout->value) : entry->value;
+}
+
+const char* ini_entry_key(const IniEntry* entry) { return entry != nullptr ? entry->key : ""; }
+const char* ini_entry_comment(const IniEntry* entry) { return entry != nullptr ? entry->comment : ""; }
+const char* ini_section_name(const IniSection* section) { return section != nullptr ? section->name : ""; }
+const char* ini_section_comment(const IniSection* section) { return section != nullptr ? section->comment : ""; }
 
 static void ini_free_section(IniStoreRecord* store, IniSection* section)
 {
@@ -116,20 +223,30 @@ void ini_store_empty(IniStoreRecord* store)
             ini_index_drop(&ini_record_of(section)->entries);
         }
     }
-    ini_chunks_release(&store->chunks);
+    ini_chunks_reuse(&store->chunks);
     root.lastSection = nullptr;
     root.closingComment[0] = '\0';
     ini_index_drop(&store->sections);
     std::free(store->text);
     store->text = nullptr;
     store->textLength = 0;
-    store->closing = IniLayout{0, 0, 0, 0, false, false};
+    store->closing = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr};
+    std::free(store->headers);
+    store->headers = nullptr;
+    while (store->longTexts != nullptr) {
+        IniLongText* next = store->longTexts->next;
+        std::free(store->longTexts);
+        store->longTexts = next;
+    }
+    store->headerCount = 0;
+    store->headerRoom = 0;
 }
 
 void ini_store_free(IniStore* store)
 {
     if (store != nullptr) {
         ini_store_empty(ini_record_of(store));
+        ini_chunks_release(&ini_record_of(store)->chunks);
         std::free(ini_record_of(store));
     }
 }
@@ -150,7 +267,8 @@ static IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key, std::u
         return nullptr;
     }
     const IniSectionRecord* record = ini_record_of(section);
-    return ini_index_find(record->entries, section->firstEntry, key, hash, record->anyCase);
+    // A store read with options keeps every assignment of a key.
+    return ini_index_find(record->entries, section->firstEntry, key, hash, record->anyCase, record->layout != nullptr);
 }
 
 IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key)
@@ -204,32 +322,16 @@ IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
     return section != nullptr ? section : ini_put_section(store, name, IniSpan{"", 0});
 }
 
-IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment)
+// A new entry for `section`, with room made for it in the section's index,
+// not yet linked; null with the memory error.
+static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
+                                      IniSpan comment)
 {
     IniSectionRecord* home = ini_record_of(section);
-    std::uint32_t hash = ini_hash(key, home->anyCase);
-    store->changed = true;
-    IniEntry* entry = ini_lookup_entry(section, key, hash);
-    if (entry != nullptr) {
-        // The value may lie in the comment about to be replaced.
-        char kept[INI_FIELD_SIZE];
-        ini_copy_span(kept, value);
-        IniLayout* layout = ini_record_of(entry)->layout;
-        if (comment != nullptr) {
-            ini_store_comment(entry->comment, *comment);
-            if (layout != nullptr) {
-                layout->commentChanged = true;
-            }
-        }
-        if (layout != nullptr && !ini_field_is(entry->value, IniSpan{kept, value.length})) {
-            layout->valueChanged = true;
-        }
-        ini_copy_span(entry->value, IniSpan{kept, value.length});
-        return entry;
-    }
     IniRecordKind kind = ini_entry_kind(store);
     IniEntryRecord* record = nullptr;
-    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount, home->anyCase)) {
+    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount, home->anyCase,
+                          home->layout != nullptr)) {
         record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     }
     if (record == nullptr) {
@@ -237,14 +339,132 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
         return nullptr;
     }
     record->layout = ini_layout_behind(record, kind);
-    entry = &record->entry;
-    entry->next = nullptr;
-    ini_store_comment(entry->comment, comment != nullptr ? *comment : IniSpan{"", 0});
+    IniEntry* entry = &record->entry;
+    ini_store_comment(entry->comment, comment);
     ini_copy_span(entry->key, key);
-    ini_copy_span(entry->value, value);
+    if (ini_span_fits(value)) {
+        ini_copy_span(entry->value, value);
+    } else if (!ini_set_entry_value(store, entry, value, 0)) {
+        ini_chunks_give(&store->chunks, kind, record);
+        return nullptr;
+    }
+    return entry;
+}
+
+IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment)
+{
+    IniSectionRecord* home = ini_record_of(section);
+    std::uint32_t hash = ini_hash(key, home->anyCase);
+    store->changed = true;
+    IniEntry* entry = ini_lookup_entry(section, key, hash);
+    if (entry != nullptr) {
+        IniLayout* layout = ini_record_of(entry)->layout;
+        if (value.length > INI_TEXT_MAX) {
+            // A long value, in a store read with INI_READ_LONG_TEXTS: its
+            // caller's copy lies in no field.
+            if (!ini_set_entry_value(store, entry, value, 0)) {
+                return nullptr;
+            }
+            layout->valueChanged = true;
+        } else {
+            // The value may lie in the comment about to be replaced.
+            char kept[INI_FIELD_SIZE];
+            ini_copy_span(kept, value);
+            if (layout != nullptr &&
+                (layout->value != nullptr || !ini_field_is(entry->value, IniSpan{kept, value.length}))) {
+                layout->valueChanged = true;
+            }
+            ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
+        }
+        if (comment != nullptr) {
+            ini_store_comment(entry->comment, *comment);
+            if (layout != nullptr) {
+                layout->commentChanged = true;
+            }
+        }
+        return entry;
+    }
+    entry = ini_new_entry(store, section, key, value, comment != nullptr ? *comment : IniSpan{"", 0});
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    if (IniLayout* layout = ini_record_of(entry)->layout) {
+        // A new key goes after the last entry of its section's last block.
+        layout->header = home->layout->lastHeader;
+    }
+    entry->next = nullptr;
     ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
     ini_index_add(&home->entries, entry, hash);
     return entry;
+}
+
+IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, IniSpan comment,
+                           bool atEnd)
+{
+    IniSectionRecord* home = ini_record_of(section);
+    std::uint32_t hash = ini_hash(key, home->anyCase);
+    IniEntry* last = ini_lookup_entry(section, key, hash);
+    IniEntry* entry = ini_new_entry(store, section, key, value, comment);
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    store->changed = true;
+    IniEntryRecord* record = ini_record_of(entry);
+    record->layout->several = last != nullptr;
+    if (last == nullptr || atEnd) {
+        record->layout->header = home->layout->lastHeader;
+        entry->next = nullptr;
+        ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
+        if (last == nullptr) {
+            ini_index_add(&home->entries, entry, hash);
+        } else {
+            ini_index_replace(home->entries, last, entry, hash);
+        }
+        return entry;
+    }
+    // Right after the key's last assignment, under the same header.
+    record->layout->header = ini_record_of(last)->layout->header;
+    entry->next = last->next;
+    last->next = entry;
+    if (section->lastEntry == last) {
+        section->lastEntry = entry;
+    }
+    section->entryCount++;
+    ini_index_replace(home->entries, last, entry, hash);
+    return entry;
+}
+
+bool ini_add_header(IniStoreRecord* store, const IniHeader& header)
+{
+    if (store->headerCount == store->headerRoom) {
+        // Through malloc, as every allocation of the store, so that a test
+        // may make any one fail.
+        std::uint32_t room = store->headerRoom == 0 ? 16 : store->headerRoom * 2;
+        IniHeader* larger = static_cast<IniHeader*>(std::malloc(room * sizeof(IniHeader)));
+        if (larger == nullptr) {
+            ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+            return false;
+        }
+        if (store->headerCount > 0) {
+            std::memcpy(larger, store->headers, store->headerCount * sizeof(IniHeader));
+        }
+        std::free(store->headers);
+        store->headers = larger;
+        store->headerRoom = room;
+    }
+    IniLayout* layout = ini_record_of(header.section)->layout;
+    if (layout->header == INI_NO_HEADER) {
+        layout->header = store->headerCount;
+    }
+    layout->lastHeader = store->headerCount;
+    store->headers[store->headerCount++] = header;
+    return true;
+}
+
+int ini_several_values(const IniEntry* entry)
+{
+    const IniLayout* layout = entry != nullptr ? ini_record_of(entry)->layout : nullptr;
+    return layout != nullptr && layout->several ? INI_REASON_SEVERAL_VALUES : 0;
 }
 
 IniSection* ini_store_find_section(IniStore* store, const char* name)
@@ -263,7 +483,7 @@ const char* ini_store_value(const IniStore* store, const char* section, const ch
 {
     static const char empty[] = "";
     const IniEntry* entry = ini_find_entry(ini_store_find_section(const_cast<IniStore*>(store), section), key);
-    return entry != nullptr ? entry->value : empty;
+    return entry != nullptr ? ini_entry_value(entry) : empty;
 }
 
 // Why an add refuses its texts before it changes anything, or none.
@@ -297,9 +517,23 @@ int ini_add_entry_to(IniStoreRecord* store, const char* section, const char* key
     IniSpan k = ini_span(key);
     IniSpan v = ini_span(value);
     IniSpan c = ini_span(comment);
-    int refused = ini_refusal({s, k, v}, c);
+    // A store read with INI_READ_LONG_TEXTS takes values of any length.
+    bool anyLength = (store->options & INI_READ_LONG_TEXTS) != 0;
+    if (anyLength && v.text != nullptr && !ini_span_fits(v)) {
+        v.length = std::strlen(value);
+    }
+    if (v.text == nullptr) {
+        return INI_REASON_NULL_TEXT;
+    }
+    int refused = ini_refusal({s, k}, c);
     if (refused != INI_REASON_NONE) {
         return refused;
+    }
+    if (!anyLength && !ini_span_fits(v)) {
+        return INI_REASON_TEXT_TOO_LONG;
+    }
+    if (ini_several_values(ini_lookup_entry(ini_lookup_section(store, s), k)) != 0) {
+        return INI_REASON_SEVERAL_VALUES;
     }
     IniSection* home = ini_section_for(store, s);
     if (home == nullptr || ini_put_entry(store, home, k, v, &c) == nullptr) {
@@ -343,9 +577,18 @@ int ini_store_add_section(IniStore* store, const char* name, const char* comment
 
 int ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value, const char* comment)
 {
-    return store != nullptr
-               ? ini_add_result(store, ini_add_entry_to(ini_record_of(store), section, key, value, comment))
-               : 0;
+    if (store == nullptr) {
+        return 0;
+    }
+    int reason = ini_add_entry_to(ini_record_of(store), section, key, value, comment);
+    int added = ini_add_result(store, reason);
+    if (reason == INI_REASON_SEVERAL_VALUES) {
+        // As a refused set, it names the key that holds the values.
+        IniError* error = &ini_record_of(store)->error;
+        ini_copy_span(error->section, ini_span(section));
+        ini_copy_span(error->key, ini_span(key));
+    }
+    return added;
 }
 
 int ini_store_set_closing_comment(IniStore* store, const char* comment)
@@ -361,13 +604,39 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
     if (entry == nullptr) {
         return 0;
     }
-    // The key may be the entry's own: hash it before the entry goes.
+    // The key may be an entry's own: copied and hashed before any goes.
+    char name[INI_FIELD_SIZE];
+    ini_copy_span(name, k);
+    k.text = name;
     IniSectionRecord* record = ini_record_of(home);
     ini_index_forget(&record->entries, entry, ini_hash(k, record->anyCase));
-    ini_unlink(home->firstEntry, home->lastEntry, home->entryCount, entry);
     IniStoreRecord* owner = ini_record_of(store);
-    ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
+    if (ini_several_values(entry) == 0) {
+        ini_unlink(home->firstEntry, home->lastEntry, home->entryCount, entry);
+        ini_drop_long_value(owner, ini_record_of(entry)->layout);
+        ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
+    } else {
+        // Every assignment of the key goes, in one walk.
+        IniEntry* before = nullptr;
+        for (IniEntry* e = home->firstEntry; e != nullptr;) {
+            IniEntry* next = e->next;
+            if (ini_field_is(e->key, k, record->anyCase)) {
+                (before == nullptr ? home->firstEntry : before->next) = next;
+                home->entryCount--;
+                ini_drop_long_value(owner, ini_record_of(e)->layout);
+                ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(e));
+            } else {
+                before = e;
+            }
+            e = next;
+        }
+        home->lastEntry = before;
+    }
     owner->changed = true;
+    // The global keys have no header: without an entry they are no longer in the file.
+    if (home->firstEntry == nullptr && home->name[0] == '\0' && (owner->options & INI_READ_GLOBAL_KEYS) != 0) {
+        ini_store_remove_section(store, "");
+    }
     return 1;
 }
 
@@ -379,8 +648,17 @@ int ini_store_remove_section(IniStore* store, const char* name)
         return 0;
     }
     IniStoreRecord* record = ini_record_of(store);
+    // Every header of the section goes with it.
+    if (const IniLayout* layout = ini_record_of(section)->layout) {
+        for (std::uint32_t h = layout->header; h != INI_NO_HEADER && h <= layout->lastHeader; ++h) {
+            if (record->headers[h].section == section) {
+                record->headers[h].section = nullptr;
+            }
+        }
+    }
     ini_index_forget(&record->sections, section, ini_hash(n, ini_any_case(record)));
     ini_unlink(store->firstSection, store->lastSection, store->sectionCount, section);
+    ini_drop_long_values(record, section);
     ini_free_section(record, section);
     record->changed = true;
     return 1;

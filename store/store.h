@@ -9,7 +9,8 @@
 
 // Frees every section and entry of the store and its index, the sections in
 // list order, each after its entries, and empties its closing comment. The
-// store stays, with its error and file name.
+// store stays, with its error and file name, and keeps the chunks its
+// records were taken from for the next ones.
 void ini_store_empty(IniStoreRecord* store);
 
 // The section named `name`, or null.
@@ -27,6 +28,30 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
 // entry added or replaced, or null with the memory error; `comment` null
 // keeps the comment of an entry replaced (and gives a new one none).
 IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment);
+
+// Adds an assignment of `key` to `section` of a store read with options,
+// after the key's last one (or, with `atEnd` or where it has none, at the
+// end); the texts fit. Returns it, or null with the memory error.
+IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, IniSpan comment,
+                           bool atEnd);
+
+// Appends a header of the file to the store's headers, the section's first
+// or last; false with the memory error.
+bool ini_add_header(IniStoreRecord* store, const IniHeader& header);
+
+// INI_REASON_SEVERAL_VALUES when `entry` is a key's last assignment of
+// several, which one value cannot replace; 0 otherwise (a null entry too).
+int ini_several_values(const IniEntry* entry);
+
+// Sets the value of `entry`: in its field, or, longer than a field (a store
+// read with INI_READ_LONG_TEXTS), whole beside it with `room` bytes to grow
+// and its first bytes in the field. `value` may be the entry's own. False,
+// changing nothing, with the memory error.
+bool ini_set_entry_value(IniStoreRecord* store, IniEntry* entry, IniSpan value, std::size_t room);
+
+// Appends LF and `line` to the value of `entry`, which may grow past its
+// field; false, changing nothing, with the memory error.
+bool ini_append_to_value(IniStoreRecord* store, IniEntry* entry, IniSpan line);
 
 // The section named `name`, added at the end with an empty comment (which
 // clears the store's error) when absent; null with the memory error.

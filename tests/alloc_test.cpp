@@ -47,6 +47,12 @@ namespace {
 
 void fail_allocation(int after) { ini_test_fail_after = after; }
 
+std::string replace_first(std::string text, const std::string& from, const std::string& to)
+{
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
 // Counting allocations a record at a time: every record is its own here, as
 // in the sanitizer builds. The chunks' own failures are tested below.
 class Allocation : public ::testing::Test {
@@ -192,6 +198,50 @@ TEST(ChunkAllocation, FailedChunkFailsItsAddOrLoad)
     EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_MEMORY);
     EXPECT_GT(ini_store_last_error_line(store), 2);
     ini_store_free(store);
+}
+
+// A load with options, an added value and a write, with each allocation
+// failing in turn: the call it fails says so, and nothing else is written
+// than the whole edit.
+TEST_F(Allocation, EditOfAFileReadWithOptionsFailsWhole)
+{
+    std::string file = "[a]\nk = 1\n[b]\nx = 1\n[a]\nk = 2\nlong = " + std::string(300, 'v') + "\n";
+    for (int i = 0; i < 18; ++i) {
+        file += "[s" + std::to_string(i) + "]\n";
+    }
+    const std::string added(300, 'w');
+    const std::string edited = replace_first(file, "k = 2\n", "k = 2\nk = " + added + "\n");
+    const unsigned options = INI_READ_COMMON | INI_READ_LONG_TEXTS;
+    // The test's own strings are made while nothing fails: where the C++
+    // library allocates through the same malloc (MinGW), they would throw.
+    bool reachedTheEnd = false;
+    for (int after = 0; !reachedTheEnd; ++after) {
+        IniStore* store = ini_store_new();
+        ASSERT_NE(store, nullptr);
+        fail_allocation(after);
+        std::size_t length = 0;
+        int failed = 0;
+        if (ini_store_load_buffer_with(store, file.data(), file.size(), options) == 0) {
+            failed = ini_store_last_error_reason(store);
+        } else if (ini_store_add_value(store, "a", "k", added.c_str()) == 0) {
+            failed = ini_store_last_error_reason(store);
+            EXPECT_STREQ(ini_store_value(store, "a", "k"), "2");
+        } else {
+            length = ini_store_format(store, nullptr, 0);
+            failed = length == 0 ? ini_store_last_error_reason(store) : 0;
+            // Every allocation of the edit passed.
+            reachedTheEnd = length > 0 && ini_test_fail_after > 0;
+        }
+        ini_test_fail_after = -1;
+        if (length > 0) {
+            std::string written(length, '\0');
+            ini_store_format(store, written.data(), written.size() + 1);
+            EXPECT_EQ(written, edited) << "failing allocation " << after;
+        } else {
+            EXPECT_EQ(failed, INI_REASON_NO_MEMORY) << "failing allocation " << after;
+        }
+        ini_store_free(store);
+    }
 }
 
 TEST_F(Allocation, LoadThatLosesARecordFails)

@@ -3,6 +3,7 @@
 // options comes back byte for byte, with a change touching only its lines.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,13 +12,6 @@
 #include "support.h"
 
 namespace {
-
-std::string formatted(const IniStore* store)
-{
-    std::string text(ini_store_format(store, nullptr, 0), '\0');
-    ini_store_format(store, text.data(), text.size() + 1);
-    return text;
-}
 
 struct DialectCase {
     const char* name;
@@ -122,10 +116,9 @@ TEST(DialectFiles, RealLookingFileRoundTrips)
     ini_store_free(store);
 }
 
-// A file that repeats a key (as systemd units do) comes back as it was while
-// nothing changed; once something did, it is written anew in plain lines,
-// which read back to the same store.
-TEST(DialectFiles, RepeatedKeysComeBackUnchangedOrWrittenAnew)
+// A file that repeats a key (as systemd units do) keeps every assignment
+// where it stands, also once something else changed.
+TEST(DialectFiles, RepeatedKeysStayWhereTheyStand)
 {
     const std::string file = "[Service]\nExecStart=\nExecStart=/bin/run --now\n\n[Install]\nWantedBy = multi-user\n";
     IniStore* store = ini_store_new();
@@ -134,7 +127,7 @@ TEST(DialectFiles, RepeatedKeysComeBackUnchangedOrWrittenAnew)
     EXPECT_EQ(formatted(store), file);
     ASSERT_EQ(ini_store_set_value(store, "Install", "Alias", "run"), 1);
     std::string written = formatted(store);
-    EXPECT_EQ(written, "[Service]\nExecStart=/bin/run --now\n[Install]\nWantedBy=multi-user\nAlias=run\n");
+    EXPECT_EQ(written, file + "Alias = run\n");
     std::string before = dump_store(store);
     ASSERT_EQ(ini_store_load_buffer_with(store, written.data(), written.size(), INI_READ_COMMON), 1);
     EXPECT_EQ(dump_store(store), before);
@@ -207,6 +200,26 @@ TEST(DialectFiles, RefusalsFollowTheOptions)
     IniStore* store = ini_store_new();
     ASSERT_EQ(ini_store_load_buffer_with(store, "[s]\n", 4, INI_READ_FIRST_EQUALS), 1);
     EXPECT_EQ(ini_store_set_value(store, "s", "k", "a=b"), 1);
+    ini_store_free(store);
+}
+
+// A store read with options keeps offsets into the file's bytes in 32
+// bits: a larger buffer is refused before a byte of it is read (here a
+// fake size past a small buffer, which the sanitizers would catch read).
+// A file goes through the same limit as it is read (not tried: it would
+// take 4 GiB of memory).
+TEST(DialectFiles, PastFourGibibytesIsRefusedBeforeItIsRead)
+{
+    if (SIZE_MAX <= UINT32_MAX) {
+        GTEST_SKIP() << "a size_t holds no size past 4 GiB here";
+    }
+    const char small[] = "[a]\nk=1\n";
+    IniStore* store = ini_store_new();
+    const std::size_t past = static_cast<std::size_t>(UINT32_MAX) + 1;
+    EXPECT_EQ(ini_store_load_buffer_with(store, small, past, INI_READ_COMMON), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_FILE_TOO_LARGE);
+    EXPECT_EQ(dump_store(store), "");
+    ASSERT_EQ(ini_store_load_buffer_with(store, small, sizeof small - 1, INI_READ_COMMON), 1);
     ini_store_free(store);
 }
 

@@ -33,7 +33,10 @@ const NewcomerCase kRows[] = {
     {"a byte order mark", "\xEF\xBB\xBF[a]\nk=1\n", INI_REASON_NO_EQUALS, "", INI_READ_BOM, "[a]\n  k=1\n"},
     {"indented lines", "[a]\n  k=1\n", 0, "[a]\n    k=1\n", INI_READ_INDENTED, "[a]\n  k=1\n"},
     {"continuation lines", "[a]\nk=1\n  2\n", INI_REASON_NO_EQUALS, "", INI_READ_CONTINUATION, "[a]\n  k=1\n2\n"},
-    {"repeated keys", "[a]\nk=1\nk=2\n", 0, "[a]\n  k=2\n", INI_READ_COMMON, "[a]\n  k=2\n"},
+    {"long values", "[a]\nk=" + std::string(300, 'v') + "\n", INI_REASON_LINE_TOO_LONG, "", INI_READ_LONG_TEXTS,
+     "[a]\n  k=" + std::string(INI_TEXT_MAX, 'v') + "\n"},
+    {"colons", "[a]\nk: v\n", INI_REASON_NO_EQUALS, "", INI_READ_COMMON, "[a]\n  k=v\n"},
+    {"repeated keys", "[a]\nk=1\nk=2\n", 0, "[a]\n  k=2\n", INI_READ_COMMON, "[a]\n  k=1\n  k=2\n"},
 };
 
 TEST(Newcomers, EachRowOfTheReadmeTable)
@@ -53,6 +56,8 @@ TEST(Newcomers, EachRowOfTheReadmeTable)
     // The lookups that the rows promise.
     ASSERT_EQ(ini_store_load_buffer_with(store, "[Main]\nPLC=5\n", 13, INI_READ_ANY_CASE), 1);
     EXPECT_STREQ(ini_store_value(store, "main", "plc"), "5");
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nport=80 ; web\n", 18, INI_READ_INLINE_COMMENTS), 1);
+    EXPECT_STREQ(ini_store_value(store, "a", "port"), "80");
     ASSERT_EQ(ini_store_load_buffer(store, "[a]\nhost = x\n", 13), 1);
     EXPECT_STREQ(ini_store_value(store, "a", "host"), "");
     // A value that is not a number, told apart from an absent one.

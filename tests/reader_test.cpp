@@ -103,11 +103,21 @@ TEST_P(ReadRules, LoadAndParseGiveTheStoreAndMessage)
     EXPECT_EQ(ini_last_error_line(), line);
 
     // The parse itself tells why.
-    ini_create_store();
-    EXPECT_EQ(ini_parse_file(dir.file("in.ini").c_str()), loaded);
-    EXPECT_EQ(ini_last_error(), c.parseError);
-    EXPECT_EQ(dump_store(), c.store);
+    IniStore* store = ini_store_new();
+    IniParseResult parsed = ini_parse_path(ini_record_of(store), dir.file("in.ini").c_str());
+    EXPECT_EQ(parsed.message, c.parseError);
+    EXPECT_EQ(dump_store(store), c.store);
+    ini_store_free(store);
     ini_close(0);
+}
+
+// What the parse of a file that cannot be read tells.
+const char* parse_message(const std::string& path)
+{
+    IniStore* store = ini_store_new();
+    const char* message = ini_parse_path(ini_record_of(store), path.c_str()).message;
+    ini_store_free(store);
+    return message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ReadRules, ::testing::ValuesIn(kReadCases),
@@ -166,9 +176,7 @@ TEST(Reader, MissingFileFailsWithEmptyStoreAndRemembersTheName)
     EXPECT_EQ(ini_load(path.c_str()), 0);
     EXPECT_EQ(ini_last_error(), INI_ERROR_LOAD);
     EXPECT_EQ(dump_store(), "");
-    ini_create_store();
-    EXPECT_EQ(ini_parse_file(path.c_str()), 0);
-    EXPECT_EQ(ini_last_error(), INI_ERROR_OPEN);
+    EXPECT_EQ(parse_message(path), INI_ERROR_OPEN);
 
     // The name stays remembered: a save goes to it.
     ASSERT_EQ(ini_load(path.c_str()), 0);
@@ -184,9 +192,7 @@ TEST(Reader, FolderIsAReadErrorNotAnEmptyFile)
     make_folder(path);
     EXPECT_EQ(ini_load(path.c_str()), 0);
     EXPECT_EQ(ini_last_error(), INI_ERROR_LOAD);
-    ini_create_store();
-    EXPECT_EQ(ini_parse_file(path.c_str()), 0);
-    EXPECT_EQ(ini_last_error(), INI_ERROR_OPEN);
+    EXPECT_EQ(parse_message(path), INI_ERROR_OPEN);
     ini_close(0);
 }
 
@@ -216,20 +222,6 @@ TEST(Reader, SecondLoadStartsFromAnEmptyStore)
     ASSERT_EQ(load_bytes(dir, "[B]\nb=2\n"), 1);
     EXPECT_EQ(dump_store(), "[B]\n  b=2\n");
     ini_close(0);
-}
-
-TEST(Reader, StripNewlineRemovesOneLfOnly)
-{
-    struct {
-        const char* in;
-        const char* out;
-    } cases[] = {{"a\n", "a"}, {"a", "a"}, {"", ""}, {"\n", ""}, {"a\n\n", "a\n"}, {"a\r\n", "a\r"}, {"\na", "\na"}};
-    for (const auto& c : cases) {
-        char line[INI_FIELD_SIZE];
-        std::snprintf(line, sizeof line, "%s", c.in);
-        ini_strip_newline(line);
-        EXPECT_STREQ(line, c.out) << "for " << c.in;
-    }
 }
 
 } // namespace

@@ -132,3 +132,10 @@ int load_bytes(const TempDir& dir, const std::string& bytes)
     write_bytes(path, bytes);
     return ini_load(path.c_str());
 }
+
+std::string formatted(const IniStore* store)
+{
+    std::string text(ini_store_format(store, nullptr, 0), '\0');
+    ini_store_format(store, text.data(), text.size() + 1);
+    return text;
+}

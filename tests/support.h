@@ -36,6 +36,10 @@ std::optional<std::string> read_bytes(const std::string& path);
 std::string dump_store();
 std::string dump_store(const IniStore* store);
 
+// What `ini_store_format` writes for `store`: its whole written form, or ""
+// when the writer refuses it.
+std::string formatted(const IniStore* store);
+
 // What a program run left: its exit status (-1 when it did not exit by
 // itself), its standard output and its standard error.
 struct ProgramRun {

@@ -125,7 +125,8 @@ typedef struct IniEntry {
     struct IniEntry* next; /* next entry of the same section, or null */
 } IniEntry;
 
-/* One section with its entries in the order of their first assignment. */
+/* One section with its entries in the order of their first assignment (in
+ * a store read with options: every assignment, in file order). */
 typedef struct IniSection {
     IniEntry* firstEntry; /* null when the section has no entry */
     IniEntry* lastEntry;  /* null when the section has no entry */
@@ -183,6 +184,10 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_FILE_CHANGED 26       /* the file was replaced while it was saved */
 #define INI_REASON_EDGE_BLANK 27         /* a name, key or value begins or ends with a blank that the options trim */
 #define INI_REASON_KEY_EQUALS 28         /* a key holds "=" where the options split at the first */
+#define INI_REASON_SEVERAL_VALUES 29     /* the key has several assignments, which one value cannot replace */
+#define INI_REASON_FILE_TOO_LARGE 30     /* a file read with options is larger than 4 GiB (0xFFFFFFFF bytes) */
+#define INI_REASON_KEY_COLON 31          /* a key holds ":" where the options split at it */
+#define INI_REASON_VALUE_COMMENT 32      /* a value holds what the options read as an inline comment */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -198,8 +203,8 @@ INIFILE_API const char* ini_reason_text(int reason);
 INIFILE_API IniStore* ini_store_new(void);
 
 /* Frees every record of `store` (the sections in list order, each after its
- * entries) and the store itself. Null: no-op. Pointers into it are invalid
- * afterwards. */
+ * entries), the memory its loads kept, and the store itself. Null: no-op.
+ * Pointers into it are invalid afterwards. */
 INIFILE_API void ini_store_free(IniStore* store);
 
 /* Empties `store`, remembers `fileName` for `ini_store_save`, and reads the
@@ -210,7 +215,11 @@ INIFILE_API void ini_store_free(IniStore* store);
  * INI_TEXT_MAX characters (then the name remembered is empty, so that no
  * save can go to a cut name). The sections and entries of the lines before
  * the failing line stay in the store. The file is never written. A null
- * store returns 0 and records nothing. */
+ * store returns 0 and records nothing. The memory of the records it empties
+ * stays with the store and holds the records read, so that loading the same
+ * store again takes no new memory for its records until a file needs more
+ * than every one before it; pointers into the store from before the load
+ * are invalid. */
 INIFILE_API int ini_store_load(IniStore* store, const char* fileName);
 
 /* As `ini_store_load`, from `size` bytes at `data`, by exactly the rules of a
@@ -224,36 +233,61 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
 /* Options of a load, for the common dialect of INI files that other
  * libraries read; 0 is the strict format above. A store remembers the
  * options it was loaded with, and its later adds, sets, finds and writes
- * follow them. Whatever the options, a line longer than 253 characters, a
- * NUL byte, a line that is no comment, header or assignment, and a header
- * without "]" fail with their reason and line.
+ * follow them. Whatever the options, a line longer than 253 characters (but
+ * with INI_READ_LONG_TEXTS), a NUL byte, a line that is no comment, header
+ * or assignment, and a header without "]" fail with their reason and line. A store read with options
+ * keeps the file's bytes, up to 0xFFFFFFFF of them: a larger file or buffer
+ * fails with INI_REASON_FILE_TOO_LARGE, a buffer before any of it is read
+ * (the strict format reads files of any size).
+ *
+ * Repeats, in a store read with any option: every header and every
+ * assignment is kept where it stands. The store holds one section per name,
+ * in the order of its first header and with that header's comment, and in
+ * it every assignment of that name in file order, each its own entry (a
+ * walker sees both "Environment=" lines of a unit). A lookup
+ * (`ini_store_value`, the typed reads, `ini_find_entry`) gives a key's last
+ * assignment. A set of a key that has several assignments, and an add of
+ * such a key, is refused with INI_REASON_SEVERAL_VALUES, changing nothing
+ * (`ini_store_add_value` adds one more, `ini_store_remove_entry` removes
+ * them all); a removal of the last global key (INI_READ_GLOBAL_KEYS) also
+ * removes the section named "", which has no header to stand in.
  *
  * What a store read with options is written back as: a file loaded with
  * options and saved without a change is written back byte for byte. A
  * change touches only its own lines: a value set is rewritten in its line's
  * layout (indent, key, blanks around "=", what follows the value); an entry
- * added goes after the last entry of its section, in that entry's layout; a
- * removal takes the record's own lines and the comment and blank lines above
- * it; a comment replaced is written as its lines. Lines written anew end as
- * the file's first line ended (LF or CR LF; LF for a file without one). A
- * section or key that the file held twice is written once, as the strict
- * writer does. The round-trip rule above holds as the options read: with
+ * added goes after the last entry of its section's last block, in the
+ * layout of the section's last entry; an added value goes right after its
+ * key's last assignment; a removal takes the record's own lines and the
+ * comment and blank lines above it (for a section, above each of its
+ * headers); a comment replaced is written as its lines. Lines written anew
+ * end as the file's first line ended (LF or CR LF; LF for a file without
+ * one). Each header and each assignment is written under the header it
+ * stood under. Where a change would make a line read as the continuation of
+ * the value before it (INI_READ_CONTINUATION), the new line is indented as
+ * deep as the header after it, and a header or assignment that a removal
+ * leaves after a shallower assignment is written anew, unindented. The
+ * round-trip rule above holds as the options read: with
  * INI_READ_FIRST_EQUALS a key may not hold "=" and a value may; with
  * INI_READ_TRIM or INI_READ_INDENTED a name, key or value may not begin (and
- * with INI_READ_TRIM not end) with a blank (INI_REASON_EDGE_BLANK); with
- * INI_READ_CONTINUATION a value may hold LF, written as continuation lines;
+ * with INI_READ_TRIM not end, nor end its first line) with a blank
+ * (INI_REASON_EDGE_BLANK); with INI_READ_CONTINUATION a value may hold LF,
+ * written as continuation lines deeper than their entry's line;
  * with INI_READ_GLOBAL_KEYS the section with an empty name may hold entries
  * when it stands first. */
-#define INI_READ_BLANK_LINES 0x001u   /* empty lines and lines of blanks, kept with the next comment block */
-#define INI_READ_INDENTED 0x002u      /* blanks (spaces, tabs) before a comment, header or assignment */
-#define INI_READ_TRIM 0x004u          /* blanks around a name, key and value are not part of them */
-#define INI_READ_FIRST_EQUALS 0x008u  /* an assignment is split at its first "=" */
-#define INI_READ_LONG_COMMENTS 0x010u /* a comment block longer than a field is kept whole */
-#define INI_READ_BOM 0x020u           /* a UTF-8 byte order mark at the start is skipped and kept */
-#define INI_READ_GLOBAL_KEYS 0x040u   /* assignments before the first header go to a section named "" */
-#define INI_READ_CONTINUATION 0x080u  /* a line indented deeper than an assignment continues its value */
-#define INI_READ_ANY_CASE 0x100u      /* names and keys compare without regard to ASCII letter case */
-#define INI_READ_COMMON 0x0FFu        /* all of the above but INI_READ_ANY_CASE */
+#define INI_READ_BLANK_LINES 0x001u     /* empty lines and lines of blanks, kept with the next comment block */
+#define INI_READ_INDENTED 0x002u        /* blanks (spaces, tabs) before a comment, header or assignment */
+#define INI_READ_TRIM 0x004u            /* blanks around a name, key and value are not part of them */
+#define INI_READ_FIRST_EQUALS 0x008u    /* an assignment is split at its first "=" */
+#define INI_READ_LONG_COMMENTS 0x010u   /* a comment block longer than a field is kept whole */
+#define INI_READ_BOM 0x020u             /* a UTF-8 byte order mark at the start is skipped and kept */
+#define INI_READ_GLOBAL_KEYS 0x040u     /* assignments before the first header go to a section named "" */
+#define INI_READ_CONTINUATION 0x080u    /* a line indented deeper than an assignment continues its value */
+#define INI_READ_ANY_CASE 0x100u        /* names and keys compare without regard to ASCII letter case */
+#define INI_READ_COLON 0x200u           /* ":" separates a key from its value as "=" does */
+#define INI_READ_COMMON 0x2FFu          /* all of the above but INI_READ_ANY_CASE */
+#define INI_READ_INLINE_COMMENTS 0x400u /* a ";" or "#" after a blank ends a value: not in INI_READ_COMMON */
+#define INI_READ_LONG_TEXTS 0x800u      /* lines and values of any length: not in INI_READ_COMMON */
 /*
  * In detail:
  *   - INI_READ_BLANK_LINES: a blank line belongs to the comment block of the
@@ -272,8 +306,38 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     a header; a header "[]" is an error (INI_REASON_NO_SECTION).
  *   - INI_READ_CONTINUATION: the value holds the lines joined by LF, without
  *     their indentation, which is kept; a line that continues a value may
- *     hold "=" or not. The whole value must fit its field.
- *   - INI_READ_ANY_CASE: the texts keep the case they were written in. */
+ *     hold "=" or not. The whole value must fit its field. An indented
+ *     comment line among them is no part of the value, and, with
+ *     INI_READ_BLANK_LINES, blank lines followed by a deeper line are empty
+ *     lines of it, as configparser reads them; both are kept and written
+ *     back where they stand. A comment line at the line's start ends the
+ *     value, as does a header or assignment no deeper than its line. A value
+ *     set later may hold empty lines (not as its last), written empty.
+ *   - INI_READ_ANY_CASE: the texts keep the case they were written in.
+ *   - INI_READ_COLON: "key: value" and "key : value" are assignments; a line
+ *     is split at its first ":" where that stands before the "=" it would
+ *     be split at (with INI_READ_FIRST_EQUALS: the first of the two, as
+ *     configparser reads them). A line keeps its own separator when its
+ *     value is set; a new line takes its neighbour's. A key may then hold
+ *     neither ":" (INI_REASON_KEY_COLON) nor "=" (INI_REASON_KEY_EQUALS).
+ *   - INI_READ_INLINE_COMMENTS: a ";" or "#" after a blank, on a value's
+ *     line or on its continuation lines, ends the value there, with the
+ *     blanks before it (inih strips such comments; configparser keeps them
+ *     in the value unless told, hence not in INI_READ_COMMON). The comment
+ *     is kept in the file and written back; a value set later keeps it
+ *     after the new value. A value may then neither begin with ";" or "#"
+ *     nor hold one after a blank (INI_REASON_VALUE_COMMENT).
+ *   - INI_READ_LONG_TEXTS: lines of any length load, and so do values (with
+ *     their continuation lines) and comment blocks (kept whole in the file,
+ *     as with INI_READ_LONG_COMMENTS). A value longer than INI_TEXT_MAX
+ *     lives whole beside its entry, allocated only for such values, and
+ *     `ini_entry_value` and `ini_store_value` give it; its field holds its
+ *     first bytes that fit, cut before a UTF-8 continuation byte. A set or
+ *     add of a value of any length is taken, and lines of any length are
+ *     written. Names and keys keep their limit: a longer one fails the load
+ *     (INI_REASON_TEXT_TOO_LONG) and is refused by the calls; the comment
+ *     field holds a block's first lines that fit. Not in INI_READ_COMMON,
+ *     because it changes what a field may hold. */
 
 /* `ini_store_load` and `ini_store_load_buffer` with `options`; options 0 is
  * exactly the strict load. */
@@ -328,9 +392,19 @@ INIFILE_API const char* ini_store_get_text(const IniStore* store, const char* se
 /* The section of `store` named `name`, or null (also for a null store). */
 INIFILE_API IniSection* ini_store_find_section(IniStore* store, const char* name);
 
-/* The entry of `section` whose key is `key`, or null; `section` may be null
- * and may belong to any store. */
+/* The entry of `section` whose key is `key` (of several, the last), or
+ * null; `section` may be null and may belong to any store. */
 INIFILE_API IniEntry* ini_find_entry(const IniSection* section, const char* key);
+
+/* The whole texts of a record: as its fields, but for a value longer than
+ * its field (INI_READ_LONG_TEXTS), which `ini_entry_value` gives whole.
+ * "" for a null record. Valid as the field is: until the value is replaced
+ * or the record removed, or the store released. */
+INIFILE_API const char* ini_entry_key(const IniEntry* entry);
+INIFILE_API const char* ini_entry_value(const IniEntry* entry);
+INIFILE_API const char* ini_entry_comment(const IniEntry* entry);
+INIFILE_API const char* ini_section_name(const IniSection* section);
+INIFILE_API const char* ini_section_comment(const IniSection* section);
 
 /* ---- Changing a store -------------------------------------------------- */
 
@@ -360,7 +434,10 @@ INIFILE_API int ini_store_add_section(IniStore* store, const char* name, const c
  * does, which sets the last error to null; adding into an existing section
  * leaves the last error as it was. Returns 0 when refused by the length
  * rule, or when an allocation failed: then INI_ERROR_NO_MEMORY is set and
- * no entry is linked (a section added first stays). */
+ * no entry is linked (a section added first stays). A key with several
+ * assignments (a store read with options) is refused with
+ * INI_REASON_SEVERAL_VALUES, which also sets the section and the key of the
+ * last error. */
 INIFILE_API int ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value,
                                     const char* comment);
 
@@ -374,18 +451,33 @@ INIFILE_API int ini_store_set_closing_comment(IniStore* store, const char* comme
  * when absent, or replaces only the value, keeping the entry's comment and
  * place. Returns 1 when stored. Returns 0 and changes nothing when refused:
  * a null store, a null text, a text that does not fit its field
- * (INI_REASON_TEXT_TOO_LONG), one that the writer could not write so that it
+ * (INI_REASON_TEXT_TOO_LONG), a key with several assignments
+ * (INI_REASON_SEVERAL_VALUES), one that the writer could not write so that it
  * reads back (the round-trip rule above, with its reason), or memory ran
  * out (INI_ERROR_NO_MEMORY). A refusal sets only the reason, the section and
  * the key of the last error, but for a failed allocation. */
 INIFILE_API int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value);
 
-/* Removes the entry `key` of `section`, or the section `name` with all its
- * entries, and frees them. Returns 1 when removed, 0 when absent (or a null
- * store). The lists, counts and last pointers stay consistent; the other
- * records keep their order. Leaves the last error alone. */
+/* Removes the entry `key` of `section` (every assignment of it), or the
+ * section `name` with all its entries (and all its headers), and frees
+ * them. Returns 1 when removed, 0 when absent (or a null store). The lists,
+ * counts and last pointers stay consistent; the other records keep their
+ * order. Leaves the last error alone. */
 INIFILE_API int ini_store_remove_entry(IniStore* store, const char* section, const char* key);
 INIFILE_API int ini_store_remove_section(IniStore* store, const char* name);
+
+/* Adds one more assignment of `key` with `value` to `section`, right after
+ * the key's last one, for the keys that a file holds several times (a
+ * unit's "ExecStart=", say); where the key is absent, adds its entry at the
+ * end of the section (and the section, at the end of the store, where that
+ * is absent too), as `ini_store_set_value` does. It is refused as that set
+ * is, changing nothing and setting the reason, the section and the key of
+ * the last error: a null text, a text that does not fit its field, one that
+ * the round-trip rule refuses, memory that ran out (INI_ERROR_NO_MEMORY).
+ * A store read without options (the strict format, which holds a key once)
+ * refuses a key it holds already with INI_REASON_SEVERAL_VALUES. Returns 1
+ * when added, 0 when refused or for a null store. */
+INIFILE_API int ini_store_add_value(IniStore* store, const char* section, const char* key, const char* value);
 
 /* ---- Saving ------------------------------------------------------------ */
 

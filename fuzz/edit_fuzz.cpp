@@ -1,0 +1,325 @@
+// SPDX-License-Identifier: MIT
+// Edits of a file in the common dialect: a file made from the bytes, line
+// by line, with repeated headers and keys, indentation, comments, blank and
+// continuation lines; then sets, adds, added values and removals. After
+// every edit the written form (a) loads with the same options to exactly
+// the store edited and (b) holds every line of the file that no edit
+// touched, byte for byte and in order. With INI_FUZZ_SHOW set in the
+// environment it prints the file and each step, to read a failing input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <inifile/inifile.h>
+
+#include "fuzz/check.h"
+#include "tests/support.h"
+
+namespace {
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool more() const { return at_ < size_; }
+    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+    template <std::size_t N>
+    const char* pick(const char* const (&texts)[N])
+    {
+        return texts[byte() % N];
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+const char* const kNames[] = {"s", "t", "S", "a b"};
+const char* const kKeys[] = {"k", "j", "K", "Environment", "x y"};
+const char* const kValues[] = {"1", "", "v w", "a=b", "/bin/run --now", "a\nb", "a:b", "a\n\nb"};
+const char* const kEquals[] = {"=", " = ", "= ", " =", "   =  ", ":", ": ", " : "};
+const char* const kIndents[] = {"", " ", "  ", "    ", "\t"};
+const char* const kComments[] = {"# c", "; d", "#", "# [s]", "#k=v"};
+
+enum Kind { HEADER, ASSIGNMENT, CONTINUATION, COMMENT, BLANK };
+
+// One line of the file made, with what it belongs to.
+struct Line {
+    std::string text; // without its line end
+    Kind kind;
+    std::string section; // the section it stands in ("" before the first header)
+    std::string key;     // an assignment's, or that of the assignment it continues
+    std::size_t owner;   // a comment or blank line: the record line below it; others: itself
+    bool touched = false;
+};
+
+bool same(const std::string& a, const std::string& b, bool anyCase)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (anyCase) {
+            x = x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x;
+            y = y >= 'A' && y <= 'Z' ? static_cast<char>(y - 'A' + 'a') : y;
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t lead_of(const std::string& text)
+{
+    std::size_t n = 0;
+    while (n < text.size() && (text[n] == ' ' || text[n] == '\t')) {
+        ++n;
+    }
+    return n;
+}
+
+// Makes the file: each line as the options read it, so that it loads.
+std::vector<Line> make_file(Input& in, unsigned options, std::string* bytes)
+{
+    std::vector<Line> lines;
+    std::string section;
+    std::string key;
+    bool anyHeader = false;
+    std::size_t open = SIZE_MAX; // the indent of the assignment a deeper line would continue
+    int count = 1 + in.byte() % 40;
+    for (int i = 0; i < count && in.more(); ++i) {
+        Line line{"", BLANK, section, "", lines.size()};
+        std::uint8_t what = in.byte() % 8;
+        std::string indent = in.pick(kIndents);
+        if (open != SIZE_MAX && indent.size() > open) {
+            indent.resize(open); // not deeper, or it would continue the value
+        }
+        if (what == 0 || (!anyHeader && what <= 3 && in.byte() % 2 == 0)) {
+            section = in.pick(kNames);
+            line.text = indent + "[" + section + "]";
+            line.kind = HEADER;
+            line.section = section;
+            anyHeader = true;
+            open = SIZE_MAX;
+        } else if (what <= 3) {
+            key = in.pick(kKeys);
+            std::string value = in.pick(kValues);
+            if (value.find('\n') != std::string::npos) {
+                value = "v";
+            }
+            if ((options & INI_READ_LONG_TEXTS) != 0 && in.byte() % 4 == 0) {
+                value += std::string(250, 'l');
+            }
+            line.text = indent + key + in.pick(kEquals) + value;
+            if ((options & INI_READ_INLINE_COMMENTS) != 0 && in.byte() % 2 == 0) {
+                line.text += " ; note";
+            }
+            line.kind = ASSIGNMENT;
+            line.key = key;
+            open = indent.size();
+        } else if (what == 4 && open != SIZE_MAX) {
+            line.text = std::string(open, ' ') + in.pick(kIndents) + " " + in.pick(kValues);
+            if (line.text.find('\n') != std::string::npos) {
+                line.text = line.text.substr(0, line.text.find('\n'));
+            }
+            if (lead_of(line.text) == line.text.size()) {
+                line.text += "more";
+            }
+            line.kind = CONTINUATION;
+            line.key = key;
+        } else if (what <= 5) {
+            // Only a comment at the line's start ends a value.
+            line.text = indent + in.pick(kComments);
+            line.kind = COMMENT;
+            open = indent.empty() ? SIZE_MAX : open;
+        } else {
+            line.text = in.byte() % 2 == 0 ? "" : indent;
+            line.kind = BLANK;
+        }
+        lines.push_back(line);
+        *bytes += line.text + (in.byte() % 4 == 0 ? "\r\n" : "\n");
+    }
+    // Blank and indented comment lines before a continuation line belong
+    // to the value; any other comment or blank line to the record below it.
+    for (std::size_t i = lines.size(); i-- > 1;) {
+        Line& before = lines[i - 1];
+        if (lines[i].kind == CONTINUATION && (before.kind == BLANK || before.kind == COMMENT)) {
+            before.kind = CONTINUATION;
+            before.key = lines[i].key;
+        }
+    }
+    std::size_t owner = SIZE_MAX;
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        if (lines[i].kind == COMMENT || lines[i].kind == BLANK) {
+            lines[i].owner = owner;
+        } else if (lines[i].kind != CONTINUATION) {
+            owner = i;
+        }
+    }
+    return lines;
+}
+
+// Marks the lines of the records that `match` takes, and, `withBlocks`,
+// the comment and blank lines above them.
+template <typename Match>
+void touch(std::vector<Line>& lines, Match match, bool withBlocks)
+{
+    std::vector<bool> hit(lines.size(), false);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind != COMMENT && lines[i].kind != BLANK && match(lines[i])) {
+            hit[i] = true;
+            lines[i].touched = true;
+        }
+    }
+    for (Line& line : lines) {
+        if (withBlocks && (line.kind == COMMENT || line.kind == BLANK) && line.owner != SIZE_MAX && hit[line.owner]) {
+            line.touched = true;
+        }
+    }
+}
+
+std::vector<std::string> split(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t lf = text.find('\n', start);
+        std::size_t end = lf == std::string::npos ? text.size() : lf;
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        out.push_back(line);
+        start = end + 1;
+    }
+    return out;
+}
+
+// The store with each value whole (dump_store shows the fields).
+std::string whole_values(const IniStore* store)
+{
+    std::string out;
+    for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+        for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+            out += std::string(ini_entry_value(e)) + "\n";
+        }
+    }
+    return out;
+}
+
+// Whether the untouched lines stand in `written` in order. A header or an
+// assignment that a removal left after a shallower assignment is written
+// unindented: it matches without its indentation.
+bool untouched_kept(const std::vector<Line>& lines, const std::string& written)
+{
+    std::vector<std::string> out = split(written);
+    std::size_t at = 0;
+    for (const Line& line : lines) {
+        if (line.touched) {
+            continue;
+        }
+        std::string bare = line.text.substr(lead_of(line.text));
+        bool unindentable = line.kind == HEADER || line.kind == ASSIGNMENT;
+        while (at < out.size() && out[at] != line.text && !(unindentable && out[at] == bare)) {
+            ++at;
+        }
+        if (at == out.size()) {
+            if (std::getenv("INI_FUZZ_SHOW") != nullptr) {
+                std::fprintf(stderr, "missing: [%s]\n", line.text.c_str());
+            }
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Input in(data, size);
+    std::uint8_t mode = in.byte();
+    unsigned options = INI_READ_COMMON | ((mode & 1) != 0 ? INI_READ_ANY_CASE : 0u) |
+                       ((mode & 2) != 0 ? INI_READ_INLINE_COMMENTS : 0u) | ((mode & 4) != 0 ? INI_READ_LONG_TEXTS : 0u);
+    bool anyCase = (options & INI_READ_ANY_CASE) != 0;
+    std::string bytes;
+    std::vector<Line> lines = make_file(in, options, &bytes);
+    IniStore* store = ini_store_new();
+    IniStore* check = ini_store_new();
+    INI_FUZZ_CHECK(store != nullptr && check != nullptr);
+    if (std::getenv("INI_FUZZ_SHOW") != nullptr) {
+        std::fprintf(stderr, "options %x file:\n%s--\n", options, bytes.c_str());
+    }
+    if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options) == 1) {
+        INI_FUZZ_CHECK(formatted(store) == bytes);
+        while (in.more()) {
+            std::uint8_t op = in.byte() % 5;
+            std::string section = in.byte() % 8 == 0 ? "" : in.pick(kNames);
+            std::string key = in.pick(kKeys);
+            std::string value = in.pick(kValues);
+            if ((options & INI_READ_LONG_TEXTS) != 0 && in.byte() % 4 == 0) {
+                value = std::string(200 + in.byte(), 'L') + value; // past a field
+            }
+            auto ofKey = [&](const Line& line) {
+                return (line.kind == ASSIGNMENT || line.kind == CONTINUATION) && same(line.section, section, anyCase) &&
+                       same(line.key, key, anyCase);
+            };
+            switch (op) {
+            case 0:
+                // A set rewrites its own lines, not the block above them.
+                if (ini_store_set_value(store, section.c_str(), key.c_str(), value.c_str()) == 1) {
+                    touch(lines, ofKey, false);
+                }
+                break;
+            case 1:
+                // An add replaces the comment too: an empty one takes the block.
+                // It takes what no file can hold (entries under "" after the
+                // first section), which the writer then refuses: not that.
+                if (section.empty()) {
+                    break;
+                }
+                ini_store_add_entry(store, section.c_str(), key.c_str(), value.c_str(), "");
+                touch(lines, ofKey, true);
+                break;
+            case 2:
+                ini_store_add_value(store, section.c_str(), key.c_str(), value.c_str());
+                break;
+            case 3:
+                if (ini_store_remove_entry(store, section.c_str(), key.c_str()) == 1) {
+                    touch(lines, ofKey, true);
+                }
+                break;
+            default:
+                if (ini_store_remove_section(store, section.c_str()) == 1) {
+                    touch(
+                        lines, [&](const Line& line) { return same(line.section, section, anyCase); }, true);
+                }
+                break;
+            }
+            if (std::getenv("INI_FUZZ_SHOW") != nullptr) {
+                std::fprintf(stderr, "op %d [%s] %s = %s\n%s--\n", op, section.c_str(), key.c_str(), value.c_str(),
+                             formatted(store).c_str());
+            }
+            INI_FUZZ_CHECK(ini_fuzz_consistent(store));
+            std::string written = formatted(store);
+            INI_FUZZ_CHECK(ini_store_load_buffer_with(check, written.data(), written.size(), options) == 1);
+            if (std::getenv("INI_FUZZ_SHOW") != nullptr && dump_store(check) != dump_store(store)) {
+                std::fprintf(stderr, "edited:\n%s--read back:\n%s--\n", dump_store(store).c_str(),
+                             dump_store(check).c_str());
+            }
+            INI_FUZZ_CHECK(dump_store(check) == dump_store(store));
+            INI_FUZZ_CHECK(whole_values(check) == whole_values(store));
+            INI_FUZZ_CHECK(untouched_kept(lines, written));
+        }
+    }
+    ini_store_free(check);
+    ini_store_free(store);
+    return 0;
+}

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: MIT
+// Where records live: a store loaded anew takes its records from the chunks
+// it already has, and the checked builds (AddressSanitizer, valgrind) watch
+// those chunks so that a use past a record's end is caught.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <inifile/inifile.h>
+
+#include "store/chunks.h"
+#include "store/records.h"
+#include "support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#  define INI_TEST_ASAN 1
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define INI_TEST_ASAN 1
+#  endif
+#endif
+#ifndef INI_TEST_ASAN
+#  define INI_TEST_ASAN 0
+#endif
+#if INI_TEST_ASAN
+#  include <sanitizer/asan_interface.h>
+#endif
+#if defined(__has_include)
+#  if __has_include(<valgrind/memcheck.h>)
+#    include <valgrind/memcheck.h>
+#    define INI_TEST_MEMCHECK 1
+#  endif
+#endif
+#ifndef INI_TEST_MEMCHECK
+#  define INI_TEST_MEMCHECK 0
+#endif
+
+namespace {
+
+// `sections` sections of `keys` keys each, a comment above every fifth
+// line: large enough for several chunks of every size below a huge one.
+std::string file_of(int sections, int keys)
+{
+    std::string bytes;
+    for (int s = 0; s < sections; ++s) {
+        bytes += "[s" + std::to_string(s) + "]\n";
+        for (int k = 0; k < keys; ++k) {
+            if (k % 5 == 0) {
+                bytes += "; about k" + std::to_string(k) + "\n";
+            }
+            bytes += "k" + std::to_string(k) + "=" + std::to_string(s * keys + k) + "\n";
+        }
+    }
+    return bytes;
+}
+
+// Every record of the store, in list order.
+std::vector<const void*> records_of(IniStore* store)
+{
+    std::vector<const void*> records;
+    for (IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+        records.push_back(s);
+        for (IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+            records.push_back(e);
+        }
+    }
+    return records;
+}
+
+TEST(Reload, TakesTheRecordsFromTheChunksOfTheLoadsBefore)
+{
+    TempDir dir;
+    const std::string small = dir.file("small.ini");
+    const std::string big = dir.file("big.ini");
+    write_bytes(small, file_of(20, 40)); // about 640 KiB of records
+    write_bytes(big, file_of(40, 40));
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load(store, small.c_str()), 1);
+    const std::string smallStore = dump_store(store);
+    const std::vector<const void*> first = records_of(store);
+
+    ASSERT_EQ(ini_store_load(store, small.c_str()), 1);
+    EXPECT_EQ(dump_store(store), smallStore);
+    EXPECT_EQ(records_of(store), first) << "the second load stands where the first stood";
+
+    // A larger file fills the chunks there are, then takes new ones; a
+    // smaller one after it again starts from the first chunk.
+    ASSERT_EQ(ini_store_load(store, big.c_str()), 1);
+    std::vector<const void*> grown = records_of(store);
+    EXPECT_EQ(std::vector<const void*>(grown.begin(), grown.begin() + static_cast<std::ptrdiff_t>(first.size())),
+              first);
+    EXPECT_STREQ(ini_store_value(store, "s39", "k39"), "1599");
+    ASSERT_EQ(ini_store_load(store, small.c_str()), 1);
+    EXPECT_EQ(dump_store(store), smallStore);
+    EXPECT_EQ(records_of(store), first);
+
+    // Records with their layout behind them are of other sizes, from the
+    // same chunks; records added after a load go on from where it stopped.
+    ASSERT_EQ(ini_store_load_with(store, big.c_str(), INI_READ_COMMON), 1);
+    EXPECT_EQ(records_of(store).front(), first.front());
+    EXPECT_STREQ(ini_store_value(store, "s39", "k39"), "1599");
+    ini_store_add_entry(store, "s0", "added", "1", "");
+    ASSERT_EQ(ini_store_remove_entry(store, "s0", "k1"), 1);
+    ini_store_add_entry(store, "s0", "again", "2", "");
+    EXPECT_STREQ(ini_store_value(store, "s0", "added"), "1");
+    EXPECT_STREQ(ini_store_value(store, "s0", "again"), "2");
+    ASSERT_EQ(ini_store_load(store, small.c_str()), 1);
+    EXPECT_EQ(dump_store(store), smallStore);
+    ini_store_free(store);
+}
+
+// Whether the byte at `p` is closed to the program, as the checker running
+// it sees it; false where none runs.
+bool closed(const void* p)
+{
+#if INI_TEST_ASAN
+    return __asan_address_is_poisoned(p) != 0;
+#elif INI_TEST_MEMCHECK
+    unsigned char bits = 0;
+    // 3: a byte that may not be touched, which valgrind reports nowhere.
+    return VALGRIND_GET_VBITS(p, &bits, 1) == 3;
+#else
+    static_cast<void>(p);
+    return false;
+#endif
+}
+
+const char* after(const void* record, std::size_t size) { return static_cast<const char*>(record) + size; }
+
+TEST(CheckedBuild, BytesBeyondEveryRecordAreClosed)
+{
+#if INI_TEST_ASAN
+    ASSERT_TRUE(ini_chunks_watched());
+#endif
+    if (!ini_chunks_watched()) {
+        GTEST_SKIP() << "neither AddressSanitizer nor valgrind's memcheck watches this run";
+    }
+    TempDir dir;
+    const std::string big = dir.file("big.ini");
+    const std::string small = dir.file("small.ini");
+    write_bytes(big, file_of(10, 30));
+    write_bytes(small, file_of(2, 3));
+    IniStore* store = ini_store_new();
+    for (unsigned options : {0u, static_cast<unsigned>(INI_READ_COMMON)}) {
+        ASSERT_EQ(ini_store_load_with(store, big.c_str(), options), 1);
+        const std::size_t layout = options != 0 ? sizeof(IniLayout) : 0;
+        for (IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+            EXPECT_FALSE(closed(after(s, sizeof(IniSectionRecord) + layout - 1))) << s->name;
+            EXPECT_TRUE(closed(after(s, sizeof(IniSectionRecord) + layout))) << s->name;
+            for (IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+                EXPECT_FALSE(closed(after(e, sizeof(IniEntryRecord) + layout - 1))) << e->key;
+                EXPECT_TRUE(closed(after(e, sizeof(IniEntryRecord) + layout))) << e->key;
+            }
+        }
+    }
+
+    // A removed record is closed until it is taken again.
+    IniEntry* removed = ini_find_entry(ini_store_find_section(store, "s0"), "k0");
+    ASSERT_EQ(ini_store_remove_entry(store, "s0", "k0"), 1);
+    EXPECT_TRUE(closed(removed->key));
+    ini_store_add_entry(store, "s0", "k0", "back", "");
+    EXPECT_EQ(ini_find_entry(ini_store_find_section(store, "s0"), "k0"), removed);
+    EXPECT_FALSE(closed(removed->key));
+
+    // The records of the load before are closed once a smaller load is in.
+    IniSection* last = store->lastSection;
+    ASSERT_EQ(ini_store_load(store, small.c_str()), 1);
+    EXPECT_TRUE(closed(last->name));
+    ini_store_free(store);
+}
+
+#if INI_TEST_ASAN
+TEST(CheckedBuildDeathTest, ReadPastARecordIsReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    IniStore* store = ini_store_new();
+    ini_store_add_entry(store, "s", "k", "v", "");
+    ini_store_add_entry(store, "s", "j", "w", "");
+    const volatile char* past = after(ini_find_entry(ini_store_find_section(store, "s"), "k"), sizeof(IniEntryRecord));
+    EXPECT_DEATH(static_cast<void>(*past), "use-after-poison");
+    ini_store_free(store);
+}
+#endif
+
+} // namespace

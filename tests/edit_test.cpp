@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: MIT
+// Edits of files read with options: one operation on a file's bytes, and
+// the bytes a save then writes, which touch only the operation's own lines
+// and read back to the store the operation left.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <inifile/inifile.h>
+
+#include "store/index.h"
+#include "support.h"
+
+namespace {
+
+enum Operation { SET, ADD_ENTRY, ADD_VALUE, REMOVE_ENTRY, REMOVE_SECTION };
+
+struct EditCase {
+    const char* name;
+    std::string bytes;
+    unsigned options;
+    Operation operation;
+    const char* section;
+    const char* key;
+    const char* value;
+    int reason; // 0 for an operation that is done, else the reason it is refused with
+    std::string after;
+};
+
+const unsigned kCommon = INI_READ_COMMON;
+
+// A unit file as they come: repeated keys on purpose, comments between
+// them, a licence above, a header that stands twice.
+const std::string kUnit = "#  SPDX-License-Identifier: LGPL-2.1-or-later\n"
+                          "#\n"
+                          "#  A unit for tests.\n"
+                          "\n"
+                          "[Unit]\n"
+                          "Description=Getty on %I\n"
+                          "Documentation=man:agetty(8) man:systemd-getty-generator(8)\n"
+                          "Documentation=https://example.org/serial-console.html\n"
+                          "After=systemd-user-sessions.service plymouth-quit-wait.service\n"
+                          "After=rc-local.service\n"
+                          "\n"
+                          "# If additional gettys are spawned during boot then we should make\n"
+                          "# sure that this is synchronized before getty.target.\n"
+                          "Before=getty.target\n"
+                          "IgnoreOnIsolate=yes\n"
+                          "\n"
+                          "[Service]\n"
+                          "ExecStart=\n"
+                          "ExecStart=-/sbin/agetty -o '-p -- \\\\u' --noclear - $TERM\n"
+                          "Environment=A=1\n"
+                          "Environment=B=2\n"
+                          "\n"
+                          "[Unit]\n"
+                          "# the later block of the same section\n"
+                          "Before=rescue.service\n";
+
+// A tox.ini's list, longer than a field in all.
+std::string long_list()
+{
+    std::string list;
+    for (int i = 0; i < 40; ++i) {
+        list += "    package-number-" + std::to_string(i) + "\n";
+    }
+    return list;
+}
+const std::string kLongList = long_list();
+// A value of 400 bytes, its 254th the start of a two-byte UTF-8 character.
+const std::string kLongValue = std::string(253, 'v') + "\xC3\xA9" + std::string(145, 'w');
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+const EditCase kCases[] = {
+    {"unit: a set changes its own line alone", kUnit, kCommon, SET, "Unit", "Description", "x", 0,
+     replaced(kUnit, "Description=Getty on %I\n", "Description=x\n")},
+    {"unit: a set of a key held twice is refused", kUnit, kCommon, SET, "Unit", "Documentation", "x",
+     INI_REASON_SEVERAL_VALUES, kUnit},
+    {"unit: an add of a key held twice is refused", kUnit, kCommon, ADD_ENTRY, "Service", "Environment", "C=3",
+     INI_REASON_SEVERAL_VALUES, kUnit},
+    {"unit: an added value goes after the key's last", kUnit, kCommon, ADD_VALUE, "Unit", "After", "network.target", 0,
+     replaced(kUnit, "After=rc-local.service\n", "After=rc-local.service\nAfter=network.target\n")},
+    {"unit: an added value of a new key goes last", kUnit, kCommon, ADD_VALUE, "Service", "Type", "idle", 0,
+     replaced(kUnit, "Environment=B=2\n", "Environment=B=2\nType=idle\n")},
+    {"unit: a removal takes every assignment", kUnit, kCommon, REMOVE_ENTRY, "Service", "ExecStart", "", 0,
+     replaced(kUnit, "ExecStart=\nExecStart=-/sbin/agetty -o '-p -- \\\\u' --noclear - $TERM\n", "")},
+    {"unit: a new key goes after the section's last block", kUnit, kCommon, SET, "Unit", "Wants", "a.target", 0,
+     kUnit + "Wants=a.target\n"},
+    {"unit: a set in the later block", kUnit, kCommon, SET, "Unit", "Before", "x", INI_REASON_SEVERAL_VALUES, kUnit},
+    {"unit: a section's removal takes all its blocks", kUnit, kCommon, REMOVE_SECTION, "Unit", "", "", 0,
+     // The comment and blank lines above each header go with it.
+     "\n[Service]\nExecStart=\nExecStart=-/sbin/agetty -o '-p -- \\\\u' --noclear - $TERM\n"
+     "Environment=A=1\nEnvironment=B=2\n"},
+    {"a repeated header with blank lines between", "[a]\nx = 1\n\n[b]\ny = 1\n\n\n[a]\nz = 1\n", kCommon, SET, "a", "x",
+     "2", 0, "[a]\nx = 2\n\n[b]\ny = 1\n\n\n[a]\nz = 1\n"},
+    {"a new key under a repeated header", "[a]\nx = 1\n\n[b]\ny = 1\n\n\n[a]\nz = 1\n", kCommon, ADD_ENTRY, "a", "w",
+     "3", 0, "[a]\nx = 1\n\n[b]\ny = 1\n\n\n[a]\nz = 1\nw = 3\n"},
+    {"any option keeps repeats", "[a]\nk=1\nk=2\n[a]\nj=1\n", INI_READ_ANY_CASE, ADD_VALUE, "A", "K", "3", 0,
+     "[a]\nk=1\nk=2\nK=3\n[a]\nj=1\n"},
+    {"the strict format keeps the later value", "[a]\nk=1\nk=2\n", 0, SET, "a", "k", "3", 0, "[a]\r\nk=3\r\n"},
+    {"the strict format holds a key once", "[a]\nk=1\n", 0, ADD_VALUE, "a", "k", "2", INI_REASON_SEVERAL_VALUES,
+     "[a]\r\nk=1\r\n"},
+    {"the strict format adds an absent key", "[a]\nk=1\n", 0, ADD_VALUE, "a", "j", "2", 0, "[a]\r\nk=1\r\nj=2\r\n"},
+
+    // Indented runs, as git writes its config.
+    {"indented run: a set leaves the next line", "[core]\n    a = 1\n    b = 2\n    c = 3\n", kCommon, SET, "core", "b",
+     "NEW", 0, "[core]\n    a = 1\n    b = NEW\n    c = 3\n"},
+    {"indented run: a removal leaves the next line", "[core]\n    a = 1\n    b = 2\n    c = 3\n", kCommon, REMOVE_ENTRY,
+     "core", "b", "", 0, "[core]\n    a = 1\n    c = 3\n"},
+    {"indented run: no final newline is added", "[core]\n    a = 1\n    b = 2\n    c = 3", kCommon, SET, "core", "b",
+     "NEW", 0, "[core]\n    a = 1\n    b = NEW\n    c = 3"},
+    {"indented run: a removal adds no final newline", "[core]\n    a = 1\n    b = 2\n    c = 3", kCommon, REMOVE_ENTRY,
+     "core", "a", "", 0, "[core]\n    b = 2\n    c = 3"},
+
+    // Edits that read back as they were written.
+    {"a value of lines on a deeply indented entry", "[s]\n    k=v\n", kCommon, SET, "s", "k", "a\nb", 0,
+     "[s]\n    k=a\n        b\n"},
+    {"a new entry before an indented header", "[a]\n  [b]\nx=1\n", kCommon, SET, "a", "k", "v", 0,
+     "[a]\n  k=v\n  [b]\nx=1\n"},
+    {"a removal that leaves an indented header after an assignment", "[a]\nk=1\n[x]\n  [b]\ny=1\n", kCommon,
+     REMOVE_SECTION, "x", "", "", 0, "[a]\nk=1\n[b]\ny=1\n"},
+    {"an edit that leaves an indented entry after a shallower one", "[a]\nk = 1\n# c\n  j = 2\n", kCommon, ADD_ENTRY,
+     "a", "j", "5", 0, "[a]\nk = 1\nj = 5\n"},
+    {"an empty key under an aligned entry", "[s]\nk = v\n", kCommon, ADD_ENTRY, "s", "", "x", 0, "[s]\nk = v\n= x\n"},
+    {"a value of lines on a line with blanks after its value", "[s]\nk = v  \n", kCommon, SET, "s", "k", "a\nb", 0,
+     "[s]\nk = a  \n    b\n"},
+    {"a value of lines whose first ends in a blank", "[s]\nk = v\n", kCommon, SET, "s", "k", "a \nb",
+     INI_REASON_EDGE_BLANK, "[s]\nk = v\n"},
+    // ":" as a separator.
+    {"colon lines keep their separator", "[flake8]\nmax-line-length: 100\nselect : E,W\n", kCommon, SET, "flake8",
+     "max-line-length", "120", 0, "[flake8]\nmax-line-length: 120\nselect : E,W\n"},
+    {"a new line takes its neighbour's separator", "[flake8]\nselect : E,W\n", kCommon, ADD_ENTRY, "flake8", "ignore",
+     "E203", 0, "[flake8]\nselect : E,W\nignore : E203\n"},
+    {"the first of = and : splits", "[s]\nurl: http://h/?a=b\nk = a:b\n", kCommon, SET, "s", "k", "c:d", 0,
+     "[s]\nurl: http://h/?a=b\nk = c:d\n"},
+    {"a key may not hold a colon", "[s]\nk: v\n", kCommon, SET, "s", "a:b", "v", INI_REASON_KEY_COLON, "[s]\nk: v\n"},
+
+    // Comment and blank lines inside a continued value.
+    {"comment lines in a continued value", "[flake8]\nselect =\n    E,\n    # the warnings\n    W\nx = 1\n", kCommon,
+     SET, "flake8", "x", "2", 0, "[flake8]\nselect =\n    E,\n    # the warnings\n    W\nx = 2\n"},
+    {"a blank line in a continued value", "[tox]\ndeps =\n    a\n\n    b\n\nx = 1\n", kCommon, SET, "tox", "x", "2", 0,
+     "[tox]\ndeps =\n    a\n\n    b\n\nx = 2\n"},
+    {"a value set with an empty line", "[tox]\ndeps = a\n", kCommon, SET, "tox", "deps", "a\n\nb", 0,
+     "[tox]\ndeps = a\n\n    b\n"},
+    {"a removal that leaves a blank line and a deeper header", "[a]\nk = 1\n[x]\n\n  [b]\n", kCommon, REMOVE_SECTION,
+     "x", "", "", 0, "[a]\nk = 1\n\n[b]\n"},
+
+    // Inline comments, where asked for.
+    {"a set keeps an inline comment", "[a]\nport = 80   ; web\n", kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "port",
+     "8080", 0, "[a]\nport = 8080   ; web\n"},
+    {"an inline comment on a continuation line", "[a]\nk = x # one\n  y ;two\nj = 1\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "j", "2", 0, "[a]\nk = x # one\n  y ;two\nj = 2\n"},
+    {"a value that would read as a comment", "[a]\nk = v\n", kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x ;y",
+     INI_REASON_VALUE_COMMENT, "[a]\nk = v\n"},
+    {"a value that begins as a comment", "[a]\nk = v\n", kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "#x",
+     INI_REASON_VALUE_COMMENT, "[a]\nk = v\n"},
+    {"without the option the comment is the value's", "[a]\nport = 80 ; web\n", kCommon, SET, "a", "port", "1 ; x", 0,
+     "[a]\nport = 1 ; x\n"},
+
+    // Texts longer than a field, where asked for.
+    {"a long line comes back", "[a]\nk = " + std::string(300, 'v') + "\nj = 1\n", kCommon | INI_READ_LONG_TEXTS, SET,
+     "a", "j", "2", 0, "[a]\nk = " + std::string(300, 'v') + "\nj = 2\n"},
+    {"a long continued value comes back", "[tox]\ndeps =\n" + kLongList + "x = 1\n", kCommon | INI_READ_LONG_TEXTS,
+     ADD_ENTRY, "tox", "y", "2", 0, "[tox]\ndeps =\n" + kLongList + "x = 1\ny = 2\n"},
+    {"a long value set", "[a]\nk = v\n", kCommon | INI_READ_LONG_TEXTS, SET, "a", "k", kLongValue.c_str(), 0,
+     "[a]\nk = " + kLongValue + "\n"},
+    {"a long value without the option", "[a]\nk = v\n", kCommon, SET, "a", "k", kLongValue.c_str(),
+     INI_REASON_TEXT_TOO_LONG, "[a]\nk = v\n"},
+
+    {"the last key before the first header", "k = 1\n[a]\nj = 2\n", kCommon, REMOVE_ENTRY, "", "k", "", 0,
+     "[a]\nj = 2\n"},
+};
+
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
+
+class Edit : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
+{
+    const EditCase& c = GetParam();
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, c.bytes.data(), c.bytes.size(), c.options), 1)
+        << ini_reason_text(ini_store_last_error_reason(store)) << " at " << ini_store_last_error_line(store);
+    const std::string loaded = dump_store(store);
+    int done = 1;
+    switch (c.operation) {
+    case SET:
+        done = ini_store_set_value(store, c.section, c.key, c.value);
+        break;
+    case ADD_ENTRY:
+        ini_store_add_entry(store, c.section, c.key, c.value, "");
+        done = ini_store_last_error_reason(store) == 0 ? 1 : 0;
+        break;
+    case ADD_VALUE:
+        done = ini_store_add_value(store, c.section, c.key, c.value);
+        break;
+    case REMOVE_ENTRY:
+        done = ini_store_remove_entry(store, c.section, c.key);
+        break;
+    case REMOVE_SECTION:
+        done = ini_store_remove_section(store, c.section);
+        break;
+    }
+    EXPECT_EQ(done, c.reason == 0 ? 1 : 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << ini_reason_text(ini_store_last_error_reason(store));
+    if (c.reason != 0) {
+        EXPECT_EQ(dump_store(store), loaded) << "a refusal changes nothing";
+    }
+    const std::string after = formatted(store);
+    EXPECT_EQ(after, c.after) << ini_reason_text(ini_store_last_error_reason(store));
+    const std::string edited = dump_store(store);
+    ASSERT_EQ(ini_store_load_buffer_with(store, after.data(), after.size(), c.options), 1)
+        << ini_reason_text(ini_store_last_error_reason(store)) << " at " << ini_store_last_error_line(store);
+    EXPECT_EQ(dump_store(store), edited) << "what is written reads back to the store edited";
+    ini_store_free(store);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Edit, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<EditCase>& info) { return test_name(info.param.name); });
+
+// Every assignment is an entry a walker sees; every lookup gives the last.
+TEST(RepeatedKeys, WalkersSeeEveryAssignmentLookupsTheLast)
+{
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, kUnit.data(), kUnit.size(), kCommon), 1);
+    EXPECT_EQ(store->sectionCount, 2);
+    EXPECT_EQ(dump_store(store),
+              "[Unit] #  SPDX-License-Identifier: LGPL-2.1-or-later\\n#\\n#  A unit for tests.\n"
+              "  Description=Getty on %I\n"
+              "  Documentation=man:agetty(8) man:systemd-getty-generator(8)\n"
+              "  Documentation=https://example.org/serial-console.html\n"
+              "  After=systemd-user-sessions.service plymouth-quit-wait.service\n"
+              "  After=rc-local.service\n"
+              "  Before=getty.target # If additional gettys are spawned during boot then we should make\\n"
+              "# sure that this is synchronized before getty.target.\n"
+              "  IgnoreOnIsolate=yes\n"
+              "  Before=rescue.service # the later block of the same section\n"
+              "[Service]\n"
+              "  ExecStart=\n"
+              "  ExecStart=-/sbin/agetty -o '-p -- \\\\u' --noclear - $TERM\n"
+              "  Environment=A=1\n"
+              "  Environment=B=2\n");
+    EXPECT_STREQ(ini_store_value(store, "Unit", "Before"), "rescue.service");
+    const std::string commented = "[a]\nport = 80 ; web\nk = x # one\n  y ;two\n";
+    ASSERT_EQ(ini_store_load_buffer_with(store, commented.data(), commented.size(), kCommon | INI_READ_INLINE_COMMENTS),
+              1);
+    EXPECT_STREQ(ini_store_value(store, "a", "port"), "80");
+    EXPECT_STREQ(ini_store_value(store, "a", "k"), "x\ny");
+    // A long value whole beside its entry, its field cut at a character.
+    const std::string longFile = "[a]\nk = " + kLongValue + "\n";
+    ASSERT_EQ(ini_store_load_buffer_with(store, longFile.data(), longFile.size(), kCommon | INI_READ_LONG_TEXTS), 1);
+    const IniEntry* entry = ini_find_entry(ini_store_find_section(store, "a"), "k");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(entry->value), std::string(253, 'v'));
+    EXPECT_EQ(std::string(ini_entry_value(entry)), kLongValue);
+    EXPECT_EQ(std::string(ini_store_value(store, "a", "k")), kLongValue);
+    EXPECT_STREQ(ini_entry_key(entry), "k");
+    EXPECT_STREQ(ini_section_name(ini_store_find_section(store, "a")), "a");
+    EXPECT_STREQ(ini_entry_value(nullptr), "");
+    EXPECT_EQ(ini_store_load_buffer_with(store, longFile.data(), longFile.size(), kCommon), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_LINE_TOO_LONG) << "without the option, as before";
+    const std::string longKey = "[a]\n" + std::string(300, 'k') + " = 1\n";
+    EXPECT_EQ(ini_store_load_buffer_with(store, longKey.data(), longKey.size(), kCommon | INI_READ_LONG_TEXTS), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_TEXT_TOO_LONG) << "a key keeps its limit";
+    ASSERT_EQ(ini_store_load_buffer_with(store, kUnit.data(), kUnit.size(), kCommon), 1);
+    EXPECT_STREQ(ini_find_entry(ini_store_find_section(store, "Service"), "Environment")->value, "B=2");
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nn=1\nn=2\n", 12, kCommon), 1);
+    EXPECT_EQ(ini_store_get_long(store, "a", "n", 0), 2);
+    // Past the length at which a section's keys are found through a table.
+    std::string many = "[a]\n";
+    const int count = 3 * INI_INDEX_FROM;
+    int lastK4 = 0;
+    int k4s = 0;
+    for (int i = 0; i < count; ++i) {
+        many += "k" + std::to_string(i % 5) + "=" + std::to_string(i) + "\n";
+        if (i % 5 == 4) {
+            lastK4 = i;
+            ++k4s;
+        }
+    }
+    ASSERT_EQ(ini_store_load_buffer_with(store, many.data(), many.size(), kCommon), 1);
+    EXPECT_EQ(ini_store_get_long(store, "a", "k4", 0), lastK4);
+    EXPECT_EQ(ini_store_remove_entry(store, "a", "k4"), 1);
+    EXPECT_EQ(ini_find_entry(ini_store_find_section(store, "a"), "k4"), nullptr);
+    EXPECT_EQ(ini_store_find_section(store, "a")->entryCount, count - k4s);
+    ASSERT_EQ(ini_store_add_value(store, "a", "k3", "x"), 1);
+    EXPECT_STREQ(ini_store_value(store, "a", "k3"), "x");
+    ini_store_free(store);
+}
+
+// The default store, handed to the calls that come in the store form alone.
+TEST(RepeatedKeys, DefaultStoreTakesTheStoreCalls)
+{
+    EXPECT_EQ(ini_default_store(), nullptr);
+    ASSERT_EQ(ini_load_buffer("[a]\nk=1\n", 8), 1);
+    ASSERT_NE(ini_default_store(), nullptr);
+    EXPECT_EQ(ini_default_store(), ini_get_store());
+    EXPECT_EQ(ini_store_add_value(ini_default_store(), "a", "k", "2"), 0);
+    EXPECT_EQ(ini_last_error_reason(), INI_REASON_SEVERAL_VALUES);
+    EXPECT_EQ(ini_store_add_value(ini_default_store(), "a", "j", "2"), 1);
+    EXPECT_STREQ(ini_get_value("a", "j"), "2");
+    ini_close(0);
+    EXPECT_EQ(ini_default_store(), nullptr);
+}
+
+} // namespace
