@@ -20,6 +20,10 @@ const int kFailed = 1;
 const int kUsage = 2;
 const int kCannotLoad = 3;
 
+// What the tool reads without --strict: the common dialect, with lines and
+// values of any length (--inline-comments adds INI_READ_INLINE_COMMENTS).
+const unsigned kDialect = INI_READ_COMMON | INI_READ_LONG_TEXTS;
+
 int run_get(const Call& call);
 int run_set(const Call& call);
 int run_del(const Call& call);

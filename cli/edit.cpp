@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The commands that change a file: set, del and merge. Each locks the file
 // across its load, change and save, and saves once or not at all.
+#include <iterator>
+
 #include "cli/commands.h"
 #include "cli/system.h"
 
@@ -36,12 +38,27 @@ int run_set(const Call& call)
     }
     const std::string& section = call.args[1];
     const std::string& key = call.args[2];
+    const std::string& value = call.args[3];
     if (call.has("--existing") && !store.value(section, key)) {
         return absent(store, file, section, key, " (without --existing, set adds it)");
     }
-    if (!store.set(section, key, call.args[3])) {
-        std::fprintf(stderr, "inifile: %s: cannot set %s in [%s]: %s\n", file.c_str(), key.c_str(), section.c_str(),
-                     reason_of(store).c_str());
+    bool done = false;
+    if (call.has("--add")) {
+        done = store.add(section, key, value);
+    } else if (call.has("--all")) {
+        // One assignment where there were several: the others go first, so
+        // that the set is of a key that has one.
+        inifile::Values values = store.values(section, key);
+        bool several = !values.empty() && std::next(values.begin()) != values.end();
+        done = (!several || store.remove(section, key)) && store.set(section, key, value);
+    } else {
+        done = store.set(section, key, value);
+    }
+    if (!done) {
+        bool several = store.error().reason == INI_REASON_SEVERAL_VALUES;
+        std::fprintf(stderr, "inifile: %s: cannot set %s in [%s]: %s%s\n", file.c_str(), key.c_str(), section.c_str(),
+                     reason_of(store).c_str(),
+                     several ? " (--add adds one more, --all leaves one with the new value)" : "");
         return kFailed;
     }
     const std::string* comment = call.value("--comment");
@@ -102,8 +119,8 @@ int run_merge(const Call& call)
             return refused("the comment", s.name());
         }
         for (inifile::Entry e : s.entries()) {
-            // A key that FILE assigns several times is to be refused here,
-            // once the store keeps repeated keys: which one to set is not clear.
+            // A key that FILE assigns several times is refused by the set
+            // (INI_REASON_SEVERAL_VALUES): which one to change is not clear.
             bool added = newSection || !store.value(s.name(), e.key());
             if (!store.set(s.name(), e.key(), e.value())) {
                 return refused(std::string(e.key()), s.name());

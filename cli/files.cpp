@@ -59,11 +59,11 @@ int load(inifile::Store* store, const std::string& file, unsigned options, bool 
         return kDone;
     }
     std::string remedy;
-    if (options != inifile::common && store->error().line > 0) {
+    if (options == inifile::strict && store->error().line > 0) {
         // Only the strict format fails where the common dialect reads the
         // file: then there is one thing to do.
         inifile::Store common;
-        bool reads = file == "-" ? common.load_buffer(bytes) : common.load(file);
+        bool reads = file == "-" ? common.load_buffer(bytes, kDialect) : common.load(file, kDialect);
         remedy = reads ? " (without --strict, the file is read as INI files commonly are)" : "";
     }
     std::fprintf(stderr, "inifile: %s: %s%s\n", where(file, store->error().line).c_str(), reason_of(*store).c_str(),

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The commands that only read: get, list, check and format.
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/json.h"
@@ -10,12 +13,22 @@
 
 namespace {
 
-// The entries of a section as one JSON object, in their order.
-std::string json_entries(inifile::Section section)
+// Whether `entry` is the assignment of its key that a lookup gives (the
+// last, where the file assigns the key several times).
+bool is_last(const inifile::Store& store, inifile::Section section, inifile::Entry entry)
+{
+    return store.entry(section.name(), entry.key()) == entry;
+}
+
+// The keys of a section as one JSON object, each with its last value, in
+// the order of those.
+std::string json_entries(const inifile::Store& store, inifile::Section section)
 {
     std::string text = "{";
     for (inifile::Entry e : section.entries()) {
-        text += (text.size() > 1 ? "," : "") + json_string(e.key()) + ":" + json_string(e.value());
+        if (is_last(store, section, e)) {
+            text += (text.size() > 1 ? "," : "") + json_string(e.key()) + ":" + json_string(e.value());
+        }
     }
     return text + "}";
 }
@@ -62,6 +75,10 @@ int run_get(const Call& call)
         return status;
     }
     bool json = format == "json";
+    bool all = call.has("--all");
+    if (all && call.args.size() == 2) {
+        return usage_error("--all goes with KEY", call.command);
+    }
     inifile::Store store;
     const std::string& file = call.args[0];
     if (int loaded = load(&store, file, call.readOptions(), false)) {
@@ -73,7 +90,7 @@ int run_get(const Call& call)
             return no_section(file, call.args[1]);
         }
         if (json) {
-            out(json_entries(*section) + "\n");
+            out(json_entries(store, *section) + "\n");
             return kDone;
         }
         for (inifile::Entry e : section->entries()) {
@@ -81,11 +98,24 @@ int run_get(const Call& call)
         }
         return kDone;
     }
-    std::optional<std::string_view> found = store.value(call.args[1], call.args[2]);
+    std::vector<std::string> values;
+    if (all) {
+        inifile::Values every = store.values(call.args[1], call.args[2]);
+        std::transform(every.begin(), every.end(), std::back_inserter(values),
+                       [](inifile::Entry e) { return std::string(e.value()); });
+    } else if (std::optional<std::string_view> found = store.value(call.args[1], call.args[2])) {
+        values.emplace_back(*found);
+    }
     const std::string* fallback = call.value("--default");
-    if (found || fallback != nullptr) {
-        std::string value = found ? std::string(*found) : *fallback;
-        out((json ? json_string(value) : value) + "\n");
+    if (values.empty() && fallback != nullptr) {
+        values.push_back(*fallback);
+    }
+    if (!values.empty()) {
+        std::string text;
+        for (const std::string& value : values) {
+            text += json ? (text.empty() ? "" : ",") + json_string(value) : value + "\n";
+        }
+        out(json && all ? "[" + text + "]\n" : json ? text + "\n" : text);
         return kDone;
     }
     std::fprintf(stderr, "inifile: %s: no key %s in [%s]\n", file.c_str(), call.args[2].c_str(), call.args[1].c_str());
@@ -130,7 +160,7 @@ int run_list(const Call& call)
         }
         std::string section(s.name());
         if (format == "json") {
-            text += (text.size() > 1 ? "," : "") + json_string(section) + ":" + json_entries(s);
+            text += (text.size() > 1 ? "," : "") + json_string(section) + ":" + json_entries(store, s);
             continue;
         }
         if (format.empty() && !only) {
@@ -139,6 +169,11 @@ int run_list(const Call& call)
         }
         for (inifile::Entry e : s.entries()) {
             std::string key(e.key());
+            // Every assignment is a line of its own; a name or key, the
+            // last assignment of each key alone.
+            if (format != "lines" && !is_last(store, s, e)) {
+                continue;
+            }
             if (format == "lines") {
                 text.append(section).append("\t").append(key).append("\t").append(e.value()).append("\n");
             } else if (format == "sh") {
@@ -179,7 +214,7 @@ int run_check(const Call& call)
                     std::fclose(in);
                 }
             }
-            for (const LintWarning& w : lint(bytes, call.strict)) {
+            for (const LintWarning& w : lint(bytes, call.strict, call.has("--inline-comments"))) {
                 out(where(file, static_cast<int>(w.line)) + ": warning: " + w.text + "\n");
             }
         }
