@@ -351,13 +351,7 @@ public:
     // several assignments: INI_REASON_SEVERAL_VALUES).
     [[nodiscard]] bool set(std::string_view section, std::string_view key, std::string_view value) noexcept
     {
-        detail::Text s(section);
-        detail::Text k(key);
-        detail::Text v(value, true);
-        if (int fault = detail::first_fault({&s, &k, &v})) {
-            return refuse(fault);
-        }
-        return c_result(ini_store_set_value(store_, s.c_str(), k.c_str(), v.c_str()));
+        return change(ini_store_set_value, section, key, value);
     }
 
     // ini_store_add_value: one more assignment of `key`, right after its
@@ -366,13 +360,7 @@ public:
     // error() says why.
     [[nodiscard]] bool add(std::string_view section, std::string_view key, std::string_view value) noexcept
     {
-        detail::Text s(section);
-        detail::Text k(key);
-        detail::Text v(value, true);
-        if (int fault = detail::first_fault({&s, &k, &v})) {
-            return refuse(fault);
-        }
-        return c_result(ini_store_add_value(store_, s.c_str(), k.c_str(), v.c_str()));
+        return change(ini_store_add_value, section, key, value);
     }
     // A number or truth value, as the text that reads back equal: an
     // integer in decimal, floating point as the shortest text that reads
@@ -542,6 +530,20 @@ public:
     }
 
 private:
+    // A set or add of a value by the C call `call`, its texts made whole
+    // for it first.
+    bool change(int (*call)(IniStore*, const char*, const char*, const char*), std::string_view section,
+                std::string_view key, std::string_view value) noexcept
+    {
+        detail::Text s(section);
+        detail::Text k(key);
+        detail::Text v(value, true);
+        if (int fault = detail::first_fault({&s, &k, &v})) {
+            return refuse(fault);
+        }
+        return c_result(call(store_, s.c_str(), k.c_str(), v.c_str()));
+    }
+
     const IniSection* find(std::string_view section) const noexcept
     {
         detail::Text s(section);
