@@ -63,7 +63,9 @@ int run_set(const Call& call)
     }
     const std::string* comment = call.value("--comment");
     if (comment != nullptr && !store.set_comment(section, key, *comment)) {
-        std::fprintf(stderr, "inifile: %s: cannot set the comment: %s\n", file.c_str(), reason_of(store).c_str());
+        bool several = store.error().reason == INI_REASON_SEVERAL_VALUES;
+        std::fprintf(stderr, "inifile: %s: cannot set the comment: %s%s\n", file.c_str(), reason_of(store).c_str(),
+                     several ? " (--comment goes with a key assigned once)" : "");
         return kFailed;
     }
     return save(&store, file);
