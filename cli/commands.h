@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include <inifile/inifile.h>
+#include <inifile/inifile.hpp>
 
 #include "cli/options.h"
 
@@ -20,6 +20,10 @@ const int kFailed = 1;
 const int kUsage = 2;
 const int kCannotLoad = 3;
 
+// What the tool reads without --strict: the common dialect, with lines and
+// values of any length (--inline-comments adds INI_READ_INLINE_COMMENTS).
+const unsigned kDialect = INI_READ_COMMON | INI_READ_LONG_TEXTS;
+
 int run_get(const Call& call);
 int run_set(const Call& call);
 int run_del(const Call& call);
@@ -27,19 +31,6 @@ int run_merge(const Call& call);
 int run_list(const Call& call);
 int run_check(const Call& call);
 int run_format(const Call& call);
-
-// A store that the command owns, freed when it goes.
-class OwnedStore {
-public:
-    OwnedStore() : store_(ini_store_new()) {}
-    ~OwnedStore() { ini_store_free(store_); }
-    OwnedStore(const OwnedStore&) = delete;
-    OwnedStore& operator=(const OwnedStore&) = delete;
-    IniStore* get() const { return store_; }
-
-private:
-    IniStore* store_;
-};
 
 // Tells `what` and the command's usage line; kUsage.
 int usage_error(const std::string& what, const Command* command);
@@ -52,26 +43,25 @@ std::string read_all(std::FILE* file);
 // FILE, or FILE:LINE where a line is known (above 0), as compilers print it.
 std::string where(const std::string& file, int line);
 
-std::string reason_of(const IniStore* store);
+// The reason of the store's last failure, and what lifts the limit where
+// the reason is one.
+std::string reason_of(const inifile::Store& store);
 
 // Loads FILE ("-": standard input, whose bytes are then left in `*bytes`)
-// into the store; the load's result.
-int load_from(IniStore* store, const std::string& file, unsigned options, std::string* bytes);
+// into the store; whether it loaded.
+bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes);
 
 // Loads FILE ("-": standard input) into the store. A missing file is an
 // empty store where `missingIsEmpty`. Otherwise a failure is told (and what
 // to do, where dropping --strict would read the file) and gives kCannotLoad;
 // kDone on success.
-int load(IniStore* store, const std::string& file, unsigned options, bool missingIsEmpty);
+int load(inifile::Store* store, const std::string& file, unsigned options, bool missingIsEmpty);
 
 // For a change: locks FILE (not standard input) across the load, change and
 // save, and loads it; 0, or the exit status of a failure, told.
-int lock_and_load(FileLock* lock, IniStore* store, const Call& call, bool missingIsEmpty);
+int lock_and_load(FileLock* lock, inifile::Store* store, const Call& call, bool missingIsEmpty);
 
 // Saves the changed store to FILE, or writes it to standard output for "-".
-int save(IniStore* store, const std::string& file);
-
-// The text of a reason, and what lifts the limit where the reason is one.
-std::string reason_with_remedy(int reason);
+int save(inifile::Store* store, const std::string& file);
 
 #endif

@@ -1,27 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The commands that change a file: set, del and merge. Each locks the file
 // across its load, change and save, and saves once or not at all.
+#include <iterator>
+
 #include "cli/commands.h"
 #include "cli/system.h"
 
 namespace {
 
-// Whether a comment fits its field once stored by the comment rule.
-bool comment_fits(const std::string& comment)
-{
-    bool marked = comment.empty() || comment[0] == '#' || comment[0] == ';';
-    return comment.size() + (marked ? 0 : 1) <= INI_TEXT_MAX;
-}
-
 // Tells what of FILE, SECTION and KEY ("": the section alone) is absent,
 // for --existing; kFailed.
-int absent(IniStore* store, const std::string& file, const std::string& section, const std::string& key,
+int absent(const inifile::Store& store, const std::string& file, const std::string& section, const std::string& key,
            const char* remedy)
 {
     std::string what;
-    if (ini_store_last_error_reason(store) == INI_REASON_FILE_NOT_FOUND) {
-        what = ini_reason_text(INI_REASON_FILE_NOT_FOUND);
-    } else if (key.empty() || ini_store_find_section(store, section.c_str()) == nullptr) {
+    inifile::Error error = store.error();
+    if (error.reason == INI_REASON_FILE_NOT_FOUND) {
+        what = std::string(error.reason_text);
+    } else if (key.empty() || !store.section(section)) {
         what = "no section [" + section + "]";
     } else {
         what = "no key " + key + " in [" + section + "]";
@@ -36,30 +32,43 @@ int run_set(const Call& call)
 {
     const std::string& file = call.args[0];
     FileLock lock;
-    OwnedStore store;
-    if (int status = lock_and_load(&lock, store.get(), call, true)) {
+    inifile::Store store;
+    if (int status = lock_and_load(&lock, &store, call, true)) {
         return status;
     }
-    const char* section = call.args[1].c_str();
-    const char* key = call.args[2].c_str();
-    const char* value = call.args[3].c_str();
-    if (call.has("--existing") && ini_find_entry(ini_store_find_section(store.get(), section), key) == nullptr) {
-        return absent(store.get(), file, section, key, " (without --existing, set adds it)");
+    const std::string& section = call.args[1];
+    const std::string& key = call.args[2];
+    const std::string& value = call.args[3];
+    if (call.has("--existing") && !store.value(section, key)) {
+        return absent(store, file, section, key, " (without --existing, set adds it)");
     }
-    if (ini_store_set_value(store.get(), section, key, value) != 1) {
-        std::fprintf(stderr, "inifile: %s: cannot set %s in [%s]: %s\n", file.c_str(), key, section,
-                     reason_of(store.get()).c_str());
+    bool done = false;
+    if (call.has("--add")) {
+        done = store.add(section, key, value);
+    } else if (call.has("--all")) {
+        // One assignment where there were several: the others go first, so
+        // that the set is of a key that has one.
+        inifile::Values values = store.values(section, key);
+        bool several = !values.empty() && std::next(values.begin()) != values.end();
+        done = (!several || store.remove(section, key)) && store.set(section, key, value);
+    } else {
+        done = store.set(section, key, value);
+    }
+    if (!done) {
+        bool several = store.error().reason == INI_REASON_SEVERAL_VALUES;
+        std::fprintf(stderr, "inifile: %s: cannot set %s in [%s]: %s%s\n", file.c_str(), key.c_str(), section.c_str(),
+                     reason_of(store).c_str(),
+                     several ? " (--add adds one more, --all leaves one with the new value)" : "");
         return kFailed;
     }
-    if (const std::string* comment = call.value("--comment")) {
-        if (!comment_fits(*comment)) {
-            std::fprintf(stderr, "inifile: %s: cannot set the comment: %s\n", file.c_str(),
-                         reason_with_remedy(INI_REASON_TEXT_TOO_LONG).c_str());
-            return kFailed;
-        }
-        ini_store_add_entry(store.get(), section, key, value, comment->c_str());
+    const std::string* comment = call.value("--comment");
+    if (comment != nullptr && !store.set_comment(section, key, *comment)) {
+        bool several = store.error().reason == INI_REASON_SEVERAL_VALUES;
+        std::fprintf(stderr, "inifile: %s: cannot set the comment: %s%s\n", file.c_str(), reason_of(store).c_str(),
+                     several ? " (--comment goes with a key assigned once)" : "");
+        return kFailed;
     }
-    return save(store.get(), file);
+    return save(&store, file);
 }
 
 int run_del(const Call& call)
@@ -67,21 +76,20 @@ int run_del(const Call& call)
     const std::string& file = call.args[0];
     bool existing = call.has("--existing");
     FileLock lock;
-    OwnedStore store;
-    if (int status = lock_and_load(&lock, store.get(), call, existing)) {
+    inifile::Store store;
+    if (int status = lock_and_load(&lock, &store, call, existing)) {
         return status;
     }
     bool whole = call.args.size() == 2;
     const std::string& section = call.args[1];
-    int removed = whole ? ini_store_remove_section(store.get(), section.c_str())
-                        : ini_store_remove_entry(store.get(), section.c_str(), call.args[2].c_str());
-    if (removed == 0 && existing) {
-        return absent(store.get(), file, section, whole ? "" : call.args[2], "");
+    bool removed = whole ? store.remove(section) : store.remove(section, call.args[2]);
+    if (!removed && existing) {
+        return absent(store, file, section, whole ? "" : call.args[2], "");
     }
-    if (removed == 0 && file != "-") {
+    if (!removed && file != "-") {
         return kDone; // nothing changed: the file is not touched
     }
-    return save(store.get(), file);
+    return save(&store, file);
 }
 
 int run_merge(const Call& call)
@@ -91,35 +99,38 @@ int run_merge(const Call& call)
     if (file == "-" && source == "-") {
         return usage_error("FILE and SOURCE cannot both be standard input", call.command);
     }
-    OwnedStore from;
-    if (int status = load(from.get(), source, call.readOptions(), false)) {
+    inifile::Store from;
+    if (int status = load(&from, source, call.readOptions(), false)) {
         return status;
     }
     FileLock lock;
-    OwnedStore store;
-    if (int status = lock_and_load(&lock, store.get(), call, true)) {
+    inifile::Store store;
+    if (int status = lock_and_load(&lock, &store, call, true)) {
         return status;
     }
     // Every change is made to the store before the one save, so that a
     // refusal at any of them leaves the file as it was.
-    for (const IniSection* s = from.get()->firstSection; s != nullptr; s = s->next) {
-        const IniSection* target = ini_store_find_section(store.get(), s->name);
-        if (target == nullptr) {
-            ini_store_add_section(store.get(), s->name, s->comment);
+    auto refused = [&](const std::string& what, std::string_view section) {
+        std::fprintf(stderr, "inifile: %s: cannot set %s in [%s] from %s: %s; nothing was written\n", file.c_str(),
+                     what.c_str(), std::string(section).c_str(), source.c_str(), reason_of(store).c_str());
+        return kFailed;
+    };
+    for (inifile::Section s : from.sections()) {
+        bool newSection = !store.section(s.name());
+        if (newSection && !store.set_comment(s.name(), s.comment())) {
+            return refused("the comment", s.name());
         }
-        for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
-            // A key that FILE assigns several times is to be refused here,
-            // once the store keeps repeated keys: which one to set is not clear.
-            bool added = target == nullptr || ini_find_entry(target, e->key) == nullptr;
-            if (ini_store_set_value(store.get(), s->name, e->key, e->value) != 1) {
-                std::fprintf(stderr, "inifile: %s: cannot set %s in [%s] from %s: %s; nothing was written\n",
-                             file.c_str(), e->key, s->name, source.c_str(), reason_of(store.get()).c_str());
-                return kFailed;
+        for (inifile::Entry e : s.entries()) {
+            // A key that FILE assigns several times is refused by the set
+            // (INI_REASON_SEVERAL_VALUES): which one to change is not clear.
+            bool added = newSection || !store.value(s.name(), e.key());
+            if (!store.set(s.name(), e.key(), e.value())) {
+                return refused(std::string(e.key()), s.name());
             }
-            if (added && e->comment[0] != '\0') {
-                ini_store_add_entry(store.get(), s->name, e->key, e->value, e->comment);
+            if (added && !e.comment().empty() && !store.set_comment(s.name(), e.key(), e.comment())) {
+                return refused("the comment of " + std::string(e.key()), s.name());
             }
         }
     }
-    return save(store.get(), file);
+    return save(&store, file);
 }

@@ -87,11 +87,11 @@ _inifile()
         return 0
     fi
     if [[ -z $ended && $cur == -* ]]; then
-        local options="--strict --help"
+        local options="--inline-comments --strict --help"
         case $command in
         "") options="--help --version --strict" ;;
-        get) options="--default --format $options" ;;
-        set) options="--comment --existing $options" ;;
+        get) options="--default --all --format $options" ;;
+        set) options="--comment --existing --add --all $options" ;;
         del) options="--existing $options" ;;
         list) options="--format --prefix $options" ;;
         check) options="--lint $options" ;;

@@ -36,7 +36,7 @@ void check_ends(std::vector<LintWarning>& out, long line, const char* what, std:
 
 } // namespace
 
-std::vector<LintWarning> lint(std::string_view bytes, bool strict)
+std::vector<LintWarning> lint(std::string_view bytes, bool strict, bool inlineComments)
 {
     // The file loaded, so its lines are of the three kinds (or, in the common
     // dialect, blank or continuing a value) and end at an LF (a CR before it
@@ -91,7 +91,7 @@ std::vector<LintWarning> lint(std::string_view bytes, bool strict)
         } else {
             drop_leading_blanks(value);
         }
-        for (std::size_t i = 1; i < value.size(); ++i) {
+        for (std::size_t i = 1; i < value.size() && !inlineComments; ++i) {
             if ((value[i] == '#' || value[i] == ';') && is_blank(value[i - 1])) {
                 out.push_back({number, "the value " + quoted(value) + " holds " + quoted(value.substr(i - 1, 2)) +
                                            ": a comment after a value stays part of the value"});

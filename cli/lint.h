@@ -13,10 +13,11 @@ struct LintWarning {
 };
 
 // The warnings for the bytes of a file that loaded: a value holding ";" or
-// "#" after a blank (an inline comment that stays part of the value), a
-// header that repeats an earlier one (its sections are merged on save), and,
-// in the `strict` format, which trims nothing, a key or value with a blank at
-// either end. In the order of their lines.
-std::vector<LintWarning> lint(std::string_view bytes, bool strict);
+// "#" after a blank (an inline comment that stays part of the value, unless
+// read with `inlineComments`), a header that repeats an earlier one (its
+// sections are merged on save), and, in the `strict` format, which trims
+// nothing, a key or value with a blank at either end. In the order of their
+// lines.
+std::vector<LintWarning> lint(std::string_view bytes, bool strict, bool inlineComments);
 
 #endif

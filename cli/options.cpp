@@ -5,11 +5,16 @@
 #include <cstdio>
 #include <iterator>
 
-#include <inifile/inifile.h>
+#include <inifile/inifile.hpp>
 
 #include "cli/commands.h"
 
 namespace {
+
+// Of every command but listed with each, as it is one of the dialect's.
+const Option kInlineComments = {"--inline-comments", nullptr,
+                                "a \";\" or \"#\" after a blank ends a value: the rest\n"
+                                "of the line is a comment, kept where it stands"};
 
 const Command kCommands[] = {
     {"get",
@@ -18,9 +23,13 @@ const Command kCommands[] = {
      "FILE SECTION [KEY]",
      "the value of KEY, or the lines of SECTION",
      "Prints the value of KEY in SECTION and a line end, or without KEY the\n"
-     "key=value lines of SECTION. Status 1 when the section or key is absent.\n",
+     "key=value lines of SECTION. A key that the file assigns several times gives\n"
+     "its last value. Status 1 when the section or key is absent.\n",
      {{"--default", "TEXT", "print TEXT when the section or key is absent"},
-      {"--format", "json", "one JSON document: the value as a string, the section\nas an object"}},
+      {"--all", nullptr, "every value of KEY, one a line, in file order"},
+      {"--format", "json",
+       "one JSON document: the value as a string (with --all,\nan array of them), the section as an object"},
+      kInlineComments},
      "inifile get app.ini server port --default 80",
      run_get},
     {"set",
@@ -30,10 +39,16 @@ const Command kCommands[] = {
      "set a value, keeping the key's comment and place",
      "Sets KEY in SECTION to VALUE, keeping the key's comment and place; a new key\n"
      "goes last in its section, a new section last in the file, and a missing FILE\n"
-     "is created. What would not read back as it was given is refused, writing\n"
+     "is created. A key that the file assigns several times is refused (use --add\n"
+     "or --all). What would not read back as it was given is refused, writing\n"
      "nothing.\n",
      {{"--comment", "TEXT", "set the comment above the key too (\"added\" is stored\nas \"#added\")"},
-      {"--existing", nullptr, "fail, writing nothing, unless FILE, SECTION and\nKEY exist"}},
+      {"--existing", nullptr, "fail, writing nothing, unless FILE, SECTION and\nKEY exist"},
+      {"--add", nullptr, "add one more assignment of KEY, after its last one"},
+      {"--all", nullptr,
+       "leave one assignment of KEY, with VALUE: in its place\n"
+       "where it has one, else after its section's last entry"},
+      kInlineComments},
      "inifile set app.ini server port 9090",
      run_set},
     {"del",
@@ -41,9 +56,10 @@ const Command kCommands[] = {
      3,
      "FILE SECTION [KEY]",
      "remove a key with its comment, or a whole section",
-     "Removes KEY from SECTION with its comment, or without KEY the whole section.\n"
-     "What is absent is no error, and the file is then not touched.\n",
-     {{"--existing", nullptr, "fail unless FILE, SECTION and KEY exist"}},
+     "Removes KEY from SECTION with its comment (every assignment of it), or without\n"
+     "KEY the whole section. What is absent is no error, and the file is then not\n"
+     "touched.\n",
+     {{"--existing", nullptr, "fail unless FILE, SECTION and KEY exist"}, kInlineComments},
      "inifile del app.ini server debug",
      run_del},
     {"merge",
@@ -55,8 +71,8 @@ const Command kCommands[] = {
      "FILE in one locked change and one save: a key of FILE takes the new value in\n"
      "its line's layout, a new key goes after its section's last entry and a new\n"
      "section at the end, both with their comments. When any one of them is refused,\n"
-     "nothing is written.\n",
-     {},
+     "a key that FILE assigns several times included, nothing is written.\n",
+     {kInlineComments},
      "inifile merge app.ini defaults.ini",
      run_merge},
     {"list",
@@ -67,13 +83,15 @@ const Command kCommands[] = {
      "Prints the sections of FILE, or the keys of SECTION, one a line; or, with\n"
      "--format, its entries (those of SECTION alone where it is given).\n",
      {{"--format", "lines|sh|json",
-       "section<TAB>key<TAB>value lines; shell assignments\n"
-       "section_key='value'; or one JSON object of sections,\n"
-       "each an object of its keys"},
+       "section<TAB>key<TAB>value lines, one for every\n"
+       "assignment; shell assignments section_key='value', of\n"
+       "the last value of each key; or one JSON object of\n"
+       "sections, each an object of its keys' last values"},
       {"--prefix", "TEXT",
        "with --format sh, TEXT before every name; without it a\n"
        "name that the shell reads itself (PATH, PS1,\n"
-       "PROMPT_COMMAND, BASH_*, LD_*, LC_*, ...) is refused"}},
+       "PROMPT_COMMAND, BASH_*, LD_*, LC_*, ...) is refused"},
+      kInlineComments},
      "vars=$(inifile list app.ini --format sh --prefix cfg_) && eval \"$vars\"",
      run_list},
     {"check",
@@ -87,7 +105,8 @@ const Command kCommands[] = {
        "also warn of what loads but may not mean what it\n"
        "seems: an inline comment that stays part of the\n"
        "value, a repeated header, and with --strict blanks\n"
-       "at the ends of a key or value"}},
+       "at the ends of a key or value"},
+      kInlineComments},
      "inifile check --lint app.ini",
      run_check},
     {"format",
@@ -96,7 +115,7 @@ const Command kCommands[] = {
      "FILE",
      "the form a save writes, on standard output",
      "Prints the form in which a save writes FILE, for a diff against it.\n",
-     {},
+     {kInlineComments},
      "inifile format app.ini | diff app.ini -",
      run_format},
 };
@@ -110,11 +129,13 @@ const char kAbout[] = "Reads and edits INI files, keeping every comment; a chang
                       "only whole, and set, del and merge lock it against other runs of inifile.\n";
 
 const char kRules[] = "Files are read as INI files commonly are (blank lines, indentation, blanks\n"
-                      "around \"=\", keys before the first section, ...) and written back byte for\n"
-                      "byte but for what changed. FILE - is standard input; set, del and merge then\n"
-                      "write the result to standard output. Options may stand anywhere; an argument\n"
-                      "that begins with \"-\" but is no option (-5, -) is taken as an argument, a word\n"
-                      "that begins with \"--\" must be an option, and -- ends the options.\n"
+                      "around \"=\", key: value, keys before the first section, lines of any length,\n"
+                      "...) and written back byte for byte but for what changed; a key assigned\n"
+                      "several times and a repeated header stay where they stand. FILE - is standard\n"
+                      "input; set, del and merge then write the result to standard output. Options\n"
+                      "may stand anywhere; an argument that begins with \"-\" but is no option (-5, -)\n"
+                      "is taken as an argument, a word that begins with \"--\" must be an option, and\n"
+                      "-- ends the options.\n"
                       "Exit status: 0 done, 1 absent, refused or failed, 2 usage error, 3 a file that\n"
                       "does not load.\n";
 
@@ -147,9 +168,9 @@ std::string tool_help()
         std::string head = std::string("  ") + command.name + " " + command.arguments;
         text += head + std::string(head.size() < 31 ? 31 - head.size() : 1, ' ') + command.summary + "\n";
     }
-    text += "\nOptions of every command:\n" + option_lines(kStrict) + option_lines(kHelp) +
-            option_lines({"--version", nullptr, "the tool's version (without a command)"}) + "\n" + kRules +
-            "Each command's own options: inifile COMMAND --help.\n";
+    text += "\nOptions of every command:\n" + option_lines(kInlineComments) + option_lines(kStrict) +
+            option_lines(kHelp) + option_lines({"--version", nullptr, "the tool's version (without a command)"}) +
+            "\n" + kRules + "Each command's own options: inifile COMMAND --help.\n";
     return text;
 }
 
@@ -189,7 +210,13 @@ const std::string* Call::value(std::string_view option) const
     return found;
 }
 
-unsigned Call::readOptions() const { return strict ? 0 : INI_READ_COMMON; }
+unsigned Call::readOptions() const
+{
+    if (strict) {
+        return inifile::strict;
+    }
+    return kDialect | (has("--inline-comments") ? INI_READ_INLINE_COMMENTS : 0u);
+}
 
 int run_command_line(const std::vector<std::string>& words)
 {
@@ -228,7 +255,7 @@ int run_command_line(const std::vector<std::string>& words)
         } else if (word == "--strict") {
             call.strict = true;
         } else if (word == "--version" && call.command == nullptr) {
-            std::printf("inifile %s\n", ini_version());
+            std::printf("inifile %s\n", std::string(inifile::version()).c_str());
             return kDone;
         } else {
             std::string name = word.substr(0, word.find('='));
@@ -259,6 +286,12 @@ int run_command_line(const std::vector<std::string>& words)
     }
     if (call.command == nullptr) {
         return usage_error("no command", nullptr);
+    }
+    if (call.strict && call.has("--inline-comments")) {
+        return usage_error("--inline-comments is of the common dialect: it goes without --strict", call.command);
+    }
+    if (call.has("--add") && call.has("--all")) {
+        return usage_error("--add and --all exclude each other", call.command);
     }
     int count = static_cast<int>(call.args.size());
     if (count < call.command->least) {

@@ -1,5 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The commands that only read: get, list, check and format.
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/lint.h"
@@ -7,12 +13,22 @@
 
 namespace {
 
-// The entries of a section as one JSON object, in their order.
-std::string json_entries(const IniSection* section)
+// Whether `entry` is the assignment of its key that a lookup gives (the
+// last, where the file assigns the key several times).
+bool is_last(const inifile::Store& store, inifile::Section section, inifile::Entry entry)
+{
+    return store.entry(section.name(), entry.key()) == entry;
+}
+
+// The keys of a section as one JSON object, each with its last value, in
+// the order of those.
+std::string json_entries(const inifile::Store& store, inifile::Section section)
 {
     std::string text = "{";
-    for (const IniEntry* e = section->firstEntry; e != nullptr; e = e->next) {
-        text += (e == section->firstEntry ? "" : ",") + json_string(e->key) + ":" + json_string(e->value);
+    for (inifile::Entry e : section.entries()) {
+        if (is_last(store, section, e)) {
+            text += (text.size() > 1 ? "," : "") + json_string(e.key()) + ":" + json_string(e.value());
+        }
     }
     return text + "}";
 }
@@ -59,30 +75,47 @@ int run_get(const Call& call)
         return status;
     }
     bool json = format == "json";
-    OwnedStore store;
+    bool all = call.has("--all");
+    if (all && call.args.size() == 2) {
+        return usage_error("--all goes with KEY", call.command);
+    }
+    inifile::Store store;
     const std::string& file = call.args[0];
-    if (int loaded = load(store.get(), file, call.readOptions(), false)) {
+    if (int loaded = load(&store, file, call.readOptions(), false)) {
         return loaded;
     }
-    const IniSection* section = ini_store_find_section(store.get(), call.args[1].c_str());
     if (call.args.size() == 2) {
-        if (section == nullptr) {
+        std::optional<inifile::Section> section = store.section(call.args[1]);
+        if (!section) {
             return no_section(file, call.args[1]);
         }
         if (json) {
-            out(json_entries(section) + "\n");
+            out(json_entries(store, *section) + "\n");
             return kDone;
         }
-        for (const IniEntry* e = section->firstEntry; e != nullptr; e = e->next) {
-            out(std::string(e->key) + "=" + e->value + "\n");
+        for (inifile::Entry e : section->entries()) {
+            out(std::string(e.key()) + "=" + std::string(e.value()) + "\n");
         }
         return kDone;
     }
-    const IniEntry* entry = ini_find_entry(section, call.args[2].c_str());
+    std::vector<std::string> values;
+    if (all) {
+        inifile::Values every = store.values(call.args[1], call.args[2]);
+        std::transform(every.begin(), every.end(), std::back_inserter(values),
+                       [](inifile::Entry e) { return std::string(e.value()); });
+    } else if (std::optional<std::string_view> found = store.value(call.args[1], call.args[2])) {
+        values.emplace_back(*found);
+    }
     const std::string* fallback = call.value("--default");
-    if (entry != nullptr || fallback != nullptr) {
-        std::string value = entry != nullptr ? std::string(entry->value) : *fallback;
-        out((json ? json_string(value) : value) + "\n");
+    if (values.empty() && fallback != nullptr) {
+        values.push_back(*fallback);
+    }
+    if (!values.empty()) {
+        std::string text;
+        for (const std::string& value : values) {
+            text += json ? (text.empty() ? "" : ",") + json_string(value) : value + "\n";
+        }
+        out(json && all ? "[" + text + "]\n" : json ? text + "\n" : text);
         return kDone;
     }
     std::fprintf(stderr, "inifile: %s: no key %s in [%s]\n", file.c_str(), call.args[2].c_str(), call.args[1].c_str());
@@ -107,47 +140,54 @@ int run_list(const Call& call)
                                "or begins with a digit",
                            call.command);
     }
-    OwnedStore store;
+    inifile::Store store;
     const std::string& file = call.args[0];
-    if (int loaded = load(store.get(), file, call.readOptions(), false)) {
+    if (int loaded = load(&store, file, call.readOptions(), false)) {
         return loaded;
     }
-    const IniSection* only = nullptr;
+    std::optional<inifile::Section> only;
     if (call.args.size() == 2) {
-        only = ini_store_find_section(store.get(), call.args[1].c_str());
-        if (only == nullptr) {
+        only = store.section(call.args[1]);
+        if (!only) {
             return no_section(file, call.args[1]);
         }
     }
     // Printed only once whole, so that a refused name prints nothing.
     std::string text = format == "json" ? "{" : "";
-    for (const IniSection* s = store.get()->firstSection; s != nullptr; s = s->next) {
-        if (only != nullptr && s != only) {
+    for (inifile::Section s : store.sections()) {
+        if (only && s.c_section() != only->c_section()) {
             continue;
         }
+        std::string section(s.name());
         if (format == "json") {
-            text += (text.size() > 1 ? "," : "") + json_string(s->name) + ":" + json_entries(s);
+            text += (text.size() > 1 ? "," : "") + json_string(section) + ":" + json_entries(store, s);
             continue;
         }
-        if (format.empty() && only == nullptr) {
-            text += std::string(s->name) + "\n";
+        if (format.empty() && !only) {
+            text += section + "\n";
             continue;
         }
-        for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+        for (inifile::Entry e : s.entries()) {
+            std::string key(e.key());
+            // Every assignment is a line of its own; a name or key, the
+            // last assignment of each key alone.
+            if (format != "lines" && !is_last(store, s, e)) {
+                continue;
+            }
             if (format == "lines") {
-                text += std::string(s->name) + "\t" + e->key + "\t" + e->value + "\n";
+                text.append(section).append("\t").append(key).append("\t").append(e.value()).append("\n");
             } else if (format == "sh") {
-                std::string name = prefix + shell_word(s->name, e->key);
+                std::string name = prefix + shell_word(section, key);
                 if (shell_reads(name)) {
                     std::fprintf(stderr,
                                  "inifile: %s: the key %s of [%s] would set the shell's own variable %s: "
                                  "give every name a prefix with --prefix TEXT (say --prefix cfg_)\n",
-                                 file.c_str(), e->key, s->name, name.c_str());
+                                 file.c_str(), key.c_str(), section.c_str(), name.c_str());
                     return kFailed;
                 }
-                text += name + "=" + shell_quoted(e->value) + "\n";
+                text += name + "=" + shell_quoted(e.value()) + "\n";
             } else {
-                text += std::string(e->key) + "\n";
+                text += key + "\n";
             }
         }
     }
@@ -158,11 +198,11 @@ int run_list(const Call& call)
 int run_check(const Call& call)
 {
     int status = kDone;
-    OwnedStore store;
+    inifile::Store store;
     for (const std::string& file : call.args) {
         std::string bytes;
-        if (load_from(store.get(), file, call.readOptions(), &bytes) != 1) {
-            out(where(file, ini_store_last_error_line(store.get())) + ": " + reason_of(store.get()) + "\n");
+        if (!load_from(&store, file, call.readOptions(), &bytes)) {
+            out(where(file, store.error().line) + ": " + reason_of(store) + "\n");
             status = kFailed;
             continue;
         }
@@ -174,7 +214,7 @@ int run_check(const Call& call)
                     std::fclose(in);
                 }
             }
-            for (const LintWarning& w : lint(bytes, call.strict)) {
+            for (const LintWarning& w : lint(bytes, call.strict, call.has("--inline-comments"))) {
                 out(where(file, static_cast<int>(w.line)) + ": warning: " + w.text + "\n");
             }
         }
@@ -185,9 +225,9 @@ int run_check(const Call& call)
 
 int run_format(const Call& call)
 {
-    OwnedStore store;
-    if (int status = load(store.get(), call.args[0], call.readOptions(), false)) {
+    inifile::Store store;
+    if (int status = load(&store, call.args[0], call.readOptions(), false)) {
         return status;
     }
-    return save(store.get(), "-");
+    return save(&store, "-");
 }

@@ -18,6 +18,44 @@ const std::string kFileCrLf =
     "# about the service\r\n[server]\r\n; the port it listens on\r\nport=8080\r\nhost=example\r\n"
     "[empty]\r\n";
 
+// A key assigned twice, a comment above the second.
+const std::string kRepeats = "[s]\nk=1\n# two\nk=2\nj=x\n";
+const std::string kSetAll = "[s]\nj=x\nk=3\n";
+const std::string kInline = "[s]\nk = v ; the note\n";
+
+// A unit as systemd reads it: keys repeated on purpose, a header repeated.
+const std::string kUnitHead = "#  SPDX-License-Identifier: LGPL-2.1-or-later\n"
+                              "#\n"
+                              "#  Terminal logins on the first virtual console.\n"
+                              "\n"
+                              "[Unit]\n";
+const std::string kUnitTail = "Documentation=man:agetty(8) man:systemd-getty-generator(8)\n"
+                              "Documentation=file:/usr/share/doc/getty/README\n"
+                              "After=systemd-user-sessions.service plymouth-quit-wait.service\n"
+                              "After=rc-local.service\n"
+                              "\n"
+                              "# If additional gettys are spawned during boot then we should make\n"
+                              "# sure that this is synchronized before getty.target.\n"
+                              "Before=getty.target\n"
+                              "IgnoreOnIsolate=yes\n"
+                              "\n"
+                              "[Service]\n"
+                              "ExecStart=\n"
+                              "ExecStart=-/sbin/agetty -o '-p -- \\\\u' --noclear - $TERM\n"
+                              "Environment=LANG=\n"
+                              "Environment=LC_ALL=C\n"
+                              "Type=idle\n"
+                              "\n"
+                              "[Unit]\n"
+                              "ConditionPathExists=/dev/tty0\n";
+const std::string kUnit = kUnitHead + "Description=Getty on %I\n" + kUnitTail;
+const std::string kUnitDescribed = kUnitHead + "Description=Getty on a terminal\n" + kUnitTail;
+const std::string kUnitAfter = [] {
+    std::string unit = kUnit;
+    std::string last = "After=rc-local.service\n";
+    return unit.insert(unit.find(last) + last.size(), "After=network.target\n");
+}();
+
 struct CliCase {
     const char* name;
     std::vector<std::string> args;   // "FILE" stands for the path of the file below
@@ -210,6 +248,15 @@ const CliCase kCases[] = {
      "inifile: FILE: cannot set " + std::string(300, 'k') +
          " in [a]: a text does not fit its field (a name, key, value or comment holds "
          "at most 254 bytes)\n",
+     1,
+     kSame},
+    {"set refuses a comment too long once marked",
+     {"set", "FILE", "a", "k", "v", "--comment", std::string(INI_TEXT_MAX, 'c')},
+     kFile,
+     "",
+     "",
+     "inifile: FILE: cannot set the comment: a text does not fit its field (a name, key, value or comment holds "
+     "at most 254 bytes)\n",
      1,
      kSame},
     {"set never writes a file that fails to load",
@@ -452,6 +499,156 @@ const CliCase kCases[] = {
      0,
      "# about the service\r\n[server]\r\n; the port it listens on\r\nport=1\r\nhost=example\r\n[empty]\r\n"},
     {"merge standard input into itself", {"merge", "-", "-"}, kFile, "", "", "usage", 2, kSame},
+    // repeated keys: each assignment kept where it stands
+    {"get gives the last of a repeated key", {"get", "FILE", "s", "k"}, kRepeats, "", "2\n", "", 0, kSame},
+    {"get --all gives every value", {"get", "FILE", "s", "k", "--all"}, kRepeats, "", "1\n2\n", "", 0, kSame},
+    {"get --all as JSON",
+     {"get", "FILE", "s", "k", "--all", "--format", "json"},
+     kRepeats,
+     "",
+     "[\"1\",\"2\"]\n",
+     "",
+     0,
+     kSame},
+    {"get --all of a key assigned once", {"get", "FILE", "s", "j", "--all"}, kRepeats, "", "x\n", "", 0, kSame},
+    {"get --all without a key", {"get", "FILE", "s", "--all"}, kRepeats, "", "", "usage", 2, kSame},
+    {"set refuses a key with several assignments",
+     {"set", "FILE", "s", "k", "3"},
+     kRepeats,
+     "",
+     "",
+     "inifile: FILE: cannot set k in [s]: the key has several values, which one value cannot replace "
+     "(--add adds one more, --all leaves one with the new value)\n",
+     1,
+     kSame},
+    {"set --add adds one after the last",
+     {"set", "FILE", "s", "k", "3", "--add"},
+     kRepeats,
+     "",
+     "",
+     "",
+     0,
+     "[s]\nk=1\n# two\nk=2\nk=3\nj=x\n"},
+    {"set --add of an absent key",
+     {"set", "FILE", "t", "k", "3", "--add"},
+     kRepeats,
+     "",
+     "",
+     "",
+     0,
+     kRepeats + "[t]\nk=3\n"},
+    {"set --all leaves one assignment", {"set", "FILE", "s", "k", "3", "--all"}, kRepeats, "", "", "", 0, kSetAll},
+    {"set --all of a key assigned once",
+     {"set", "FILE", "s", "j", "y", "--all"},
+     kRepeats,
+     "",
+     "",
+     "",
+     0,
+     "[s]\nk=1\n# two\nk=2\nj=y\n"},
+    {"set --add refuses a comment on a key assigned several times",
+     {"set", "FILE", "s", "k", "3", "--add", "--comment", "three"},
+     kRepeats,
+     "",
+     "",
+     "inifile: FILE: cannot set the comment: the key has several values, which one value cannot replace "
+     "(--comment goes with a key assigned once)\n",
+     1,
+     kSame},
+    {"set --add and --all at once",
+     {"set", "FILE", "s", "k", "3", "--add", "--all"},
+     kRepeats,
+     "",
+     "",
+     "usage",
+     2,
+     kSame},
+    {"del removes every assignment", {"del", "FILE", "s", "k"}, kRepeats, "", "", "", 0, "[s]\nj=x\n"},
+    {"list lines shows every assignment",
+     {"list", "FILE", "--format", "lines"},
+     kRepeats,
+     "",
+     "s\tk\t1\ns\tk\t2\ns\tj\tx\n",
+     "",
+     0,
+     kSame},
+    {"list sh gives the last of each key",
+     {"list", "FILE", "--format", "sh"},
+     kRepeats,
+     "",
+     "s_k='2'\ns_j='x'\n",
+     "",
+     0,
+     kSame},
+    {"list json gives the last of each key",
+     {"list", "FILE", "--format", "json"},
+     kRepeats,
+     "",
+     "{\"s\":{\"k\":\"2\",\"j\":\"x\"}}\n",
+     "",
+     0,
+     kSame},
+    {"list names each key once", {"list", "FILE", "s"}, kRepeats, "", "k\nj\n", "", 0, kSame},
+    {"merge refuses a key with several assignments",
+     {"merge", "FILE"},
+     kRepeats,
+     "[t]\nn=1\n[s]\nk=3\n",
+     "",
+     "inifile: FILE: cannot set k in [s] from -: the key has several values, which one value cannot replace; "
+     "nothing was written\n",
+     1,
+     kSame},
+    {"set of one key of a unit changes only its line",
+     {"set", "FILE", "Unit", "Description", "Getty on a terminal"},
+     kUnit,
+     "",
+     "",
+     "",
+     0,
+     kUnitDescribed},
+    {"set --add to a unit goes after the key's last line",
+     {"set", "FILE", "Unit", "After", "network.target", "--add"},
+     kUnit,
+     "",
+     "",
+     "",
+     0,
+     kUnitAfter},
+    // long texts and inline comments
+    {"set and get a value longer than a field",
+     {"set", "FILE", "s", "long", std::string(3 * INI_TEXT_MAX, 'v')},
+     "[s]\nk=1\n",
+     "",
+     "",
+     "",
+     0,
+     "[s]\nk=1\nlong=" + std::string(3 * INI_TEXT_MAX, 'v') + "\n"},
+    {"get a value longer than a field",
+     {"get", "FILE", "s", "long"},
+     "[s]\nlong = " + std::string(3 * INI_TEXT_MAX, 'v') + "\n",
+     "",
+     std::string(3 * INI_TEXT_MAX, 'v') + "\n",
+     "",
+     0,
+     kSame},
+    {"get without an inline comment", {"get", "FILE", "s", "k", "--inline-comments"}, kInline, "", "v\n", "", 0, kSame},
+    {"get with an inline comment in the value", {"get", "FILE", "s", "k"}, kInline, "", "v ; the note\n", "", 0, kSame},
+    {"set keeps an inline comment",
+     {"set", "FILE", "s", "k", "w", "--inline-comments"},
+     kInline,
+     "",
+     "",
+     "",
+     0,
+     "[s]\nk = w ; the note\n"},
+    {"inline comments with --strict",
+     {"get", "FILE", "s", "k", "--inline-comments", "--strict"},
+     kInline,
+     "",
+     "",
+     "usage",
+     2,
+     kSame},
     // check and format
     {"check files",
      {"check", "FILE", "missing.ini"},

@@ -174,6 +174,57 @@ int main(int argc, char** argv)
     check(ks.begin() != ks.end() && (*ks.begin()).value() == "1" && std::next(ks.begin()) == ks.end(),
           "values() compare keys as the store does");
 
+    // Repeated keys, in a store read with options: value() and entry() give
+    // the last assignment, values() each in file order, add() one more after
+    // the last; a set() is refused, remove() takes them all.
+    inifile::Store unit;
+    check(unit.load_buffer("[Unit]\nAfter=a\nWants=w\nAfter=b\n[Service]\nType=idle\n[Unit]\nAfter=c\n"),
+          "a unit with repeated keys and a repeated header");
+    std::vector<std::string> afters;
+    for (inifile::Entry e : unit.values("Unit", "After")) {
+        afters.emplace_back(e.value());
+    }
+    check(afters == std::vector<std::string>{"a", "b", "c"}, "values() gives every assignment in file order");
+    check(unit.value("Unit", "After") == std::string_view("c") && unit.entry("Unit", "After") &&
+              unit.entry("Unit", "After")->value() == "c",
+          "value() and entry() give the last");
+    check(unit.entry("Unit", "After") != *unit.values("Unit", "After").begin() &&
+              unit.entry("Unit", "Wants") == *unit.values("Unit", "Wants").begin() && !unit.entry("Unit", "Before"),
+          "entry() is the record of the last assignment");
+    check(!unit.set("Unit", "After", "d") && unit.error().reason == INI_REASON_SEVERAL_VALUES &&
+              unit.value("Unit", "After") == std::string_view("c"),
+          "a set of a key with several assignments is refused");
+    check(unit.add("Unit", "After", "d") && unit.value("Unit", "After") == std::string_view("d") &&
+              std::distance(unit.values("Unit", "After").begin(), unit.values("Unit", "After").end()) == 4,
+          "add() adds one more");
+    check(unit.add("Service", "ExecStart", "/bin/true") &&
+              unit.value("Service", "ExecStart") == std::string_view("/bin/true"),
+          "add() of an absent key");
+    check(!unit.add("Unit", std::string_view("a\0b", 3), "x") && unit.error().reason == INI_REASON_NUL_BYTE,
+          "add() of a key holding a NUL");
+    check(unit.format() == "[Unit]\nAfter=a\nWants=w\nAfter=b\n[Service]\nType=idle\nExecStart=/bin/true\n[Unit]\n"
+                           "After=c\nAfter=d\n",
+          "each assignment written where it stands");
+    check(unit.remove("Unit", "After") && unit.values("Unit", "After").empty() && unit.set("Unit", "After", "e"),
+          "remove() takes every assignment");
+
+    // Values of any length in a store read with INI_READ_LONG_TEXTS, whole
+    // in every view; a store without it keeps the field's limit.
+    const std::string longValue(4 * INI_TEXT_MAX, 'v');
+    inifile::Store longTexts;
+    check(longTexts.load_buffer("[s]\nk = " + longValue + "\n", inifile::common | INI_READ_LONG_TEXTS),
+          "a long line loads with INI_READ_LONG_TEXTS");
+    check(longTexts.value("s", "k") == std::string_view(longValue) &&
+              (*longTexts.section("s")->entries().begin()).value() == longValue &&
+              longTexts.get<std::string>("s", "k") == longValue,
+          "a long value read whole");
+    check(longTexts.set("s", "k", longValue + "w") && longTexts.value("s", "k") == std::string_view(longValue + "w") &&
+              longTexts.add("s", "j", longValue) &&
+              longTexts.format() == "[s]\nk = " + longValue + "w\nj = " + longValue + "\n",
+          "a long value set and added whole");
+    check(!common.set("server", "host", longValue) && common.error().reason == INI_REASON_TEXT_TOO_LONG,
+          "a store without INI_READ_LONG_TEXTS refuses a long value");
+
     // Typed sets, each read back equal; the text is the shortest one.
     inifile::Store typed;
     struct {
@@ -242,6 +293,19 @@ int main(int argc, char** argv)
     const std::string formatted = typed.format();
     check(formatted.find("k=hi\r\n") != std::string::npos && formatted.find("yes=true\r\n") != std::string::npos,
           "format() of a changed store");
+
+    // empty(): the one store whose form is empty, told apart from a store
+    // that the writer refuses, whose form is empty too.
+    inifile::Store blank;
+    check(blank.empty() && blank.format().empty(), "a new store is empty, and its form too");
+    check(blank.load_buffer("# only a comment\n") && !blank.empty(), "a closing comment alone is not empty");
+    check(!typed.empty() && !inifile::Store(std::move(blank)).empty() && blank.empty(),
+          "a store with sections, and one moved from");
+    inifile::Store refused;
+    check(refused.set_comment("s", "k", "#a\nb") && refused.format().empty() && !refused.empty() &&
+              refused.error().reason == INI_REASON_COMMENT_MARKER,
+          "a refused form is empty, of a store that is not");
+    check(inifile::version() == INIFILE_VERSION && inifile::version() == ini_version(), "version()");
 
     // The C store, const for a const Store.
     const inifile::Store& readOnly = typed;

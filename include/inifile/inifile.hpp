@@ -11,12 +11,21 @@
 //   std::string host = settings.get_or("server", "host", "localhost");
 //   std::optional<int> port = settings.read("server", "port", 8080);  // empty: not a number
 //   bool set = settings.set("server", "port", 8081);  // keeps the key's comment
+//   bool added = settings.add("Unit", "After", "network.target");  // one more assignment
 //   bool saved = settings.save();
 //
 // Texts are taken as std::string_view. A text that cannot reach the store
-// whole (longer than INI_TEXT_MAX characters, or holding a NUL) is never
-// cut: a lookup or a removal of it finds nothing, a change with it is
-// refused with its reason (INI_REASON_TEXT_TOO_LONG, INI_REASON_NUL_BYTE).
+// whole (longer than INI_TEXT_MAX characters where the store keeps that
+// limit, or holding a NUL) is never cut: a lookup or a removal of it finds
+// nothing, a change with it is refused with its reason
+// (INI_REASON_TEXT_TOO_LONG, INI_REASON_NUL_BYTE). A store read with
+// INI_READ_LONG_TEXTS takes values of any length, and its views give them
+// whole.
+//
+// Repeated keys: a store read with options keeps each assignment of a key
+// (a unit's two "After=" lines); value() and get<T> give the last, values()
+// every one, add() one more, remove() takes them all, and a set() of such a
+// key is refused (INI_REASON_SEVERAL_VALUES).
 //
 // Views: Entry and Section are views of a record, and the std::string_view
 // texts they and value() hand back point into the store.
@@ -35,17 +44,22 @@
 // hand back a std::string (format(), get<std::string>, get_or with a text,
 // read with a text) allocate it, and may throw std::bad_alloc; built
 // without exceptions, a failed allocation there ends the program, as the
-// standard library's does. Nothing else here allocates (the C calls make
-// their records with malloc, and report a failure as their result).
+// standard library's does. Nothing else here allocates but a change with a
+// value longer than a field, which copies it for the C call with malloc
+// and is refused with INI_REASON_NO_MEMORY when that fails (the C calls
+// make their records with malloc, and report a failure as their result).
 //
 // Threads: as the C calls, a Store is used by one thread at a time;
 // different Stores may be used from different threads at once.
 #ifndef INIFILE_INIFILE_HPP
 #define INIFILE_INIFILE_HPP
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -63,27 +77,61 @@ namespace inifile {
 inline constexpr unsigned common = INI_READ_COMMON;
 inline constexpr unsigned strict = 0;
 
+// The library's version (ini_version), for the whole run.
+inline std::string_view version() noexcept { return ini_version(); }
+
 namespace detail {
 
-// A NUL-terminated copy of a text, for the C calls. A text longer than a
-// field reaches them one character too long, so that they refuse it with
-// their own reason; `nul` tells of a NUL inside, which no C call can see.
+// A NUL-terminated copy of a text, for the C calls. A name, key or comment
+// longer than a field reaches them one character too long, so that they
+// refuse it with their own reason. A value (`whole`) reaches them whole,
+// for the stores that take values of any length (INI_READ_LONG_TEXTS); one
+// longer than a field is copied to memory from malloc, and when that fails
+// the text is refused with INI_REASON_NO_MEMORY. `fault` tells of a NUL
+// inside (INI_REASON_NUL_BYTE), which no C call can see, or of that failure.
 class Text {
 public:
-    explicit Text(std::string_view text) noexcept : nul_(text.find('\0') != std::string_view::npos)
+    explicit Text(std::string_view text, bool whole = false) noexcept
+        : fault_(text.find('\0') != std::string_view::npos ? INI_REASON_NUL_BYTE : 0)
     {
-        std::size_t length = text.size() < sizeof text_ - 1 ? text.size() : sizeof text_ - 1;
-        std::memcpy(text_, text.data(), length);
-        text_[length] = '\0';
+        std::size_t length = whole || text.size() < sizeof small_ ? text.size() : sizeof small_ - 1;
+        char* to = small_;
+        if (length >= sizeof small_) {
+            heap_ = static_cast<char*>(std::malloc(length + 1));
+            if (heap_ == nullptr) {
+                fault_ = fault_ != 0 ? fault_ : INI_REASON_NO_MEMORY;
+                small_[0] = '\0';
+                return;
+            }
+            to = heap_;
+        }
+        if (length > 0) {
+            std::memcpy(to, text.data(), length);
+        }
+        to[length] = '\0';
     }
-    bool nul() const noexcept { return nul_; }
-    // Null for a text with a NUL.
-    const char* c_str() const noexcept { return nul_ ? nullptr : text_; }
+    ~Text() { std::free(heap_); }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+
+    // INI_REASON_NUL_BYTE or INI_REASON_NO_MEMORY; 0 when the text is whole.
+    int fault() const noexcept { return fault_; }
+    // Null for a text with a fault.
+    const char* c_str() const noexcept { return fault_ != 0 ? nullptr : heap_ != nullptr ? heap_ : small_; }
 
 private:
-    bool nul_;
-    char text_[INI_FIELD_SIZE + 1];
+    int fault_;
+    char* heap_ = nullptr;
+    char small_[INI_FIELD_SIZE + 1];
 };
+
+// The first fault of the texts, or 0.
+inline int first_fault(std::initializer_list<const Text*> texts) noexcept
+{
+    const Text* const* faulty =
+        std::find_if(texts.begin(), texts.end(), [](const Text* text) { return text->fault() != 0; });
+    return faulty != texts.end() ? (*faulty)->fault() : 0;
+}
 
 } // namespace detail
 
@@ -168,11 +216,15 @@ class Entry {
 public:
     using Record = IniEntry;
     explicit Entry(const IniEntry* entry) noexcept : entry_(entry) {}
-    std::string_view key() const noexcept { return entry_->key; }
-    std::string_view value() const noexcept { return entry_->value; }
-    std::string_view comment() const noexcept { return entry_->comment; }
+    std::string_view key() const noexcept { return ini_entry_key(entry_); }
+    // Whole, also where longer than its field (INI_READ_LONG_TEXTS).
+    std::string_view value() const noexcept { return ini_entry_value(entry_); }
+    std::string_view comment() const noexcept { return ini_entry_comment(entry_); }
     // The C record, for the calls of <inifile/inifile.h>.
     const IniEntry* c_entry() const noexcept { return entry_; }
+    // Whether both are views of one record (one assignment).
+    friend bool operator==(Entry a, Entry b) noexcept { return a.entry_ == b.entry_; }
+    friend bool operator!=(Entry a, Entry b) noexcept { return a.entry_ != b.entry_; }
 
 private:
     const IniEntry* entry_;
@@ -186,8 +238,8 @@ class Section {
 public:
     using Record = IniSection;
     explicit Section(const IniSection* section) noexcept : section_(section) {}
-    std::string_view name() const noexcept { return section_->name; }
-    std::string_view comment() const noexcept { return section_->comment; }
+    std::string_view name() const noexcept { return ini_section_name(section_); }
+    std::string_view comment() const noexcept { return ini_section_comment(section_); }
     Entries entries() const noexcept { return Entries(section_->firstEntry); }
     // The C record, for the calls of <inifile/inifile.h>.
     const IniSection* c_section() const noexcept { return section_; }
@@ -271,13 +323,19 @@ public:
         return c_result(ini_store_write_file(store_, p.c_str()));
     }
 
+    // Whether the store holds no section and no closing comment: the one
+    // store whose form is empty. True for a Store that holds no store.
+    [[nodiscard]] bool empty() const noexcept
+    {
+        return store_ == nullptr || (store_->firstSection == nullptr && store_->closingComment[0] == '\0');
+    }
+
     // ini_store_format: the text that write() would write; empty when the
-    // store is empty, and when the writer refuses it (error() says why).
+    // store is empty(), and when the writer refuses it (error() says why).
     [[nodiscard]] std::string format() const
     {
         std::size_t length = ini_store_format(store_, nullptr, 0);
-        if (length == 0 && store_ != nullptr &&
-            (store_->firstSection != nullptr || store_->closingComment[0] != '\0')) {
+        if (length == 0 && !empty()) {
             refused_ = 0; // refused by the writer, whose reason is newer
         }
         std::string text(length, '\0');
@@ -289,16 +347,20 @@ public:
 
     // ini_store_set_value: adds the section and the key when absent, or
     // replaces only the value, keeping the key's comment and place. False
-    // when refused, the store unchanged; error() says why.
+    // when refused, the store unchanged; error() says why (a key that has
+    // several assignments: INI_REASON_SEVERAL_VALUES).
     [[nodiscard]] bool set(std::string_view section, std::string_view key, std::string_view value) noexcept
     {
-        detail::Text s(section);
-        detail::Text k(key);
-        detail::Text v(value);
-        if (s.nul() || k.nul() || v.nul()) {
-            return refuse(INI_REASON_NUL_BYTE);
-        }
-        return c_result(ini_store_set_value(store_, s.c_str(), k.c_str(), v.c_str()));
+        return change(ini_store_set_value, section, key, value);
+    }
+
+    // ini_store_add_value: one more assignment of `key`, right after its
+    // last one, for the keys that a file holds several times; as set()
+    // where the key is absent. False when refused, the store unchanged;
+    // error() says why.
+    [[nodiscard]] bool add(std::string_view section, std::string_view key, std::string_view value) noexcept
+    {
+        return change(ini_store_add_value, section, key, value);
     }
     // A number or truth value, as the text that reads back equal: an
     // integer in decimal, floating point as the shortest text that reads
@@ -329,8 +391,8 @@ public:
         detail::Text s(section);
         detail::Text k(key);
         detail::Text c(comment);
-        if (s.nul() || k.nul() || c.nul()) {
-            return refuse(INI_REASON_NUL_BYTE);
+        if (int fault = detail::first_fault({&s, &k, &c})) {
+            return refuse(fault);
         }
         const char* kept = ini_store_value(store_, s.c_str(), k.c_str());
         return c_result(ini_store_add_entry(store_, s.c_str(), k.c_str(), kept, c.c_str()));
@@ -341,8 +403,8 @@ public:
     {
         detail::Text s(section);
         detail::Text c(comment);
-        if (s.nul() || c.nul()) {
-            return refuse(INI_REASON_NUL_BYTE);
+        if (int fault = detail::first_fault({&s, &c})) {
+            return refuse(fault);
         }
         return c_result(ini_store_add_section(store_, s.c_str(), c.c_str()));
     }
@@ -368,11 +430,20 @@ public:
         return found != nullptr ? std::optional<Section>(Section(found)) : std::nullopt;
     }
 
-    // The value of `key` in `section`, told apart from an empty one.
+    // The entry of `key` in `section` (its last assignment, whose value
+    // value() gives), or empty.
+    [[nodiscard]] std::optional<Entry> entry(std::string_view section, std::string_view key) const noexcept
+    {
+        const IniEntry* found = find(section, key);
+        return found != nullptr ? std::optional<Entry>(Entry(found)) : std::nullopt;
+    }
+
+    // The value of `key` in `section` (of its last assignment), told apart
+    // from an empty one.
     [[nodiscard]] std::optional<std::string_view> value(std::string_view section, std::string_view key) const noexcept
     {
-        const IniEntry* entry = find(section, key);
-        return entry != nullptr ? std::optional<std::string_view>(entry->value) : std::nullopt;
+        const IniEntry* found = find(section, key);
+        return found != nullptr ? std::optional<std::string_view>(ini_entry_value(found)) : std::nullopt;
     }
 
     // Every assignment of `key` in `section`, in file order, its keys
@@ -459,6 +530,20 @@ public:
     }
 
 private:
+    // A set or add of a value by the C call `call`, its texts made whole
+    // for it first.
+    bool change(int (*call)(IniStore*, const char*, const char*, const char*), std::string_view section,
+                std::string_view key, std::string_view value) noexcept
+    {
+        detail::Text s(section);
+        detail::Text k(key);
+        detail::Text v(value, true);
+        if (int fault = detail::first_fault({&s, &k, &v})) {
+            return refuse(fault);
+        }
+        return c_result(call(store_, s.c_str(), k.c_str(), v.c_str()));
+    }
+
     const IniSection* find(std::string_view section) const noexcept
     {
         detail::Text s(section);
@@ -486,11 +571,11 @@ private:
         detail::Text s(section);
         detail::Text k(key);
         if constexpr (std::is_same_v<T, std::string>) {
-            const IniEntry* entry = find(section, key);
-            if (entry != nullptr) {
-                found = std::string(entry->value);
+            const IniEntry* record = find(section, key);
+            if (record != nullptr) {
+                found = std::string(ini_entry_value(record));
             }
-            return entry != nullptr ? 1 : 0;
+            return record != nullptr ? 1 : 0;
         } else if constexpr (std::is_same_v<T, bool>) {
             int truth = 0;
             int result = ini_store_read_bool(store_, s.c_str(), k.c_str(), &truth);
