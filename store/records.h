@@ -87,6 +87,7 @@ struct IniEntryRecord {
 struct IniStoreRecord {
     IniStore store; // first: the record and its store share an address
     IniIndex sections;
+    IniTables tables; // its indexes' tables, kept across its loads
     IniChunks chunks; // where its sections and entries live
     IniError error;
     // The last load of a file failed other than by its absence: saving the

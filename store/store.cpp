@@ -194,7 +194,7 @@ static void ini_free_section(IniStoreRecord* store, IniSection* section)
         ini_chunks_give(&store->chunks, ini_entry_kind(store), ini_record_of(entry));
         entry = next;
     }
-    ini_index_drop(&ini_record_of(section)->entries);
+    ini_index_drop(&ini_record_of(section)->entries, &store->tables);
     ini_chunks_give(&store->chunks, ini_section_kind(store), ini_record_of(section));
 }
 
@@ -220,13 +220,13 @@ void ini_store_empty(IniStoreRecord* store)
         if (oneByOne) {
             ini_free_section(store, section);
         } else {
-            ini_index_drop(&ini_record_of(section)->entries);
+            ini_index_drop(&ini_record_of(section)->entries, &store->tables);
         }
     }
     ini_chunks_reuse(&store->chunks);
     root.lastSection = nullptr;
     root.closingComment[0] = '\0';
-    ini_index_drop(&store->sections);
+    ini_index_clear(&store->sections);
     std::free(store->text);
     store->text = nullptr;
     store->textLength = 0;
@@ -245,8 +245,12 @@ void ini_store_empty(IniStoreRecord* store)
 void ini_store_free(IniStore* store)
 {
     if (store != nullptr) {
-        ini_store_empty(ini_record_of(store));
-        ini_chunks_release(&ini_record_of(store)->chunks);
+        IniStoreRecord* record = ini_record_of(store);
+        // Dropped first, the sections' table is not cleared for nothing.
+        ini_index_drop(&record->sections, &record->tables);
+        ini_store_empty(record);
+        ini_tables_release(&record->tables);
+        ini_chunks_release(&record->chunks);
         std::free(ini_record_of(store));
     }
 }
@@ -294,7 +298,7 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     IniStore& root = store->store;
     IniRecordKind kind = ini_section_kind(store);
     IniSectionRecord* record = nullptr;
-    if (ini_index_reserve(&store->sections, root.firstSection, root.sectionCount, anyCase)) {
+    if (ini_index_reserve(&store->sections, &store->tables, root.firstSection, root.sectionCount, anyCase)) {
         record = static_cast<IniSectionRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     }
     if (record == nullptr) {
@@ -330,7 +334,7 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section
     IniSectionRecord* home = ini_record_of(section);
     IniRecordKind kind = ini_entry_kind(store);
     IniEntryRecord* record = nullptr;
-    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount, home->anyCase,
+    if (ini_index_reserve(&home->entries, &store->tables, section->firstEntry, section->entryCount, home->anyCase,
                           home->layout != nullptr)) {
         record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     }
@@ -356,7 +360,10 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     IniSectionRecord* home = ini_record_of(section);
     std::uint32_t hash = ini_hash(key, home->anyCase);
     store->changed = true;
-    IniEntry* entry = ini_lookup_entry(section, key, hash);
+    // One probe tells whether the key is there and, if not, where it goes.
+    IniIndex& index = home->entries;
+    IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniEntry>(index, key, hash, home->anyCase) : nullptr;
+    IniEntry* entry = slot != nullptr ? static_cast<IniEntry*>(slot->record) : ini_lookup_entry(section, key, hash);
     if (entry != nullptr) {
         IniLayout* layout = ini_record_of(entry)->layout;
         if (value.length > INI_TEXT_MAX) {
@@ -384,6 +391,7 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
         }
         return entry;
     }
+    IniSlot* table = index.slots;
     entry = ini_new_entry(store, section, key, value, comment != nullptr ? *comment : IniSpan{"", 0});
     if (entry == nullptr) {
         return nullptr;
@@ -394,7 +402,11 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     }
     entry->next = nullptr;
     ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
-    ini_index_add(&home->entries, entry, hash);
+    if (index.slots == table && slot != nullptr) {
+        *slot = IniSlot{hash, entry};
+    } else {
+        ini_index_add(&index, entry, hash);
+    }
     return entry;
 }
 
