@@ -112,3 +112,34 @@ void ini_index_replace(const IniIndex& index, const void* earlier, void* record,
     }
     index.slots[i].record = record;
 }
+
+void ini_index_move(IniIndex* index, IniTables* tables, IniSlot* slots, std::uint32_t size)
+{
+    for (std::uint32_t i = 0; i <= index->mask; ++i) {
+        if (index->slots[i].record != nullptr) {
+            ini_index_put(slots, size - 1, index->slots[i].record, index->slots[i].hash);
+        }
+    }
+    ini_index_drop(index, tables);
+    index->slots = slots;
+    index->mask = size - 1;
+}
+
+std::uint32_t ini_index_fit(IniIndex* index, IniTables* tables, int count)
+{
+    if (index->slots == nullptr) {
+        return 0;
+    }
+    std::uint32_t wanted = static_cast<std::uint32_t>(count) + 1;
+    std::uint32_t size = 32;
+    while (wanted * 4 > size * 3) {
+        size *= 2;
+    }
+    if (size < index->mask + 1) {
+        IniSlot* slots = ini_index_table(tables, size);
+        if (slots != nullptr) {
+            ini_index_move(index, tables, slots, size);
+        }
+    }
+    return index->mask + 1;
+}

@@ -96,22 +96,46 @@ Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::
     return static_cast<Record*>(ini_index_probe<Record>(index, name, hash, anyCase)->record);
 }
 
+// Moves every record of the index into `slots`, a table of `size` empty
+// slots with room for them, which the index then has; its old table goes
+// back to `tables`.
+void ini_index_move(IniIndex* index, IniTables* tables, IniSlot* slots, std::uint32_t size);
+
+// Gives the index of a list of `count` records the smallest table that
+// leaves room for one more, if its table is larger; the table's slots
+// after, or 0 for a list walked. Where no smaller table can be had, the
+// index keeps its own.
+std::uint32_t ini_index_fit(IniIndex* index, IniTables* tables, int count);
+
+template <typename Record>
+bool ini_index_grow(IniIndex* index, IniTables* tables, Record* first, std::uint32_t wanted, bool anyCase, bool repeats,
+                    std::uint32_t atLeast);
+
 // Makes room for one more record in the index of a list of `count` records
 // starting at `first`: builds the table once the list reaches
-// INI_INDEX_FROM, and doubles it before it is three quarters full. False
-// when a table cannot be allocated; the index is then as it was. Tables
-// come from and go back to `tables`. `repeats` as for ini_index_find.
+// INI_INDEX_FROM, of at least `atLeast` slots (a power of two, or 0), and
+// doubles it before it is three quarters full. False when a table cannot be
+// allocated; the index is then as it was. Tables come from and go back to
+// `tables`. `repeats` as for ini_index_find.
 template <typename Record>
-bool ini_index_reserve(IniIndex* index, IniTables* tables, Record* first, int count, bool anyCase, bool repeats = false)
+inline bool ini_index_reserve(IniIndex* index, IniTables* tables, Record* first, int count, bool anyCase,
+                              bool repeats = false, std::uint32_t atLeast = 0)
 {
+    // Inline, the check that finds room, which almost every add does (the
+    // load of large: 32.56 M instructions out of line, 31.07 M inline).
     std::uint32_t wanted = static_cast<std::uint32_t>(count) + 1;
-    if (index->slots == nullptr && wanted < INI_INDEX_FROM) {
+    if (index->slots == nullptr ? wanted < INI_INDEX_FROM : wanted * 4 <= (index->mask + 1) * 3) {
         return true;
     }
-    if (index->slots != nullptr && wanted * 4 <= (index->mask + 1) * 3) {
-        return true;
-    }
-    std::uint32_t size = 32;
+    return ini_index_grow(index, tables, first, wanted, anyCase, repeats, atLeast);
+}
+
+// The rest of ini_index_reserve: builds or doubles the table for `wanted` records.
+template <typename Record>
+bool ini_index_grow(IniIndex* index, IniTables* tables, Record* first, std::uint32_t wanted, bool anyCase, bool repeats,
+                    std::uint32_t atLeast)
+{
+    std::uint32_t size = index->slots == nullptr && atLeast > 32 ? atLeast : 32;
     while (wanted * 2 > size) {
         size *= 2;
     }
@@ -119,26 +143,21 @@ bool ini_index_reserve(IniIndex* index, IniTables* tables, Record* first, int co
     if (slots == nullptr) {
         return false;
     }
-    if (index->slots == nullptr) {
-        for (Record* record = first; record != nullptr; record = record->next) {
-            IniSpan name = ini_span(ini_record_name(record));
-            std::uint32_t hash = ini_hash(name, anyCase);
-            // A later record of a name takes the earlier one's slot.
-            Record* earlier = repeats ? ini_index_find(IniIndex{slots, size - 1}, first, name, hash, anyCase) : nullptr;
-            if (earlier != nullptr) {
-                ini_index_replace(IniIndex{slots, size - 1}, earlier, record, hash);
-            } else {
-                ini_index_put(slots, size - 1, record, hash);
-            }
-        }
-    } else {
-        for (std::uint32_t i = 0; i <= index->mask; ++i) {
-            if (index->slots[i].record != nullptr) {
-                ini_index_put(slots, size - 1, index->slots[i].record, index->slots[i].hash);
-            }
+    if (index->slots != nullptr) {
+        ini_index_move(index, tables, slots, size);
+        return true;
+    }
+    for (Record* record = first; record != nullptr; record = record->next) {
+        IniSpan name = ini_span(ini_record_name(record));
+        std::uint32_t hash = ini_hash(name, anyCase);
+        // A later record of a name takes the earlier one's slot.
+        Record* earlier = repeats ? ini_index_find(IniIndex{slots, size - 1}, first, name, hash, anyCase) : nullptr;
+        if (earlier != nullptr) {
+            ini_index_replace(IniIndex{slots, size - 1}, earlier, record, hash);
+        } else {
+            ini_index_put(slots, size - 1, record, hash);
         }
     }
-    ini_index_drop(index, tables);
     index->slots = slots;
     index->mask = size - 1;
     return true;

@@ -186,8 +186,23 @@ const char* ini_entry_comment(const IniEntry* entry) { return entry != nullptr ?
 const char* ini_section_name(const IniSection* section) { return section != nullptr ? section->name : ""; }
 const char* ini_section_comment(const IniSection* section) { return section != nullptr ? section->comment : ""; }
 
+// The section filled last is done: its table, first sized as the one
+// before it, fits it, and the next section's first table is sized as its
+// (the load of large: 35.14 M instructions growing each from 32 slots, 32.56 M).
+static void ini_settle(IniStoreRecord* store, IniSection* next)
+{
+    if (store->filling != nullptr) {
+        store->fillSize =
+            ini_index_fit(&ini_record_of(store->filling)->entries, &store->tables, store->filling->entryCount);
+    }
+    store->filling = next;
+}
+
 static void ini_free_section(IniStoreRecord* store, IniSection* section)
 {
+    if (store->filling == section) {
+        store->filling = nullptr;
+    }
     IniEntry* entry = section->firstEntry;
     while (entry != nullptr) {
         IniEntry* next = entry->next;
@@ -211,6 +226,12 @@ IniStore* ini_store_new(void)
 void ini_store_empty(IniStoreRecord* store)
 {
     IniStore& root = store->store;
+    if (store->filling != nullptr) {
+        // The next load's first table is sized as the last one of this.
+        const IniIndex& last = ini_record_of(store->filling)->entries;
+        store->fillSize = last.slots != nullptr ? last.mask + 1 : 0;
+        store->filling = nullptr;
+    }
     // Records in chunks go with their chunks, without a walk of the entries.
     bool oneByOne = ini_chunks_one_by_one();
     while (root.firstSection != nullptr) {
@@ -334,8 +355,11 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section
     IniSectionRecord* home = ini_record_of(section);
     IniRecordKind kind = ini_entry_kind(store);
     IniEntryRecord* record = nullptr;
+    if (store->filling != section) {
+        ini_settle(store, section);
+    }
     if (ini_index_reserve(&home->entries, &store->tables, section->firstEntry, section->entryCount, home->anyCase,
-                          home->layout != nullptr)) {
+                          home->layout != nullptr, store->fillSize)) {
         record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     }
     if (record == nullptr) {

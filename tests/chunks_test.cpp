@@ -131,10 +131,13 @@ const IniEntry* walk_entry(const IniSection* section, const std::string& key)
     return found;
 }
 
-// Reloads reuse the index's tables, kept from the loads before and cleared:
-// after each, every name gives what a walk gives and the names of the
-// loads before give nothing. Among the names: pairs whose hashes collide,
-// prefixes of each other, and keys that a line assigns again.
+// Reloads reuse the index's tables, kept from the loads before and cleared,
+// and each section's first table is sized as the one before it needed:
+// after each load, every name gives what a walk gives and the names of the
+// loads before give nothing. Sections of 1, 1/2 and 1/4 of `keys` keys in
+// turn (tables too large, then too small, for what the one before needed);
+// among the names: pairs whose hashes collide, prefixes of each other, keys
+// that a line assigns again, and a section that a later header heads again.
 TEST(Reload, IndexFindsWhatAWalkFindsAfterEachLoad)
 {
     const std::vector<std::string> tricky = {"a84aa", "ilcca", "sy6ba", "ydoda", "p", "pr", "pre"};
@@ -143,7 +146,7 @@ TEST(Reload, IndexFindsWhatAWalkFindsAfterEachLoad)
         for (int s = 0; s < sections; ++s) {
             bytes += "[" + (s < static_cast<int>(tricky.size()) ? tricky[static_cast<std::size_t>(s)] : tag) +
                      std::to_string(s) + "]\n";
-            for (int k = 0; k < keys; ++k) {
+            for (int k = 0; k < keys >> (s % 3); ++k) {
                 std::string key =
                     k < static_cast<int>(tricky.size()) ? tricky[static_cast<std::size_t>(k)] : tag + std::to_string(k);
                 bytes += key + "=" + tag + std::to_string(s * keys + k) + "\n";
@@ -151,7 +154,7 @@ TEST(Reload, IndexFindsWhatAWalkFindsAfterEachLoad)
             // Assigned again, once the section is long enough for a table.
             bytes += tricky[0] + "=again" + std::to_string(s) + "\n";
         }
-        return bytes;
+        return bytes + "[" + tricky[0] + "0]\nlate=" + tag + "\n";
     };
     struct Load {
         std::string tag;
@@ -189,6 +192,7 @@ TEST(Reload, IndexFindsWhatAWalkFindsAfterEachLoad)
             before.emplace_back(s->name);
         }
     }
+    EXPECT_STREQ(ini_store_value(store, "a84aa0", "late"), "e");
     // Added and removed after a load, through the kept tables.
     ini_store_add_entry(store, "e10", "added", "1", "");
     ASSERT_EQ(ini_store_remove_entry(store, "e10", "ilcca"), 1);
