@@ -130,6 +130,10 @@ std::uint32_t ini_index_fit(IniIndex* index, IniTables* tables, int count)
     if (index->slots == nullptr) {
         return 0;
     }
+    if (count < INI_INDEX_FROM) {
+        ini_index_drop(index, tables);
+        return 0;
+    }
     std::uint32_t wanted = static_cast<std::uint32_t>(count) + 1;
     std::uint32_t size = 32;
     while (wanted * 4 > size * 3) {

@@ -102,9 +102,9 @@ Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::
 void ini_index_move(IniIndex* index, IniTables* tables, IniSlot* slots, std::uint32_t size);
 
 // Gives the index of a list of `count` records the smallest table that
-// leaves room for one more, if its table is larger; the table's slots
-// after, or 0 for a list walked. Where no smaller table can be had, the
-// index keeps its own.
+// leaves room for one more, if its table is larger, or none for a list
+// shorter than INI_INDEX_FROM; the table's slots after, or 0 for a list
+// walked. Where no smaller table can be had, the index keeps its own.
 std::uint32_t ini_index_fit(IniIndex* index, IniTables* tables, int count);
 
 template <typename Record>
@@ -113,7 +113,8 @@ bool ini_index_grow(IniIndex* index, IniTables* tables, Record* first, std::uint
 
 // Makes room for one more record in the index of a list of `count` records
 // starting at `first`: builds the table once the list reaches
-// INI_INDEX_FROM, of at least `atLeast` slots (a power of two, or 0), and
+// INI_INDEX_FROM, or from its first record with `atLeast` slots or more
+// (a power of two; 0 for none), and
 // doubles it before it is three quarters full. False when a table cannot be
 // allocated; the index is then as it was. Tables come from and go back to
 // `tables`. `repeats` as for ini_index_find.
@@ -124,7 +125,9 @@ inline bool ini_index_reserve(IniIndex* index, IniTables* tables, Record* first,
     // Inline, the check that finds room, which almost every add does (the
     // load of large: 32.56 M instructions out of line, 31.07 M inline).
     std::uint32_t wanted = static_cast<std::uint32_t>(count) + 1;
-    if (index->slots == nullptr ? wanted < INI_INDEX_FROM : wanted * 4 <= (index->mask + 1) * 3) {
+    // A list given `atLeast` has a table from its first record, no name
+    // hashed twice (the load of large: 31.07 M instructions, 29.22 M).
+    if (index->slots == nullptr ? wanted < INI_INDEX_FROM && atLeast == 0 : wanted * 4 <= (index->mask + 1) * 3) {
         return true;
     }
     return ini_index_grow(index, tables, first, wanted, anyCase, repeats, atLeast);

@@ -89,7 +89,8 @@ struct IniStoreRecord {
     IniIndex sections;
     IniTables tables; // its indexes' tables, kept across its loads
     // The section entries were last added to, and the slots of the table
-    // that the section before it needed, the size of the next one's first.
+    // that the section before it needed (0: it had none), the size of the
+    // next one's first table, built from its first entry.
     IniSection* filling;
     std::uint32_t fillSize;
     IniChunks chunks; // where its sections and entries live
