@@ -387,7 +387,11 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     // One probe tells whether the key is there and, if not, where it goes.
     IniIndex& index = home->entries;
     IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniEntry>(index, key, hash, home->anyCase) : nullptr;
-    IniEntry* entry = slot != nullptr ? static_cast<IniEntry*>(slot->record) : ini_lookup_entry(section, key, hash);
+    // An add to an empty section checks nothing, half of them in a file of
+    // short sections (the load of many: 38.53 M instructions with a walk, 37.91 M).
+    IniEntry* entry = slot != nullptr                  ? static_cast<IniEntry*>(slot->record)
+                      : section->firstEntry == nullptr ? nullptr
+                                                       : ini_lookup_entry(section, key, hash);
     if (entry != nullptr) {
         IniLayout* layout = ini_record_of(entry)->layout;
         if (value.length > INI_TEXT_MAX) {
