@@ -306,7 +306,11 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
 {
     bool anyCase = ini_any_case(store);
     std::uint32_t hash = ini_hash(name, anyCase);
-    IniSection* section = ini_lookup_section(store, name, hash);
+    // One probe, as for an entry (the load of many: 37.91 M instructions with two, 36.83 M).
+    IniIndex& index = store->sections;
+    IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniSection>(index, name, hash, anyCase) : nullptr;
+    IniSection* section =
+        slot != nullptr ? static_cast<IniSection*>(slot->record) : ini_lookup_section(store, name, hash);
     ini_clear_error(&store->error);
     store->changed = true;
     if (section != nullptr) {
@@ -319,7 +323,8 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     IniStore& root = store->store;
     IniRecordKind kind = ini_section_kind(store);
     IniSectionRecord* record = nullptr;
-    if (ini_index_reserve(&store->sections, &store->tables, root.firstSection, root.sectionCount, anyCase)) {
+    IniSlot* table = index.slots;
+    if (ini_index_reserve(&index, &store->tables, root.firstSection, root.sectionCount, anyCase)) {
         record = static_cast<IniSectionRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     }
     if (record == nullptr) {
@@ -337,7 +342,7 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     section->entryCount = 0;
     section->next = nullptr;
     ini_link_last(root.firstSection, root.lastSection, root.sectionCount, section);
-    ini_index_add(&store->sections, section, hash);
+    ini_index_add_at(&index, table, slot, section, hash);
     return section;
 }
 
@@ -384,7 +389,8 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     IniSectionRecord* home = ini_record_of(section);
     std::uint32_t hash = ini_hash(key, home->anyCase);
     store->changed = true;
-    // One probe tells whether the key is there and, if not, where it goes.
+    // One probe tells whether the key is there and, if not, where it goes
+    // (the load of large: 37.26 M instructions with two, 35.14 M).
     IniIndex& index = home->entries;
     IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniEntry>(index, key, hash, home->anyCase) : nullptr;
     // An add to an empty section checks nothing, half of them in a file of
@@ -430,11 +436,7 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     }
     entry->next = nullptr;
     ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
-    if (index.slots == table && slot != nullptr) {
-        *slot = IniSlot{hash, entry};
-    } else {
-        ini_index_add(&index, entry, hash);
-    }
+    ini_index_add_at(&index, table, slot, entry, hash);
     return entry;
 }
 
