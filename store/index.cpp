@@ -113,12 +113,16 @@ void ini_index_replace(const IniIndex& index, const void* earlier, void* record,
     index.slots[i].record = record;
 }
 
-void ini_index_move(IniIndex* index, IniTables* tables, IniSlot* slots, std::uint32_t size)
+void ini_index_move(IniIndex* index, IniTables* tables, IniSlot* slots, std::uint32_t size, bool freed)
 {
     for (std::uint32_t i = 0; i <= index->mask; ++i) {
         if (index->slots[i].record != nullptr) {
             ini_index_put(slots, size - 1, index->slots[i].record, index->slots[i].hash);
         }
+    }
+    if (freed) {
+        std::free(index->slots);
+        index->slots = nullptr;
     }
     ini_index_drop(index, tables);
     index->slots = slots;
@@ -142,7 +146,7 @@ std::uint32_t ini_index_fit(IniIndex* index, IniTables* tables, int count)
     if (size < index->mask + 1) {
         IniSlot* slots = ini_index_table(tables, size);
         if (slots != nullptr) {
-            ini_index_move(index, tables, slots, size);
+            ini_index_move(index, tables, slots, size, false);
         }
     }
     return index->mask + 1;
