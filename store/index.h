@@ -114,11 +114,11 @@ bool ini_index_grow(IniIndex* index, IniTables* tables, Record* first, std::uint
 
 // Makes room for one more record in the index of a list of `count` records
 // starting at `first`: builds the table once the list reaches
-// INI_INDEX_FROM, or from its first record with `atLeast` slots or more
-// (a power of two; 0 for none), and
-// doubles it before it is three quarters full. False when a table cannot be
-// allocated; the index is then as it was. Tables come from and go back to
-// `tables`. `repeats` as for ini_index_find.
+// INI_INDEX_FROM, or from its first record with `atLeast` slots or more (a
+// power of two; 0 for none), and doubles it before it is three quarters
+// full. False when a table cannot be allocated; the index is then as it
+// was. Tables come from and go back to `tables`. `repeats` as for
+// ini_index_find.
 template <typename Record>
 inline bool ini_index_reserve(IniIndex* index, IniTables* tables, Record* first, int count, bool anyCase,
                               bool repeats = false, std::uint32_t atLeast = 0)
