@@ -29,12 +29,26 @@ struct IniIndex {
 inline const char* ini_record_name(const IniSection* section) { return section->name; }
 inline const char* ini_record_name(const IniEntry* entry) { return entry->key; }
 
-// A table of `slots` empty slots (a power of two), or null when it cannot be
-// allocated.
-IniSlot* ini_index_table(std::uint32_t slots);
+// The tables a store's indexes gave back, kept for its next ones, by size:
+// a store reloaded takes its tables from here and allocates none, where
+// freed tables went back to the system at each load and were faulted in
+// again (large: 9,068 faults in 19 reloads before, none after).
+struct IniTables {
+    IniSlot* free[32]; // by log2 of the slots; each links to the next by its first slot
+};
 
-// Frees the table; the index is then empty and walked again.
-void ini_index_drop(IniIndex* index);
+// A table of `slots` empty slots (a power of two), kept or new, or null
+// when it cannot be allocated.
+IniSlot* ini_index_table(IniTables* tables, std::uint32_t slots);
+
+// Gives the table back to `tables`; the index is then empty and walked again.
+void ini_index_drop(IniIndex* index, IniTables* tables);
+
+// Empties the index, keeping its table for the same list's next records.
+void ini_index_clear(IniIndex* index);
+
+// Frees every table kept.
+void ini_tables_release(IniTables* tables);
 
 // Puts `record` into a table that has room for it.
 void ini_index_put(IniSlot* slots, std::uint32_t mask, void* record, std::uint32_t hash);
@@ -45,6 +59,20 @@ void ini_index_forget(IniIndex* index, const void* record, std::uint32_t hash);
 // Puts `record` in the slot of `earlier`, a record of the same name that
 // the index holds; no-op while walked.
 void ini_index_replace(const IniIndex& index, const void* earlier, void* record, std::uint32_t hash);
+
+// The slot of the table that holds the record named `name`, or the empty
+// slot where it would go; `anyCase` as the hash was made.
+template <typename Record>
+IniSlot* ini_index_probe(const IniIndex& index, IniSpan name, std::uint32_t hash, bool anyCase)
+{
+    for (std::uint32_t i = hash & index.mask;; i = (i + 1) & index.mask) {
+        IniSlot* slot = &index.slots[i];
+        if (slot->record == nullptr ||
+            (slot->hash == hash && ini_field_is(ini_record_name(static_cast<Record*>(slot->record)), name, anyCase))) {
+            return slot;
+        }
+    }
+}
 
 // The record of the list starting at `first` whose name is `name`, or null;
 // `anyCase` as the hash was made. With `repeats` the list may hold a name
@@ -65,61 +93,75 @@ Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::
         }
         return found;
     }
-    for (std::uint32_t i = hash & index.mask;; i = (i + 1) & index.mask) {
-        const IniSlot& slot = index.slots[i];
-        if (slot.record == nullptr) {
-            return nullptr;
-        }
-        Record* record = static_cast<Record*>(slot.record);
-        if (slot.hash == hash && ini_field_is(ini_record_name(record), name, anyCase)) {
-            return record;
-        }
-    }
+    return static_cast<Record*>(ini_index_probe<Record>(index, name, hash, anyCase)->record);
 }
+
+// Moves every record of the index into `slots`, a table of `size` empty
+// slots with room for them, which the index then has; its old table goes
+// back to `tables`, or with `freed` to the allocator: a table outgrown is
+// seldom needed again, and kept it would cost wide 3.4 % more memory.
+void ini_index_move(IniIndex* index, IniTables* tables, IniSlot* slots, std::uint32_t size, bool freed);
+
+// Gives the index of a list of `count` records the smallest table that
+// leaves room for one more, if its table is larger, or none for a list
+// shorter than INI_INDEX_FROM; the table's slots after, or 0 for a list
+// walked. Where no smaller table can be had, the index keeps its own.
+std::uint32_t ini_index_fit(IniIndex* index, IniTables* tables, int count);
+
+template <typename Record>
+bool ini_index_grow(IniIndex* index, IniTables* tables, Record* first, std::uint32_t wanted, bool anyCase, bool repeats,
+                    std::uint32_t atLeast);
 
 // Makes room for one more record in the index of a list of `count` records
 // starting at `first`: builds the table once the list reaches
-// INI_INDEX_FROM, and doubles it before it is three quarters full. False
-// when a table cannot be allocated; the index is then as it was. `repeats`
-// as for ini_index_find.
+// INI_INDEX_FROM, or from its first record with `atLeast` slots or more (a
+// power of two; 0 for none), and doubles it before it is three quarters
+// full. False when a table cannot be allocated; the index is then as it
+// was. Tables come from and go back to `tables`. `repeats` as for
+// ini_index_find.
 template <typename Record>
-bool ini_index_reserve(IniIndex* index, Record* first, int count, bool anyCase, bool repeats = false)
+inline bool ini_index_reserve(IniIndex* index, IniTables* tables, Record* first, int count, bool anyCase,
+                              bool repeats = false, std::uint32_t atLeast = 0)
 {
+    // Inline, the check that finds room, which almost every add does (the
+    // load of large: 32.56 M instructions out of line, 31.07 M inline).
     std::uint32_t wanted = static_cast<std::uint32_t>(count) + 1;
-    if (index->slots == nullptr && wanted < INI_INDEX_FROM) {
+    // A list given `atLeast` has a table from its first record, no name
+    // hashed twice (the load of large: 31.07 M instructions, 29.22 M).
+    if (index->slots == nullptr ? wanted < INI_INDEX_FROM && atLeast == 0 : wanted * 4 <= (index->mask + 1) * 3) {
         return true;
     }
-    if (index->slots != nullptr && wanted * 4 <= (index->mask + 1) * 3) {
-        return true;
-    }
-    std::uint32_t size = 32;
+    return ini_index_grow(index, tables, first, wanted, anyCase, repeats, atLeast);
+}
+
+// The rest of ini_index_reserve: builds or doubles the table for `wanted` records.
+template <typename Record>
+bool ini_index_grow(IniIndex* index, IniTables* tables, Record* first, std::uint32_t wanted, bool anyCase, bool repeats,
+                    std::uint32_t atLeast)
+{
+    std::uint32_t size = index->slots == nullptr && atLeast > 32 ? atLeast : 32;
     while (wanted * 2 > size) {
         size *= 2;
     }
-    IniSlot* slots = ini_index_table(size);
+    IniSlot* slots = ini_index_table(tables, size);
     if (slots == nullptr) {
         return false;
     }
-    if (index->slots == nullptr) {
-        for (Record* record = first; record != nullptr; record = record->next) {
-            IniSpan name = ini_span(ini_record_name(record));
-            std::uint32_t hash = ini_hash(name, anyCase);
-            // A later record of a name takes the earlier one's slot.
-            Record* earlier = repeats ? ini_index_find(IniIndex{slots, size - 1}, first, name, hash, anyCase) : nullptr;
-            if (earlier != nullptr) {
-                ini_index_replace(IniIndex{slots, size - 1}, earlier, record, hash);
-            } else {
-                ini_index_put(slots, size - 1, record, hash);
-            }
-        }
-    } else {
-        for (std::uint32_t i = 0; i <= index->mask; ++i) {
-            if (index->slots[i].record != nullptr) {
-                ini_index_put(slots, size - 1, index->slots[i].record, index->slots[i].hash);
-            }
+    if (index->slots != nullptr) {
+        ini_index_move(index, tables, slots, size, true);
+        return true;
+    }
+    for (Record* record = first; record != nullptr; record = record->next) {
+        IniSpan name = ini_span(ini_record_name(record));
+        std::uint32_t hash = ini_hash(name, anyCase);
+        // A later record of a name takes the earlier one's slot.
+        Record* earlier = repeats ? ini_index_find(IniIndex{slots, size - 1}, first, name, hash, anyCase) : nullptr;
+        if (earlier != nullptr) {
+            ini_index_replace(IniIndex{slots, size - 1}, earlier, record, hash);
+        } else {
+            ini_index_put(slots, size - 1, record, hash);
         }
     }
-    ini_index_drop(index);
     index->slots = slots;
     index->mask = size - 1;
     return true;
@@ -130,6 +172,17 @@ inline void ini_index_add(IniIndex* index, void* record, std::uint32_t hash)
 {
     if (index->slots != nullptr) {
         ini_index_put(index->slots, index->mask, record, hash);
+    }
+}
+
+// As ini_index_add, into `slot`, the empty slot that a probe of `table`
+// found, while the index still has that table (a probe spared each add).
+inline void ini_index_add_at(IniIndex* index, const IniSlot* table, IniSlot* slot, void* record, std::uint32_t hash)
+{
+    if (slot != nullptr && index->slots == table) {
+        *slot = IniSlot{hash, record};
+    } else {
+        ini_index_add(index, record, hash);
     }
 }
 

@@ -87,6 +87,12 @@ struct IniEntryRecord {
 struct IniStoreRecord {
     IniStore store; // first: the record and its store share an address
     IniIndex sections;
+    IniTables tables; // its indexes' tables, kept across its loads
+    // The section entries were last added to, and the slots of the table
+    // that the section before it needed (0: it had none), the size of the
+    // next one's first table, built from its first entry.
+    IniSection* filling;
+    std::uint32_t fillSize;
     IniChunks chunks; // where its sections and entries live
     IniError error;
     // The last load of a file failed other than by its absence: saving the

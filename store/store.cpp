@@ -186,15 +186,30 @@ const char* ini_entry_comment(const IniEntry* entry) { return entry != nullptr ?
 const char* ini_section_name(const IniSection* section) { return section != nullptr ? section->name : ""; }
 const char* ini_section_comment(const IniSection* section) { return section != nullptr ? section->comment : ""; }
 
+// The section filled last is done: its table, first sized as the one
+// before it, fits it, and the next section's first table is sized as its
+// (the load of large: 35.14 M instructions growing each from 32 slots, 32.56 M).
+static void ini_settle(IniStoreRecord* store, IniSection* next)
+{
+    if (store->filling != nullptr) {
+        store->fillSize =
+            ini_index_fit(&ini_record_of(store->filling)->entries, &store->tables, store->filling->entryCount);
+    }
+    store->filling = next;
+}
+
 static void ini_free_section(IniStoreRecord* store, IniSection* section)
 {
+    if (store->filling == section) {
+        store->filling = nullptr;
+    }
     IniEntry* entry = section->firstEntry;
     while (entry != nullptr) {
         IniEntry* next = entry->next;
         ini_chunks_give(&store->chunks, ini_entry_kind(store), ini_record_of(entry));
         entry = next;
     }
-    ini_index_drop(&ini_record_of(section)->entries);
+    ini_index_drop(&ini_record_of(section)->entries, &store->tables);
     ini_chunks_give(&store->chunks, ini_section_kind(store), ini_record_of(section));
 }
 
@@ -211,6 +226,12 @@ IniStore* ini_store_new(void)
 void ini_store_empty(IniStoreRecord* store)
 {
     IniStore& root = store->store;
+    if (store->filling != nullptr) {
+        // The next load's first table is sized as the last one of this.
+        const IniIndex& last = ini_record_of(store->filling)->entries;
+        store->fillSize = last.slots != nullptr ? last.mask + 1 : 0;
+        store->filling = nullptr;
+    }
     // Records in chunks go with their chunks, without a walk of the entries.
     bool oneByOne = ini_chunks_one_by_one();
     while (root.firstSection != nullptr) {
@@ -220,13 +241,13 @@ void ini_store_empty(IniStoreRecord* store)
         if (oneByOne) {
             ini_free_section(store, section);
         } else {
-            ini_index_drop(&ini_record_of(section)->entries);
+            ini_index_drop(&ini_record_of(section)->entries, &store->tables);
         }
     }
     ini_chunks_reuse(&store->chunks);
     root.lastSection = nullptr;
     root.closingComment[0] = '\0';
-    ini_index_drop(&store->sections);
+    ini_index_clear(&store->sections);
     std::free(store->text);
     store->text = nullptr;
     store->textLength = 0;
@@ -245,8 +266,12 @@ void ini_store_empty(IniStoreRecord* store)
 void ini_store_free(IniStore* store)
 {
     if (store != nullptr) {
-        ini_store_empty(ini_record_of(store));
-        ini_chunks_release(&ini_record_of(store)->chunks);
+        IniStoreRecord* record = ini_record_of(store);
+        // Dropped first, the sections' table is not cleared for nothing.
+        ini_index_drop(&record->sections, &record->tables);
+        ini_store_empty(record);
+        ini_tables_release(&record->tables);
+        ini_chunks_release(&record->chunks);
         std::free(ini_record_of(store));
     }
 }
@@ -281,7 +306,11 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
 {
     bool anyCase = ini_any_case(store);
     std::uint32_t hash = ini_hash(name, anyCase);
-    IniSection* section = ini_lookup_section(store, name, hash);
+    // One probe, as for an entry (the load of many: 37.91 M instructions with two, 36.83 M).
+    IniIndex& index = store->sections;
+    IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniSection>(index, name, hash, anyCase) : nullptr;
+    IniSection* section =
+        slot != nullptr ? static_cast<IniSection*>(slot->record) : ini_lookup_section(store, name, hash);
     ini_clear_error(&store->error);
     store->changed = true;
     if (section != nullptr) {
@@ -294,7 +323,8 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     IniStore& root = store->store;
     IniRecordKind kind = ini_section_kind(store);
     IniSectionRecord* record = nullptr;
-    if (ini_index_reserve(&store->sections, root.firstSection, root.sectionCount, anyCase)) {
+    IniSlot* table = index.slots;
+    if (ini_index_reserve(&index, &store->tables, root.firstSection, root.sectionCount, anyCase)) {
         record = static_cast<IniSectionRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     }
     if (record == nullptr) {
@@ -312,7 +342,7 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     section->entryCount = 0;
     section->next = nullptr;
     ini_link_last(root.firstSection, root.lastSection, root.sectionCount, section);
-    ini_index_add(&store->sections, section, hash);
+    ini_index_add_at(&index, table, slot, section, hash);
     return section;
 }
 
@@ -330,8 +360,11 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section
     IniSectionRecord* home = ini_record_of(section);
     IniRecordKind kind = ini_entry_kind(store);
     IniEntryRecord* record = nullptr;
-    if (ini_index_reserve(&home->entries, section->firstEntry, section->entryCount, home->anyCase,
-                          home->layout != nullptr)) {
+    if (store->filling != section) {
+        ini_settle(store, section);
+    }
+    if (ini_index_reserve(&home->entries, &store->tables, section->firstEntry, section->entryCount, home->anyCase,
+                          home->layout != nullptr, store->fillSize)) {
         record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     }
     if (record == nullptr) {
@@ -356,7 +389,15 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     IniSectionRecord* home = ini_record_of(section);
     std::uint32_t hash = ini_hash(key, home->anyCase);
     store->changed = true;
-    IniEntry* entry = ini_lookup_entry(section, key, hash);
+    // One probe tells whether the key is there and, if not, where it goes
+    // (the load of large: 37.26 M instructions with two, 35.14 M).
+    IniIndex& index = home->entries;
+    IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniEntry>(index, key, hash, home->anyCase) : nullptr;
+    // An add to an empty section checks nothing, half of them in a file of
+    // short sections (the load of many: 38.53 M instructions with a walk, 37.91 M).
+    IniEntry* entry = slot != nullptr                  ? static_cast<IniEntry*>(slot->record)
+                      : section->firstEntry == nullptr ? nullptr
+                                                       : ini_lookup_entry(section, key, hash);
     if (entry != nullptr) {
         IniLayout* layout = ini_record_of(entry)->layout;
         if (value.length > INI_TEXT_MAX) {
@@ -384,6 +425,7 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
         }
         return entry;
     }
+    IniSlot* table = index.slots;
     entry = ini_new_entry(store, section, key, value, comment != nullptr ? *comment : IniSpan{"", 0});
     if (entry == nullptr) {
         return nullptr;
@@ -394,7 +436,7 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     }
     entry->next = nullptr;
     ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
-    ini_index_add(&home->entries, entry, hash);
+    ini_index_add_at(&index, table, slot, entry, hash);
     return entry;
 }
 

@@ -35,6 +35,11 @@ bool ini_comment_fits(IniSpan comment)
 
 void ini_store_comment(char* field, IniSpan comment)
 {
+    // Most records have none (the load of large: 29.05 M instructions copying nothing, 28.47 M).
+    if (comment.length == 0) {
+        field[0] = '\0';
+        return;
+    }
     std::size_t marker = ini_needs_marker(comment) ? 1 : 0;
     std::memmove(field + marker, comment.text, comment.length);
     if (marker != 0) {

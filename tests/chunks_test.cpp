@@ -111,6 +111,97 @@ TEST(Reload, TakesTheRecordsFromTheChunksOfTheLoadsBefore)
     ini_store_free(store);
 }
 
+// A store's lists walked from the head, as the index must answer: the
+// last record of a name (a store read with options may repeat a key).
+const IniSection* walk_section(const IniStore* store, const std::string& name)
+{
+    const IniSection* found = nullptr;
+    for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+        found = s->name == name ? s : found;
+    }
+    return found;
+}
+
+const IniEntry* walk_entry(const IniSection* section, const std::string& key)
+{
+    const IniEntry* found = nullptr;
+    for (const IniEntry* e = section != nullptr ? section->firstEntry : nullptr; e != nullptr; e = e->next) {
+        found = e->key == key ? e : found;
+    }
+    return found;
+}
+
+// Reloads reuse the index's tables, kept from the loads before and cleared,
+// and each section's first table is sized as the one before it needed:
+// after each load, every name gives what a walk gives and the names of the
+// loads before give nothing. Sections of 1, 1/2 and 1/4 of `keys` keys in
+// turn (tables too large, then too small, for what the one before needed);
+// among the names: pairs whose hashes collide, prefixes of each other, keys
+// that a line assigns again, and a section that a later header heads again.
+TEST(Reload, IndexFindsWhatAWalkFindsAfterEachLoad)
+{
+    const std::vector<std::string> tricky = {"a84aa", "ilcca", "sy6ba", "ydoda", "p", "pr", "pre"};
+    auto file = [&tricky](const std::string& tag, int sections, int keys) {
+        std::string bytes;
+        for (int s = 0; s < sections; ++s) {
+            bytes += "[" + (s < static_cast<int>(tricky.size()) ? tricky[static_cast<std::size_t>(s)] : tag) +
+                     std::to_string(s) + "]\n";
+            for (int k = 0; k < keys >> (s % 3); ++k) {
+                std::string key =
+                    k < static_cast<int>(tricky.size()) ? tricky[static_cast<std::size_t>(k)] : tag + std::to_string(k);
+                bytes += key + "=" + tag + std::to_string(s * keys + k) + "\n";
+            }
+            // Assigned again, once the section is long enough for a table.
+            bytes += tricky[0] + "=again" + std::to_string(s) + "\n";
+        }
+        return bytes + "[" + tricky[0] + "0]\nlate=" + tag + "\n";
+    };
+    struct Load {
+        std::string tag;
+        int sections;
+        int keys;
+        unsigned options;
+    };
+    const Load loads[] = {
+        {"a", 40, 60, 0}, {"b", 3, 9, 0}, {"c", 60, 30, 0}, {"d", 20, 40, INI_READ_COMMON}, {"e", 40, 60, 0}};
+    IniStore* store = ini_store_new();
+    std::vector<std::string> before;
+    for (const Load& load : loads) {
+        SCOPED_TRACE(load.tag);
+        const std::string bytes = file(load.tag, load.sections, load.keys);
+        ASSERT_EQ(ini_store_load_buffer_with(store, bytes.data(), bytes.size(), load.options), 1);
+        for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+            EXPECT_EQ(ini_store_find_section(store, s->name), walk_section(store, s->name)) << s->name;
+            for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+                const IniEntry* found = ini_find_entry(s, e->key);
+                ASSERT_EQ(found, walk_entry(s, e->key)) << s->name << "/" << e->key;
+            }
+            EXPECT_STREQ(ini_store_value(store, s->name, tricky[0].c_str()),
+                         load.options == 0 || s->entryCount > 0 ? ini_entry_value(walk_entry(s, tricky[0])) : "");
+            EXPECT_EQ(ini_find_entry(s, "a84a"), nullptr);
+            EXPECT_EQ(ini_find_entry(s, (load.tag + "1x").c_str()), nullptr);
+        }
+        EXPECT_EQ(store->sectionCount, load.sections);
+        for (const std::string& name : before) {
+            if (walk_section(store, name) == nullptr) {
+                EXPECT_EQ(ini_store_find_section(store, name.c_str()), nullptr) << name;
+            }
+        }
+        before.clear();
+        for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+            before.emplace_back(s->name);
+        }
+    }
+    EXPECT_STREQ(ini_store_value(store, "a84aa0", "late"), "e");
+    // Added and removed after a load, through the kept tables.
+    ini_store_add_entry(store, "e10", "added", "1", "");
+    ASSERT_EQ(ini_store_remove_entry(store, "e10", "ilcca"), 1);
+    EXPECT_STREQ(ini_store_value(store, "e10", "added"), "1");
+    EXPECT_STREQ(ini_store_value(store, "e10", "ilcca"), "");
+    EXPECT_STREQ(ini_store_value(store, "e10", "a84aa"), "again10");
+    ini_store_free(store);
+}
+
 // Whether the byte at `p` is closed to the program, as the checker running
 // it sees it; false where none runs.
 bool closed(const void* p)
