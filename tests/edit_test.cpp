@@ -293,6 +293,32 @@ TEST(RepeatedKeys, WalkersSeeEveryAssignmentLookupsTheLast)
     ini_store_free(store);
 }
 
+// A typed read of a long value reads the whole value, not its cut field:
+// each value below reads otherwise from its first INI_TEXT_MAX bytes.
+TEST(LongTexts, TypedReadsSeeTheWholeValue)
+{
+    const std::string zeros(INI_TEXT_MAX + 46, '0');
+    const std::string file =
+        "[a]\nn = " + zeros + "42\nblank = " + zeros + " 1\nx = " + zeros + ".5\nt = " + zeros + "\n";
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, file.data(), file.size(), kCommon | INI_READ_LONG_TEXTS), 1);
+    long number = 0;
+    EXPECT_EQ(ini_store_read_long(store, "a", "n", &number), 1);
+    EXPECT_EQ(number, 42);
+    EXPECT_EQ(ini_store_get_long(store, "a", "n", -1), 42);
+    EXPECT_EQ(ini_store_read_long(store, "a", "blank", &number), -1) << "digits with a blank are no number";
+    EXPECT_EQ(ini_store_get_long(store, "a", "blank", -1), -1);
+    double real = 0;
+    EXPECT_EQ(ini_store_read_double(store, "a", "x", &real), 1);
+    EXPECT_EQ(real, 0.5);
+    EXPECT_EQ(ini_store_get_double(store, "a", "blank", -1.0), -1.0);
+    int truth = 0;
+    EXPECT_EQ(ini_store_read_bool(store, "a", "t", &truth), -1) << "a long run of zeros is not \"0\"";
+    EXPECT_EQ(ini_store_get_bool(store, "a", "t", 7), 7);
+    EXPECT_EQ(std::string(ini_store_get_text(store, "a", "blank", "")), zeros + " 1");
+    ini_store_free(store);
+}
+
 // The default store, handed to the calls that come in the store form alone.
 TEST(RepeatedKeys, DefaultStoreTakesTheStoreCalls)
 {
