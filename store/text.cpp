@@ -11,6 +11,15 @@ IniSpan ini_span(const char* text)
     return {text, strnlen(text, INI_FIELD_SIZE)};
 }
 
+IniSpan ini_whole_span(const char* text)
+{
+    IniSpan span = ini_span(text);
+    if (text != nullptr && !ini_span_fits(span)) {
+        span.length = std::strlen(text);
+    }
+    return span;
+}
+
 bool ini_copy_span(char* field, IniSpan span)
 {
     bool fits = ini_span_fits(span);
@@ -55,10 +64,19 @@ bool ini_field_is_any_case(const char* field, IniSpan span)
 
 // `count` bytes (at most eight) as a little-endian number: a name hashes
 // alike on every machine, so names known to collide collide on all of them.
-static std::uint64_t ini_word(const char* text, std::size_t count)
+// With `anyCase`, its ASCII capitals as lower case.
+static std::uint64_t ini_word(const char* text, std::size_t count, bool anyCase)
 {
     std::uint64_t word = 0;
-    std::memcpy(&word, text, count);
+    if (anyCase) {
+        char folded[8];
+        for (std::size_t i = 0; i < count; ++i) {
+            folded[i] = ini_lower(text[i]);
+        }
+        std::memcpy(&word, folded, count);
+    } else {
+        std::memcpy(&word, text, count);
+    }
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     word = __builtin_bswap64(word);
 #endif
@@ -67,13 +85,6 @@ static std::uint64_t ini_word(const char* text, std::size_t count)
 
 std::uint32_t ini_hash(IniSpan span, bool anyCase)
 {
-    char folded[INI_FIELD_SIZE];
-    if (anyCase && span.length <= INI_TEXT_MAX) {
-        for (std::size_t i = 0; i < span.length; ++i) {
-            folded[i] = ini_lower(span.text[i]);
-        }
-        span.text = folded;
-    }
     // Eight bytes at a time, each word mixed in by a multiply: the names and
     // keys of most files take one or two words, where a byte at a time
     // costs a multiply a byte (the load of a typical file: 3.5 % fewer instructions).
@@ -81,12 +92,12 @@ std::uint32_t ini_hash(IniSpan span, bool anyCase)
     std::size_t left = span.length;
     std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
     while (left >= 8) {
-        hash = (hash ^ ini_word(text, 8)) * 0xFF51AFD7ED558CCDull;
+        hash = (hash ^ ini_word(text, 8, anyCase)) * 0xFF51AFD7ED558CCDull;
         hash ^= hash >> 32;
         text += 8;
         left -= 8;
     }
-    hash = (hash ^ ini_word(text, left)) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ ini_word(text, left, anyCase)) * 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 33;
     hash *= 0xC4CEB9FE1A85EC53ull;
     hash ^= hash >> 29;

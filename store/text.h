@@ -21,6 +21,10 @@ struct IniSpan {
 // field holds: a length over INI_TEXT_MAX tells that it does not fit.
 IniSpan ini_span(const char* text);
 
+// The span of a NUL-terminated text of any length, for what a store read
+// with INI_READ_LONG_TEXTS may hold; a null text gives the null span.
+IniSpan ini_whole_span(const char* text);
+
 // Copies the span into `field` of INI_FIELD_SIZE bytes; the span may lie in
 // the field itself. Always terminates and never writes past the field;
 // returns false when the span did not fit, and then the field holds its

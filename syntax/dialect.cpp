@@ -154,8 +154,8 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
     }
     if (parts.kind == INI_KIND_HEADER) {
         IniSpan name = parts.name;
-        if (!ini_span_fits(name)) {
-            return INI_REASON_TEXT_TOO_LONG; // a name keeps its field's limit, also in a long line
+        if (!ini_span_fits(name) && !ini_has(*d, INI_READ_LONG_TEXTS)) {
+            return INI_REASON_TEXT_TOO_LONG;
         }
         if (name.length == 0 && ini_has(*d, INI_READ_GLOBAL_KEYS)) {
             // The section of that name is the global keys', which has no header.
@@ -192,7 +192,7 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
     }
     IniSpan key = parts.name;
     IniSpan value = parts.value;
-    if (!ini_span_fits(key)) {
+    if (!ini_span_fits(key) && !ini_has(*d, INI_READ_LONG_TEXTS)) {
         return INI_REASON_TEXT_TOO_LONG;
     }
     IniLayout placed{};

@@ -321,12 +321,14 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniLayout* model, co
     // The blanks between an empty key and "=" would be its line's indent.
     std::size_t gap = entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.equals;
     IniIndent further = ini_continuation_indent(line, raw + length, indent, own);
-    if (!ini_lines_fit(w, own + std::strlen(entry->key) + line.parts.valueStart - gap, ini_entry_value(entry), 0,
+    const char* key = ini_entry_key(entry);
+    std::size_t keyLength = std::strlen(key);
+    if (!ini_lines_fit(w, own + keyLength + line.parts.valueStart - gap, ini_entry_value(entry), 0,
                        further.leadLength + further.extra)) {
         return false;
     }
-    bool ok = ini_put(w, indent, own) && ini_put(w, entry->key, std::strlen(entry->key)) &&
-              ini_put(w, raw + gap, line.parts.valueStart - gap);
+    bool ok =
+        ini_put(w, indent, own) && ini_put(w, key, keyLength) && ini_put(w, raw + gap, line.parts.valueStart - gap);
     const char* rest = ok ? ini_put_first_line(w, ini_entry_value(entry), &ok) : nullptr;
     if (!ok || !ini_put_further_lines(w, rest, further) || !ini_end_line(w)) {
         return false;
@@ -338,8 +340,9 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniLayout* model, co
 bool ini_put_header_anew(IniWriter* w, const IniSection* section)
 {
     w->open = INI_NOT_OPEN;
-    return ini_begin_line(w) && ini_put(w, "[", 1) && ini_put(w, section->name, std::strlen(section->name)) &&
-           ini_put(w, "]", 1) && ini_end_line(w);
+    const char* name = ini_section_name(section);
+    return ini_begin_line(w) && ini_put(w, "[", 1) && ini_put(w, name, std::strlen(name)) && ini_put(w, "]", 1) &&
+           ini_end_line(w);
 }
 
 // The entries that stand under each header of the file, as the first of
@@ -420,7 +423,7 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
             written = ini_put_raw(w, own->lineStart + drop, own->lineLength - drop);
             w->open = ini_lead_of(line, line + own->lineLength) - drop;
         } else {
-            int broken = ini_rule_entry_with(entry->key, ini_entry_value(entry), w->options);
+            int broken = ini_rule_entry_with(ini_entry_key(entry), ini_entry_value(entry), w->options);
             if (broken != 0) {
                 return broken;
             }
@@ -521,7 +524,7 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
         if (!ini_put_comment_anew(&w, section->comment)) {
             broken = w.broken;
         } else if (!global) {
-            broken = ini_rule_section_with(section->name, w.options);
+            broken = ini_rule_section_with(ini_section_name(section), w.options);
             if (broken == 0 && !ini_put_header_anew(&w, section)) {
                 broken = w.broken;
             }
