@@ -73,7 +73,7 @@ static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
         return nullptr;
     }
     IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
-    *layout = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr, nullptr};
+    *layout = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr, nullptr, nullptr};
     return layout;
 }
 
@@ -99,6 +99,7 @@ static void ini_drop_long_texts(IniStoreRecord* store, IniLayout* layout)
     if (layout != nullptr) {
         ini_drop_long(store, &layout->value);
         ini_drop_long(store, &layout->name);
+        ini_drop_long(store, &layout->comment);
     }
 }
 
@@ -160,6 +161,21 @@ static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** slot,
     return true;
 }
 
+// Stores `comment` in `field` by the comment rule; one longer than a field
+// (read with INI_READ_LONG_TEXTS, and so beginning with its marker) also
+// whole at `*slot`. False, changing nothing, with the memory error.
+static bool ini_set_comment(IniStoreRecord* store, char* field, IniLayout* layout, IniSpan comment)
+{
+    if (layout == nullptr || ini_comment_fits(comment)) {
+        ini_store_comment(field, comment);
+        if (layout != nullptr) {
+            ini_drop_long(store, &layout->comment);
+        }
+        return true;
+    }
+    return ini_set_text(store, field, &layout->comment, comment, 0);
+}
+
 bool ini_set_entry_value(IniStoreRecord* store, IniEntry* entry, IniSpan value, std::size_t room)
 {
     IniLayout* layout = ini_record_of(entry)->layout;
@@ -213,7 +229,15 @@ const char* ini_entry_key(const IniEntry* entry)
     return layout != nullptr && layout->name != nullptr ? ini_long_text_of(layout->name) : entry->key;
 }
 
-const char* ini_entry_comment(const IniEntry* entry) { return entry != nullptr ? entry->comment : ""; }
+const char* ini_entry_comment(const IniEntry* entry)
+{
+    if (entry == nullptr) {
+        return "";
+    }
+    const IniLayout* layout = ini_record_of(entry)->layout;
+    return layout != nullptr && layout->comment != nullptr ? ini_long_text_of(layout->comment) : entry->comment;
+}
+
 const char* ini_section_name(const IniSection* section)
 {
     if (section == nullptr) {
@@ -223,7 +247,14 @@ const char* ini_section_name(const IniSection* section)
     return layout != nullptr && layout->name != nullptr ? ini_long_text_of(layout->name) : section->name;
 }
 
-const char* ini_section_comment(const IniSection* section) { return section != nullptr ? section->comment : ""; }
+const char* ini_section_comment(const IniSection* section)
+{
+    if (section == nullptr) {
+        return "";
+    }
+    const IniLayout* layout = ini_record_of(section)->layout;
+    return layout != nullptr && layout->comment != nullptr ? ini_long_text_of(layout->comment) : section->comment;
+}
 
 static void ini_free_section(IniStoreRecord* store, IniSection* section)
 {
@@ -269,7 +300,8 @@ void ini_store_empty(IniStoreRecord* store)
     std::free(store->text);
     store->text = nullptr;
     store->textLength = 0;
-    store->closing = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr, nullptr};
+    store->closing =
+        IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr, nullptr, nullptr};
     std::free(store->headers);
     store->headers = nullptr;
     while (store->longTexts != nullptr) {
@@ -324,8 +356,11 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     ini_clear_error(&store->error);
     store->changed = true;
     if (section != nullptr) {
-        ini_store_comment(section->comment, comment);
-        if (IniLayout* layout = ini_record_of(section)->layout) {
+        IniLayout* layout = ini_record_of(section)->layout;
+        if (!ini_set_comment(store, section->comment, layout, comment)) {
+            return nullptr;
+        }
+        if (layout != nullptr) {
             layout->commentChanged = true;
         }
         return section;
@@ -344,11 +379,14 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     record->layout = ini_layout_behind(record, kind);
     record->anyCase = anyCase;
     section = &record->section;
-    if (!ini_set_text(store, section->name, record->layout != nullptr ? &record->layout->name : nullptr, name, 0)) {
+    if (!ini_set_text(store, section->name, record->layout != nullptr ? &record->layout->name : nullptr, name, 0) ||
+        !ini_set_comment(store, section->comment, record->layout, comment)) {
+        if (record->layout != nullptr) {
+            ini_drop_long(store, &record->layout->name);
+        }
         ini_chunks_give(&store->chunks, kind, record);
         return nullptr;
     }
-    ini_store_comment(section->comment, comment);
     section->firstEntry = nullptr;
     section->lastEntry = nullptr;
     section->entryCount = 0;
@@ -382,12 +420,10 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section
     }
     record->layout = ini_layout_behind(record, kind);
     IniEntry* entry = &record->entry;
-    ini_store_comment(entry->comment, comment);
     IniLongText** longKey = record->layout != nullptr ? &record->layout->name : nullptr;
-    if (!ini_set_text(store, entry->key, longKey, key, 0) || !ini_set_entry_value(store, entry, value, 0)) {
-        if (longKey != nullptr) {
-            ini_drop_long(store, longKey);
-        }
+    if (!ini_set_comment(store, entry->comment, record->layout, comment) ||
+        !ini_set_text(store, entry->key, longKey, key, 0) || !ini_set_entry_value(store, entry, value, 0)) {
+        ini_drop_long_texts(store, record->layout);
         ini_chunks_give(&store->chunks, kind, record);
         return nullptr;
     }
@@ -420,7 +456,9 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
             ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
         }
         if (comment != nullptr) {
-            ini_store_comment(entry->comment, *comment);
+            if (!ini_set_comment(store, entry->comment, layout, *comment)) {
+                return nullptr;
+            }
             if (layout != nullptr) {
                 layout->commentChanged = true;
             }

@@ -409,7 +409,7 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
         if (section->name[0] == '\0' && !global) {
             return INI_REASON_EMPTY_SECTION_NAME;
         }
-        if (!ini_put_block(w, own->blockStart, own->blockLength, own->commentChanged, entry->comment)) {
+        if (!ini_put_block(w, own->blockStart, own->blockLength, own->commentChanged, ini_entry_comment(entry))) {
             return w->broken;
         }
         bool loaded = own->lineLength > 0;
@@ -448,7 +448,8 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
     const IniLayout* layout = ini_record_of(section)->layout;
     // The section's comment is that of its first header.
     bool changed = h == layout->header && layout->commentChanged;
-    if (!ini_put_block(w, header.blockStart, header.blockLength, changed, changed ? section->comment : "")) {
+    if (!ini_put_block(w, header.blockStart, header.blockLength, changed,
+                       changed ? ini_section_comment(section) : "")) {
         return w->broken;
     }
     if (header.lineLength > 0) {
@@ -521,7 +522,7 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
         }
         bool global = ini_has(w.options, INI_READ_GLOBAL_KEYS) && section->name[0] == '\0' &&
                       section == store->store.firstSection;
-        if (!ini_put_comment_anew(&w, section->comment)) {
+        if (!ini_put_comment_anew(&w, ini_section_comment(section))) {
             broken = w.broken;
         } else if (!global) {
             broken = ini_rule_section_with(ini_section_name(section), w.options);

@@ -77,6 +77,16 @@ const std::string kLongKeyX = kLongKey + "x";
 const std::string kLongKeyY = kLongKey + "y";
 const std::string kLongName = std::string(300, 's');
 const unsigned kLong = kCommon | INI_READ_LONG_TEXTS;
+// A comment block of 40 lines, longer than a field in all.
+std::string long_block()
+{
+    std::string block;
+    for (int i = 0; i < 40; ++i) {
+        block += "# comment line " + std::to_string(i) + "\n";
+    }
+    return block;
+}
+const std::string kLongBlock = long_block();
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -193,6 +203,12 @@ const EditCase kCases[] = {
      "[a]\nk = 1\n[" + kLongName + "]\nk=2\n"},
     {"a long section name removed", "[" + kLongName + "]\nk = 1\n[a]\nj = 2\n", kLong, REMOVE_SECTION,
      kLongName.c_str(), "", "", 0, "[a]\nj = 2\n"},
+    {"a long comment block above a value set", "[a]\n" + kLongBlock + "k = 1\n", kLong, SET, "a", "k", "2", 0,
+     "[a]\n" + kLongBlock + "k = 2\n"},
+    {"a long comment block goes with its entry", "[a]\n" + kLongBlock + "k = 1\nj = 2\n", kLong, REMOVE_ENTRY, "a", "k",
+     "", 0, "[a]\nj = 2\n"},
+    {"a long comment block above a header", kLongBlock + "[a]\nk = 1\n", kLong, ADD_ENTRY, "a", "j", "2", 0,
+     kLongBlock + "[a]\nk = 1\nj = 2\n"},
     {"a long key without the option", "[a]\nk = v\n", kCommon, SET, "a", kLongKey.c_str(), "1",
      INI_REASON_TEXT_TOO_LONG, "[a]\nk = v\n"},
     {"a long section name without the option", "[a]\nk = v\n", kCommon, SET, kLongName.c_str(), "k", "1",
@@ -307,6 +323,23 @@ TEST(RepeatedKeys, WalkersSeeEveryAssignmentLookupsTheLast)
     EXPECT_EQ(ini_store_get_long(store, kLongName.c_str(), kLongKey.c_str(), 0), 1);
     EXPECT_EQ(ini_store_load_buffer_with(store, longKey.data(), longKey.size(), kCommon), 0);
     EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_LINE_TOO_LONG) << "without the option, as before";
+    // A long comment block, whole beside its record, its field cut.
+    const std::string longBlocks = kLongBlock + "[a]\n" + kLongBlock + "k = 1\n" + kLongBlock;
+    const std::string block = kLongBlock.substr(0, kLongBlock.size() - 1);
+    ASSERT_EQ(ini_store_load_buffer_with(store, longBlocks.data(), longBlocks.size(), kLong), 1);
+    const IniSection* section = ini_store_find_section(store, "a");
+    entry = ini_find_entry(section, "k");
+    EXPECT_EQ(std::string(ini_section_comment(section)), block);
+    EXPECT_EQ(std::string(ini_entry_comment(entry)), block);
+    EXPECT_EQ(std::string(entry->comment), block.substr(0, INI_TEXT_MAX));
+    EXPECT_EQ(std::string(store->closingComment), block.substr(0, block.rfind('\n', INI_TEXT_MAX)))
+        << "the closing comment's field holds its first lines";
+    EXPECT_EQ(ini_store_add_entry(store, "a", "k", "1", "# short"), 1);
+    EXPECT_STREQ(ini_entry_comment(ini_find_entry(ini_store_find_section(store, "a"), "k")), "# short");
+    ASSERT_EQ(ini_store_load_buffer_with(store, longBlocks.data(), longBlocks.size(), kCommon), 1);
+    EXPECT_EQ(std::string(ini_entry_comment(ini_find_entry(ini_store_find_section(store, "a"), "k"))),
+              block.substr(0, block.rfind('\n', INI_TEXT_MAX)))
+        << "without the option, the first lines that fit, as before";
     ASSERT_EQ(ini_store_load_buffer_with(store, kUnit.data(), kUnit.size(), kCommon), 1);
     EXPECT_STREQ(ini_find_entry(ini_store_find_section(store, "Service"), "Environment")->value, "B=2");
     ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nn=1\nn=2\n", 12, kCommon), 1);

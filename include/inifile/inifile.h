@@ -338,9 +338,12 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     Lookups compare whole texts: two keys alike in their first
  *     INI_TEXT_MAX bytes are two keys, and a cut field finds neither. Sets
  *     and adds of names, keys and values of any length are taken, and lines
- *     of any length are written. The comment field holds a block's first
- *     lines that fit. Not in INI_READ_COMMON, because it changes what a
- *     field may hold. */
+ *     of any length are written. A comment block longer than its field
+ *     lives whole beside its record in the same way, and
+ *     `ini_entry_comment` and `ini_section_comment` give it; a comment set
+ *     or added keeps its limit (INI_REASON_TEXT_TOO_LONG), and the closing
+ *     comment's field holds its first lines that fit. Not in
+ *     INI_READ_COMMON, because it changes what a field may hold. */
 
 /* `ini_store_load` and `ini_store_load_buffer` with `options`; options 0 is
  * exactly the strict load. */
@@ -399,10 +402,9 @@ INIFILE_API IniSection* ini_store_find_section(IniStore* store, const char* name
  * null; `section` may be null and may belong to any store. */
 INIFILE_API IniEntry* ini_find_entry(const IniSection* section, const char* key);
 
-/* The whole texts of a record: as its fields, but for a section name, key
- * or value longer than its field (INI_READ_LONG_TEXTS), which
- * `ini_section_name`, `ini_entry_key` and `ini_entry_value` give whole where
- * the field holds only its first bytes. "" for a null record. Valid as the
+/* The whole texts of a record: as its fields, but for a section name, key,
+ * value or comment block longer than its field (INI_READ_LONG_TEXTS), which
+ * they give whole where the field holds only its first bytes. "" for a null record. Valid as the
  * field is: until the text is replaced or the record removed, or the store
  * released. */
 INIFILE_API const char* ini_entry_key(const IniEntry* entry);
