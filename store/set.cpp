@@ -66,10 +66,12 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
     // clears the last error, whose message a set leaves alone.
     char fields[3][INI_FIELD_SIZE];
     IniCopy copies[3];
-    char* texts[3];
+    char* texts[3] = {fields[0], fields[1], fields[2]};
     const IniSpan spans[3] = {s, k, v};
     for (int i = 0; i < 3; ++i) {
-        texts[i] = ini_span_fits(spans[i]) ? fields[i] : copies[i].take(spans[i].length + 1);
+        if (!ini_span_fits(spans[i])) {
+            texts[i] = copies[i].take(spans[i].length + 1);
+        }
         if (texts[i] == nullptr) {
             ini_fail(&record->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
             return 0;

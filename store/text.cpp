@@ -69,7 +69,7 @@ static std::uint64_t ini_word(const char* text, std::size_t count, bool anyCase)
 {
     std::uint64_t word = 0;
     if (anyCase) {
-        char folded[8];
+        char folded[8] = {};
         for (std::size_t i = 0; i < count; ++i) {
             folded[i] = ini_lower(text[i]);
         }
