@@ -162,8 +162,8 @@ static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** slot,
 }
 
 // Stores `comment` in `field` by the comment rule; one longer than a field
-// (read with INI_READ_LONG_TEXTS, and so beginning with its marker) also
-// whole at `*slot`. False, changing nothing, with the memory error.
+// (INI_READ_LONG_TEXTS) also whole in the layout. False, changing nothing,
+// with the memory error.
 static bool ini_set_comment(IniStoreRecord* store, char* field, IniLayout* layout, IniSpan comment)
 {
     if (layout == nullptr || ini_comment_fits(comment)) {
@@ -173,7 +173,19 @@ static bool ini_set_comment(IniStoreRecord* store, char* field, IniLayout* layou
         }
         return true;
     }
-    return ini_set_text(store, field, &layout->comment, comment, 0);
+    if (!ini_needs_marker(comment)) {
+        return ini_set_text(store, field, &layout->comment, comment, 0);
+    }
+    char* marked = static_cast<char*>(std::malloc(comment.length + 1));
+    if (marked == nullptr) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return false;
+    }
+    marked[0] = '#';
+    std::memcpy(marked + 1, comment.text, comment.length);
+    bool set = ini_set_text(store, field, &layout->comment, IniSpan{marked, comment.length + 1}, 0);
+    std::free(marked);
+    return set;
 }
 
 bool ini_set_entry_value(IniStoreRecord* store, IniEntry* entry, IniSpan value, std::size_t room)
@@ -570,14 +582,14 @@ const char* ini_store_value(const IniStore* store, const char* section, const ch
 }
 
 // Why an add refuses its texts before it changes anything, or none.
-// With `anyLength` (INI_READ_LONG_TEXTS) the texts but the comment may be long.
+// With `anyLength` (INI_READ_LONG_TEXTS) the texts may be of any length.
 static int ini_refusal(std::initializer_list<IniSpan> texts, IniSpan comment, bool anyLength = false)
 {
     if (comment.text == nullptr ||
         std::any_of(texts.begin(), texts.end(), [](IniSpan text) { return text.text == nullptr; })) {
         return INI_REASON_NULL_TEXT;
     }
-    if ((!anyLength && !std::all_of(texts.begin(), texts.end(), ini_span_fits)) || !ini_comment_fits(comment)) {
+    if (!anyLength && (!std::all_of(texts.begin(), texts.end(), ini_span_fits) || !ini_comment_fits(comment))) {
         return INI_REASON_TEXT_TOO_LONG;
     }
     return INI_REASON_NONE;
@@ -593,7 +605,7 @@ static IniSpan ini_span_for(const IniStoreRecord* store, const char* text)
 int ini_add_section_to(IniStoreRecord* store, const char* name, const char* comment)
 {
     IniSpan n = ini_span_for(store, name);
-    IniSpan c = ini_span(comment);
+    IniSpan c = ini_span_for(store, comment);
     int refused = ini_refusal({n}, c, (store->options & INI_READ_LONG_TEXTS) != 0);
     if (refused != INI_REASON_NONE) {
         return refused;
@@ -607,7 +619,7 @@ int ini_add_entry_to(IniStoreRecord* store, const char* section, const char* key
     IniSpan s = ini_span_for(store, section);
     IniSpan k = ini_span_for(store, key);
     IniSpan v = ini_span_for(store, value);
-    IniSpan c = ini_span(comment);
+    IniSpan c = ini_span_for(store, comment);
     int refused = ini_refusal({s, k, v}, c, (store->options & INI_READ_LONG_TEXTS) != 0);
     if (refused != INI_REASON_NONE) {
         return refused;

@@ -32,7 +32,7 @@ bool ini_copy_span(char* field, IniSpan span)
 
 // A comment read from a file already begins with its marker; giving it one
 // more would make it grow by a "#" on every load and save.
-static bool ini_needs_marker(IniSpan comment)
+bool ini_needs_marker(IniSpan comment)
 {
     return comment.length > 0 && comment.text[0] != '#' && comment.text[0] != ';';
 }

@@ -34,6 +34,9 @@ bool ini_copy_span(char* field, IniSpan span);
 // Whether a span fits a field (a null text fits none).
 inline bool ini_span_fits(IniSpan span) { return span.length <= INI_TEXT_MAX; }
 
+// Whether a comment gets "#" in front by the comment rule.
+bool ini_needs_marker(IniSpan comment);
+
 // Whether a comment fits a field once stored by the comment rule.
 bool ini_comment_fits(IniSpan comment);
 

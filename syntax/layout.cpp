@@ -181,10 +181,50 @@ bool ini_would_continue(const IniWriter& w, std::uint32_t start, std::uint32_t l
     return ini_lead_of(line, line + length) > w.open;
 }
 
+bool ini_put_comment_anew(IniWriter* w, const char* comment);
+
+// A comment longer than a field (INI_READ_LONG_TEXTS): written a field's
+// worth of whole lines at a time, each by the comment rule.
+bool ini_put_long_comment(IniWriter* w, const char* comment)
+{
+    const char* at = comment;
+    while (*at != '\0') {
+        std::size_t take = 0;
+        for (const char* scan = at;;) {
+            const char* lf = std::strchr(scan, '\n');
+            std::size_t end = lf != nullptr ? static_cast<std::size_t>(lf - at) : std::strlen(at);
+            if (end > INI_TEXT_MAX) {
+                break;
+            }
+            take = end;
+            if (lf == nullptr) {
+                break;
+            }
+            scan = lf + 1;
+        }
+        if (take == 0 || (at[take] == '\n' && at[take + 1] == '\0')) {
+            // An empty line, or one longer than a field.
+            w->broken = *at == '\n' || at[take] == '\n' ? INI_REASON_COMMENT_MARKER : INI_REASON_LINE_TOO_LONG;
+            return false;
+        }
+        char part[INI_FIELD_SIZE];
+        std::memcpy(part, at, take);
+        part[take] = '\0';
+        if (!ini_put_comment_anew(w, part)) {
+            return false;
+        }
+        at += at[take] == '\n' ? take + 1 : take;
+    }
+    return true;
+}
+
 bool ini_put_comment_anew(IniWriter* w, const char* comment)
 {
     if (comment[0] == '\0') {
         return true;
+    }
+    if (strnlen(comment, INI_FIELD_SIZE) > INI_TEXT_MAX) {
+        return ini_put_long_comment(w, comment);
     }
     if (!ini_begin_line(w) || !ini_put_formed(&w->out, &w->broken, [w, comment](char* to) {
             return ini_copy_comment(to, comment, w->eol, &w->broken);

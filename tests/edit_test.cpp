@@ -336,6 +336,22 @@ TEST(RepeatedKeys, WalkersSeeEveryAssignmentLookupsTheLast)
         << "the closing comment's field holds its first lines";
     EXPECT_EQ(ini_store_add_entry(store, "a", "k", "1", "# short"), 1);
     EXPECT_STREQ(ini_entry_comment(ini_find_entry(ini_store_find_section(store, "a"), "k")), "# short");
+    // A long comment handed to the store is taken and written as its lines.
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nk = 1\n", 10, kLong), 1);
+    EXPECT_EQ(ini_store_add_entry(store, "a", "j", "2", block.c_str()), 1);
+    EXPECT_EQ(ini_store_add_section(store, "b", ("many lines\n" + block).c_str()), 1);
+    EXPECT_EQ(std::string(ini_section_comment(ini_store_find_section(store, "b"))), "#many lines\n" + block);
+    EXPECT_EQ(formatted(store), "[a]\nk = 1\n" + kLongBlock + "j = 2\n#many lines\n" + kLongBlock + "[b]\n");
+    EXPECT_EQ(ini_store_add_entry(store, "a", "j", "2", (block + "\n\n# after an empty line").c_str()), 1);
+    EXPECT_EQ(ini_store_format(store, nullptr, 0), 0u);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_COMMENT_MARKER) << "an empty line reads back as none";
+    EXPECT_EQ(ini_store_add_entry(store, "a", "j", "2", ("# " + std::string(INI_TEXT_MAX, 'c') + "\n" + block).c_str()),
+              1);
+    EXPECT_EQ(ini_store_format(store, nullptr, 0), 0u);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_LINE_TOO_LONG) << "a comment line keeps its limit";
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nk = 1\n", 10, kCommon), 1);
+    EXPECT_EQ(ini_store_add_entry(store, "a", "j", "2", block.c_str()), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_TEXT_TOO_LONG) << "without the option, as before";
     ASSERT_EQ(ini_store_load_buffer_with(store, longBlocks.data(), longBlocks.size(), kCommon), 1);
     EXPECT_EQ(std::string(ini_entry_comment(ini_find_entry(ini_store_find_section(store, "a"), "k"))),
               block.substr(0, block.rfind('\n', INI_TEXT_MAX)))

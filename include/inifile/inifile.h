@@ -340,9 +340,12 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     and adds of names, keys and values of any length are taken, and lines
  *     of any length are written. A comment block longer than its field
  *     lives whole beside its record in the same way, and
- *     `ini_entry_comment` and `ini_section_comment` give it; a comment set
- *     or added keeps its limit (INI_REASON_TEXT_TOO_LONG), and the closing
- *     comment's field holds its first lines that fit. Not in
+ *     `ini_entry_comment` and `ini_section_comment` give it; the adds take
+ *     comments of any length, whose lines a save writes as the comment
+ *     rule says (each still at most INI_TEXT_MAX - 1 characters, else
+ *     INI_REASON_LINE_TOO_LONG). The closing comment keeps its limit: its
+ *     field holds a long block's first lines that fit, and
+ *     `ini_store_set_closing_comment` refuses a longer one. Not in
  *     INI_READ_COMMON, because it changes what a field may hold. */
 
 /* `ini_store_load` and `ini_store_load_buffer` with `options`; options 0 is
