@@ -223,49 +223,36 @@ bool ini_append_to_value(IniStoreRecord* store, IniEntry* entry, IniSpan line)
     return set;
 }
 
+// The whole text of a record's field: its long text where it has one.
+static const char* ini_whole_text(const IniLayout* layout, IniLongText* IniLayout::*text, const char* field)
+{
+    return layout != nullptr && layout->*text != nullptr ? ini_long_text_of(layout->*text) : field;
+}
+
 const char* ini_entry_value(const IniEntry* entry)
 {
-    if (entry == nullptr) {
-        return "";
-    }
-    const IniLayout* layout = ini_record_of(entry)->layout;
-    return layout != nullptr && layout->value != nullptr ? ini_long_text_of(layout->value) : entry->value;
+    return entry != nullptr ? ini_whole_text(ini_record_of(entry)->layout, &IniLayout::value, entry->value) : "";
 }
 
 const char* ini_entry_key(const IniEntry* entry)
 {
-    if (entry == nullptr) {
-        return "";
-    }
-    const IniLayout* layout = ini_record_of(entry)->layout;
-    return layout != nullptr && layout->name != nullptr ? ini_long_text_of(layout->name) : entry->key;
+    return entry != nullptr ? ini_whole_text(ini_record_of(entry)->layout, &IniLayout::name, entry->key) : "";
 }
 
 const char* ini_entry_comment(const IniEntry* entry)
 {
-    if (entry == nullptr) {
-        return "";
-    }
-    const IniLayout* layout = ini_record_of(entry)->layout;
-    return layout != nullptr && layout->comment != nullptr ? ini_long_text_of(layout->comment) : entry->comment;
+    return entry != nullptr ? ini_whole_text(ini_record_of(entry)->layout, &IniLayout::comment, entry->comment) : "";
 }
 
 const char* ini_section_name(const IniSection* section)
 {
-    if (section == nullptr) {
-        return "";
-    }
-    const IniLayout* layout = ini_record_of(section)->layout;
-    return layout != nullptr && layout->name != nullptr ? ini_long_text_of(layout->name) : section->name;
+    return section != nullptr ? ini_whole_text(ini_record_of(section)->layout, &IniLayout::name, section->name) : "";
 }
 
 const char* ini_section_comment(const IniSection* section)
 {
-    if (section == nullptr) {
-        return "";
-    }
-    const IniLayout* layout = ini_record_of(section)->layout;
-    return layout != nullptr && layout->comment != nullptr ? ini_long_text_of(layout->comment) : section->comment;
+    return section != nullptr ? ini_whole_text(ini_record_of(section)->layout, &IniLayout::comment, section->comment)
+                              : "";
 }
 
 static void ini_free_section(IniStoreRecord* store, IniSection* section)

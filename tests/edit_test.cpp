@@ -57,16 +57,17 @@ const std::string kUnit = "#  SPDX-License-Identifier: LGPL-2.1-or-later\n"
                           "# the later block of the same section\n"
                           "Before=rescue.service\n";
 
-// A tox.ini's list, longer than a field in all.
-std::string long_list()
+// 40 lines, each `head` and its number: longer than a field in all.
+std::string numbered_lines(const std::string& head)
 {
-    std::string list;
+    std::string lines;
     for (int i = 0; i < 40; ++i) {
-        list += "    package-number-" + std::to_string(i) + "\n";
+        lines += head + std::to_string(i) + "\n";
     }
-    return list;
+    return lines;
 }
-const std::string kLongList = long_list();
+// A tox.ini's list.
+const std::string kLongList = numbered_lines("    package-number-");
 // A value of 400 bytes, its 254th the start of a two-byte UTF-8 character.
 const std::string kLongValue = std::string(253, 'v') + "\xC3\xA9" + std::string(145, 'w');
 
@@ -77,16 +78,7 @@ const std::string kLongKeyX = kLongKey + "x";
 const std::string kLongKeyY = kLongKey + "y";
 const std::string kLongName = std::string(300, 's');
 const unsigned kLong = kCommon | INI_READ_LONG_TEXTS;
-// A comment block of 40 lines, longer than a field in all.
-std::string long_block()
-{
-    std::string block;
-    for (int i = 0; i < 40; ++i) {
-        block += "# comment line " + std::to_string(i) + "\n";
-    }
-    return block;
-}
-const std::string kLongBlock = long_block();
+const std::string kLongBlock = numbered_lines("# comment line ");
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
