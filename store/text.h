@@ -48,13 +48,18 @@ void ini_store_comment(char* field, IniSpan comment);
 // `c` in lower case where it is an ASCII capital letter.
 inline char ini_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Whether a field holds the span: byte for byte, or with `anyCase` without
-// regard to ASCII letter case.
+// Whether a field (or a long text, INI_READ_LONG_TEXTS) holds the span: byte
+// for byte, or with `anyCase` without regard to ASCII letter case.
 bool ini_field_is_any_case(const char* field, IniSpan span);
 inline bool ini_field_is(const char* field, IniSpan span, bool anyCase = false)
 {
     if (anyCase) {
         return ini_field_is_any_case(field, span);
+    }
+    if (span.length > INI_TEXT_MAX) {
+        // A long text is compared no further than the field's NUL: a field
+        // of INI_FIELD_SIZE bytes holds no such text, and ends before it.
+        return std::strncmp(field, span.text, span.length) == 0 && field[span.length] == '\0';
     }
     return std::memcmp(field, span.text, span.length) == 0 && field[span.length] == '\0';
 }

@@ -427,6 +427,13 @@ TEST(LongTexts, TablesFindWholeKeysAndNames)
     EXPECT_EQ(ini_store_remove_entry(store, section.c_str(), last.c_str()), 1);
     EXPECT_EQ(ini_store_get_long(store, section.c_str(), last.c_str(), -1), -1);
     EXPECT_EQ(ini_store_get_long(store, section.c_str(), (kLongKey + "_0").c_str(), -1), 0);
+    // A long text looked up among short ones is read no further than theirs
+    // (a checked build sees a read past their records).
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nk = 1\n", 10, kCommon), 1);
+    const std::string longer(8 * INI_FIELD_SIZE, 'a');
+    EXPECT_EQ(ini_store_find_section(store, longer.c_str()), nullptr);
+    EXPECT_EQ(ini_find_entry(ini_store_find_section(store, "a"), longer.c_str()), nullptr);
+    ASSERT_EQ(ini_store_load_buffer_with(store, file.data(), file.size(), kLong | INI_READ_ANY_CASE), 1);
     EXPECT_EQ(ini_store_remove_section(store, section.c_str()), 1);
     EXPECT_EQ(ini_store_find_section(store, section.c_str()), nullptr);
     EXPECT_NE(ini_store_find_section(store, (kLongName + "1").c_str()), nullptr);
