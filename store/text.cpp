@@ -64,11 +64,12 @@ bool ini_field_is_any_case(const char* field, IniSpan span)
 
 // `count` bytes (at most eight) as a little-endian number: a name hashes
 // alike on every machine, so names known to collide collide on all of them.
-// With `anyCase`, its ASCII capitals as lower case.
-static std::uint64_t ini_word(const char* text, std::size_t count, bool anyCase)
+// With `Fold`, its ASCII capitals as lower case.
+template <bool Fold>
+static std::uint64_t ini_word(const char* text, std::size_t count)
 {
     std::uint64_t word = 0;
-    if (anyCase) {
+    if (Fold) {
         char folded[8] = {};
         for (std::size_t i = 0; i < count; ++i) {
             folded[i] = ini_lower(text[i]);
@@ -83,7 +84,10 @@ static std::uint64_t ini_word(const char* text, std::size_t count, bool anyCase)
     return word;
 }
 
-std::uint32_t ini_hash(IniSpan span, bool anyCase)
+// One loop for each case rule: a test of the rule at each word cost the
+// load of the large file 2.4 % more instructions (callgrind).
+template <bool Fold>
+static std::uint32_t ini_hash_words(IniSpan span)
 {
     // Eight bytes at a time, each word mixed in by a multiply: the names and
     // keys of most files take one or two words, where a byte at a time
@@ -92,14 +96,19 @@ std::uint32_t ini_hash(IniSpan span, bool anyCase)
     std::size_t left = span.length;
     std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
     while (left >= 8) {
-        hash = (hash ^ ini_word(text, 8, anyCase)) * 0xFF51AFD7ED558CCDull;
+        hash = (hash ^ ini_word<Fold>(text, 8)) * 0xFF51AFD7ED558CCDull;
         hash ^= hash >> 32;
         text += 8;
         left -= 8;
     }
-    hash = (hash ^ ini_word(text, left, anyCase)) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ ini_word<Fold>(text, left)) * 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 33;
     hash *= 0xC4CEB9FE1A85EC53ull;
     hash ^= hash >> 29;
     return static_cast<std::uint32_t>(hash);
+}
+
+std::uint32_t ini_hash(IniSpan span, bool anyCase)
+{
+    return anyCase ? ini_hash_words<true>(span) : ini_hash_words<false>(span);
 }
