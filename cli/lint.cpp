@@ -3,34 +3,37 @@
 
 #include <map>
 
+#include <inifile/inifile.h>
+
+// The library's own reading of a line: the lint sees the separators, the
+// indentation and the continuation lines exactly as a load does.
+#include "syntax/split.h"
+
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-void drop_leading_blanks(std::string_view& text)
-{
-    while (!text.empty() && is_blank(text.front())) {
-        text.remove_prefix(1);
-    }
-}
-
-void drop_trailing_blanks(std::string_view& text)
-{
-    while (!text.empty() && is_blank(text.back())) {
-        text.remove_suffix(1);
-    }
-}
-
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(IniSpan text) { return quoted(std::string_view(text.text, text.length)); }
 
-void check_ends(std::vector<LintWarning>& out, long line, const char* what, std::string_view text)
+void check_ends(std::vector<LintWarning>& out, long line, const char* what, IniSpan text)
 {
-    if (text.empty()) {
+    if (text.length == 0) {
         return;
     }
-    if (is_blank(text.front()) || is_blank(text.back())) {
+    if (ini_is_blank(text.text[0]) || ini_is_blank(text.text[text.length - 1])) {
         out.push_back({line, std::string("the ") + what + " " + quoted(text) +
                                  " has a blank at its start or end, which is part of it"});
+    }
+}
+
+// A ";" or "#" after a blank in a value line: a comment there stays part of it.
+void check_inline_comment(std::vector<LintWarning>& out, long line, IniSpan value)
+{
+    for (std::size_t i = 1; i < value.length; ++i) {
+        if ((value.text[i] == '#' || value.text[i] == ';') && ini_is_blank(value.text[i - 1])) {
+            out.push_back({line, "the value " + quoted(value) + " holds " + quoted(IniSpan{value.text + i - 1, 2}) +
+                                     ": a comment after a value stays part of the value"});
+            return;
+        }
     }
 }
 
@@ -38,15 +41,20 @@ void check_ends(std::vector<LintWarning>& out, long line, const char* what, std:
 
 std::vector<LintWarning> lint(std::string_view bytes, bool strict, bool inlineComments)
 {
-    // The file loaded, so its lines are of the three kinds (or, in the common
-    // dialect, blank or continuing a value) and end at an LF (a CR before it
-    // is part of the line end), up to a byte 0x1A.
+    // The file loaded, so its lines are of the kinds the options read and end
+    // at an LF (a CR before it is part of the line end), up to a byte 0x1A.
     std::size_t stop = bytes.find('\x1a');
     if (stop != std::string_view::npos) {
         bytes = bytes.substr(0, stop);
     }
+    // As the tool reads a file: the strict format, or the common dialect with
+    // texts of any length.
+    const unsigned options = strict ? 0 : INI_READ_COMMON | INI_READ_LONG_TEXTS;
+    const bool continuation = (options & INI_READ_CONTINUATION) != 0;
     std::vector<LintWarning> out;
     std::map<std::string, long> headers;
+    bool open = false; // the last assignment may be continued by deeper lines
+    std::size_t entryIndent = 0;
     long number = 0;
     while (!bytes.empty()) {
         std::size_t lf = bytes.find('\n');
@@ -56,47 +64,52 @@ std::vector<LintWarning> lint(std::string_view bytes, bool strict, bool inlineCo
             line.remove_suffix(1);
         }
         ++number;
-        if (!strict) {
-            // The dialect's blanks around a line, and its continuation lines,
-            // are no part of a name, key or value.
-            bool indented = !line.empty() && is_blank(line[0]);
-            drop_leading_blanks(line);
-            if (indented && !line.empty() && line[0] != '[' && line[0] != '#' && line[0] != ';') {
-                continue;
-            }
-        }
-        if (line.empty() || line[0] == '#' || line[0] == ';') {
+        IniLine parts;
+        int broken = ini_split_line(IniSpan{line.data(), line.size()}, options, &parts);
+        if (parts.kind == INI_KIND_BLANK || (open && parts.kind == INI_KIND_COMMENT && parts.lead > 0)) {
+            // Blank and indented comment lines leave a value open.
             continue;
         }
-        if (line[0] == '[') {
-            std::string_view inside = line.substr(1, line.rfind(']') - 1);
-            if (!strict) {
-                drop_leading_blanks(inside);
-                drop_trailing_blanks(inside);
+        if (open && parts.kind != INI_KIND_COMMENT && parts.lead > entryIndent) {
+            // A deeper line continues the value, whatever it holds.
+            if (!inlineComments) {
+                check_inline_comment(out, number, IniSpan{line.data() + parts.lead, line.size() - parts.lead});
             }
-            std::string name(inside);
+            continue;
+        }
+        if (broken != 0) {
+            continue;
+        }
+        open = false;
+        if (parts.kind == INI_KIND_HEADER) {
+            std::string name(parts.name.text, parts.name.length);
             auto [at, added] = headers.emplace(name, number);
             if (!added) {
+                // The strict format writes one section of a name; a store read
+                // with options writes each header back where it stands.
                 out.push_back({number, "the section " + quoted(name) + " was begun at line " +
-                                           std::to_string(at->second) + ": the two are merged on save"});
+                                           std::to_string(at->second) +
+                                           (strict ? ": the two are merged on save"
+                                                   : ": both stay where they stand, their keys read as one "
+                                                     "section's")});
             }
-            continue;
-        }
-        std::size_t equals = strict ? line.rfind('=') : line.find('=');
-        std::string_view key = line.substr(0, equals);
-        std::string_view value = line.substr(equals + 1);
-        if (strict) {
-            check_ends(out, number, "key", key);
-            check_ends(out, number, "value", value);
-        } else {
-            drop_leading_blanks(value);
-        }
-        for (std::size_t i = 1; i < value.size() && !inlineComments; ++i) {
-            if ((value[i] == '#' || value[i] == ';') && is_blank(value[i - 1])) {
-                out.push_back({number, "the value " + quoted(value) + " holds " + quoted(value.substr(i - 1, 2)) +
-                                           ": a comment after a value stays part of the value"});
-                break;
+        } else if (parts.kind == INI_KIND_ASSIGNMENT) {
+            if (strict) {
+                check_ends(out, number, "key", parts.name);
+                check_ends(out, number, "value", parts.value);
             }
+            IniSpan value = parts.value;
+            if (!strict) {
+                // The blanks after the separator are no part of the value.
+                while (value.length > 0 && ini_is_blank(value.text[0])) {
+                    value = IniSpan{value.text + 1, value.length - 1};
+                }
+            }
+            if (!inlineComments) {
+                check_inline_comment(out, number, value);
+            }
+            open = continuation;
+            entryIndent = parts.lead;
         }
     }
     return out;

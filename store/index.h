@@ -26,8 +26,10 @@ struct IniIndex {
     std::uint32_t mask; // slots - 1; the number of slots is a power of two
 };
 
-inline const char* ini_record_name(const IniSection* section) { return section->name; }
-inline const char* ini_record_name(const IniEntry* entry) { return entry->key; }
+// The whole name: a store read with INI_READ_LONG_TEXTS may hold names and
+// keys longer than their fields.
+inline const char* ini_record_name(const IniSection* section) { return ini_section_name(section); }
+inline const char* ini_record_name(const IniEntry* entry) { return ini_entry_key(entry); }
 
 // The tables a store's indexes gave back, kept for its next ones, by size:
 // a store reloaded takes its tables from here and allocates none, where
@@ -152,7 +154,7 @@ bool ini_index_grow(IniIndex* index, IniTables* tables, Record* first, std::uint
         return true;
     }
     for (Record* record = first; record != nullptr; record = record->next) {
-        IniSpan name = ini_span(ini_record_name(record));
+        IniSpan name = ini_whole_span(ini_record_name(record));
         std::uint32_t hash = ini_hash(name, anyCase);
         // A later record of a name takes the earlier one's slot.
         Record* earlier = repeats ? ini_index_find(IniIndex{slots, size - 1}, first, name, hash, anyCase) : nullptr;

@@ -28,8 +28,9 @@ struct IniError {
 // that its lines are written back as they were while it is unchanged.
 // Offsets into the store's copy of the file, line ends included; a length
 // of 0 for a record added since.
-// A value longer than a field, whole, beside its entry (INI_READ_LONG_TEXTS),
-// in its store's list of them; its text follows it, NUL-terminated.
+// A text longer than a field (a value, key or section name read or set, or a
+// comment block read, with INI_READ_LONG_TEXTS), whole, beside its record, in its store's list of
+// them; its text follows it, NUL-terminated.
 struct IniLongText {
     IniLongText* previous;
     IniLongText* next;
@@ -49,10 +50,12 @@ struct IniLayout {
     // for a record that no header of the file holds.
     std::uint32_t header;
     std::uint32_t lastHeader;
-    bool commentChanged; // its comment was replaced since
-    bool valueChanged;   // its value was replaced since
-    bool several;        // an entry: an earlier assignment of its key stands before it
-    IniLongText* value;  // an entry: its whole value where longer than its field, else null
+    bool commentChanged;  // its comment was replaced since
+    bool valueChanged;    // its value was replaced since
+    bool several;         // an entry: an earlier assignment of its key stands before it
+    IniLongText* value;   // an entry: its whole value where longer than its field, else null
+    IniLongText* name;    // its whole key or section name where longer than its field, else null
+    IniLongText* comment; // its whole comment block, as read, where longer than its field, else null
 };
 
 // The index of no header: a section added since the load, and its entries.

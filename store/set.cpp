@@ -24,7 +24,7 @@ int ini_refuse_set(IniError* error, int reason, IniSpan section, IniSpan key)
     return 0;
 }
 
-// A copy of a long value, freed with it.
+// A copy of a long text, freed with it.
 struct IniCopy {
     char* bytes = nullptr;
     IniCopy() = default;
@@ -54,29 +54,34 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
     if (s.text == nullptr || k.text == nullptr || v.text == nullptr) {
         return ini_refuse_set(&record->error, INI_REASON_NULL_TEXT, s, k);
     }
-    // A store read with INI_READ_LONG_TEXTS takes values of any length.
-    bool anyLength = (record->options & INI_READ_LONG_TEXTS) != 0;
-    if (anyLength && !ini_span_fits(v)) {
-        v.length = std::strlen(value);
-    }
-    if (!ini_span_fits(s) || !ini_span_fits(k) || (!ini_span_fits(v) && !anyLength)) {
+    // A store read with INI_READ_LONG_TEXTS takes texts of any length.
+    if ((record->options & INI_READ_LONG_TEXTS) != 0) {
+        s = ini_whole_span(section);
+        k = ini_whole_span(key);
+        v = ini_whole_span(value);
+    } else if (!ini_span_fits(s) || !ini_span_fits(k) || !ini_span_fits(v)) {
         return ini_refuse_set(&record->error, INI_REASON_TEXT_TOO_LONG, s, k);
     }
     // Copies first: the texts may lie in the store, and adding the section
     // clears the last error, whose message a set leaves alone.
-    char sectionName[INI_FIELD_SIZE];
-    char keyText[INI_FIELD_SIZE];
-    char valueField[INI_FIELD_SIZE];
-    IniCopy valueCopy;
-    char* valueText = ini_span_fits(v) ? valueField : valueCopy.take(v.length + 1);
-    if (valueText == nullptr) {
-        ini_fail(&record->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
-        return 0;
+    char fields[3][INI_FIELD_SIZE];
+    IniCopy copies[3];
+    char* texts[3] = {fields[0], fields[1], fields[2]};
+    const IniSpan spans[3] = {s, k, v};
+    for (int i = 0; i < 3; ++i) {
+        if (!ini_span_fits(spans[i])) {
+            texts[i] = copies[i].take(spans[i].length + 1);
+        }
+        if (texts[i] == nullptr) {
+            ini_fail(&record->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+            return 0;
+        }
+        std::memcpy(texts[i], spans[i].text, spans[i].length);
+        texts[i][spans[i].length] = '\0';
     }
-    ini_copy_span(sectionName, s);
-    ini_copy_span(keyText, k);
-    std::memcpy(valueText, v.text, v.length);
-    valueText[v.length] = '\0';
+    const char* sectionName = texts[0];
+    const char* keyText = texts[1];
+    const char* valueText = texts[2];
     // An entry under an empty name reads back only as a global key: with
     // INI_READ_GLOBAL_KEYS, in the section that stands first.
     unsigned options = record->options;

@@ -73,15 +73,15 @@ static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
         return nullptr;
     }
     IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
-    *layout = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr};
+    *layout = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr, nullptr, nullptr};
     return layout;
 }
 
 static bool ini_any_case(const IniStoreRecord* store) { return (store->options & INI_READ_ANY_CASE) != 0; }
 
-static void ini_drop_long_value(IniStoreRecord* store, IniLayout* layout)
+static void ini_drop_long(IniStoreRecord* store, IniLongText** slot)
 {
-    IniLongText* text = layout != nullptr ? layout->value : nullptr;
+    IniLongText* text = *slot;
     if (text == nullptr) {
         return;
     }
@@ -90,57 +90,120 @@ static void ini_drop_long_value(IniStoreRecord* store, IniLayout* layout)
         text->next->previous = text->previous;
     }
     std::free(text);
-    layout->value = nullptr;
+    *slot = nullptr;
 }
 
-// Frees the long values of the entries of `section`, which go.
+// Frees the long texts of a record that goes.
+static void ini_drop_long_texts(IniStoreRecord* store, IniLayout* layout)
+{
+    if (layout != nullptr) {
+        ini_drop_long(store, &layout->value);
+        ini_drop_long(store, &layout->name);
+        ini_drop_long(store, &layout->comment);
+    }
+}
+
+// Frees the long texts of the entries of `section`, which go.
 static void ini_drop_long_values(IniStoreRecord* store, IniSection* section)
 {
     if (store->longTexts == nullptr) {
         return;
     }
     for (IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
-        ini_drop_long_value(store, ini_record_of(entry)->layout);
+        ini_drop_long_texts(store, ini_record_of(entry)->layout);
     }
+    ini_drop_long_texts(store, ini_record_of(section)->layout);
+}
+
+// Puts `text` in `field`, and, longer than a field (a record with a layout),
+// whole in a long text at `*slot` with `room` bytes to grow, the field then
+// holding its first bytes that fit. `text` may be the record's own. False,
+// changing nothing, with the memory error.
+static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** slot, IniSpan text, std::size_t room)
+{
+    if (text.length <= INI_TEXT_MAX || slot == nullptr) {
+        // The text may lie in the long text that goes.
+        std::size_t length = text.length < INI_TEXT_MAX ? text.length : INI_TEXT_MAX;
+        std::memmove(field, text.text, length);
+        field[length] = '\0';
+        if (slot != nullptr) {
+            ini_drop_long(store, slot);
+        }
+        return true;
+    }
+    room = room > text.length ? room : text.length;
+    IniLongText* whole = static_cast<IniLongText*>(std::malloc(sizeof(IniLongText) + room + 1));
+    if (whole == nullptr) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return false;
+    }
+    whole->length = text.length;
+    whole->room = room;
+    std::memcpy(ini_long_text_of(whole), text.text, text.length);
+    ini_long_text_of(whole)[text.length] = '\0';
+    ini_drop_long(store, slot);
+    whole->previous = nullptr;
+    whole->next = store->longTexts;
+    if (store->longTexts != nullptr) {
+        store->longTexts->previous = whole;
+    }
+    store->longTexts = whole;
+    *slot = whole;
+    // The field holds the first bytes that fit, cut before a UTF-8
+    // character's continuation byte.
+    const char* kept = ini_long_text_of(whole);
+    std::size_t cut = INI_TEXT_MAX;
+    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    std::memcpy(field, kept, cut);
+    field[cut] = '\0';
+    return true;
+}
+
+// Stores `comment` in `field` by the comment rule; one longer than a field
+// (INI_READ_LONG_TEXTS) also whole in the layout. False, changing nothing,
+// with the memory error.
+static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLayout* layout, IniSpan comment);
+
+// The strict format's records have no layout: their comment is stored in
+// line (a call for each cost the load of the large file 3 % more
+// instructions, callgrind).
+static inline bool ini_set_comment(IniStoreRecord* store, char* field, IniLayout* layout, IniSpan comment)
+{
+    if (layout == nullptr) {
+        ini_store_comment(field, comment);
+        return true;
+    }
+    return ini_set_long_comment(store, field, layout, comment);
+}
+
+static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLayout* layout, IniSpan comment)
+{
+    if (ini_comment_fits(comment)) {
+        ini_store_comment(field, comment);
+        ini_drop_long(store, &layout->comment);
+        return true;
+    }
+    if (!ini_needs_marker(comment)) {
+        return ini_set_text(store, field, &layout->comment, comment, 0);
+    }
+    char* marked = static_cast<char*>(std::malloc(comment.length + 1));
+    if (marked == nullptr) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return false;
+    }
+    marked[0] = '#';
+    std::memcpy(marked + 1, comment.text, comment.length);
+    bool set = ini_set_text(store, field, &layout->comment, IniSpan{marked, comment.length + 1}, 0);
+    std::free(marked);
+    return set;
 }
 
 bool ini_set_entry_value(IniStoreRecord* store, IniEntry* entry, IniSpan value, std::size_t room)
 {
     IniLayout* layout = ini_record_of(entry)->layout;
-    if (value.length <= INI_TEXT_MAX || layout == nullptr) {
-        // The value may lie in the long text that goes.
-        std::memmove(entry->value, value.text, value.length < INI_TEXT_MAX ? value.length : INI_TEXT_MAX);
-        entry->value[value.length < INI_TEXT_MAX ? value.length : INI_TEXT_MAX] = '\0';
-        ini_drop_long_value(store, layout);
-        return true;
-    }
-    room = room > value.length ? room : value.length;
-    IniLongText* text = static_cast<IniLongText*>(std::malloc(sizeof(IniLongText) + room + 1));
-    if (text == nullptr) {
-        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
-        return false;
-    }
-    text->length = value.length;
-    text->room = room;
-    std::memcpy(ini_long_text_of(text), value.text, value.length);
-    ini_long_text_of(text)[value.length] = '\0';
-    ini_drop_long_value(store, layout);
-    text->previous = nullptr;
-    text->next = store->longTexts;
-    if (store->longTexts != nullptr) {
-        store->longTexts->previous = text;
-    }
-    store->longTexts = text;
-    layout->value = text;
-    // The field holds the first bytes that fit, cut before a UTF-8
-    // character's continuation byte.
-    std::size_t cut = INI_TEXT_MAX;
-    while (cut > 0 && (static_cast<unsigned char>(value.text[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    std::memcpy(entry->value, value.text, cut);
-    entry->value[cut] = '\0';
-    return true;
+    return ini_set_text(store, entry->value, layout != nullptr ? &layout->value : nullptr, value, room);
 }
 
 bool ini_append_to_value(IniStoreRecord* store, IniEntry* entry, IniSpan line)
@@ -172,19 +235,37 @@ bool ini_append_to_value(IniStoreRecord* store, IniEntry* entry, IniSpan line)
     return set;
 }
 
-const char* ini_entry_value(const IniEntry* entry)
+// The whole text of a record's field: its long text where it has one.
+static const char* ini_whole_text(const IniLayout* layout, IniLongText* IniLayout::*text, const char* field)
 {
-    if (entry == nullptr) {
-        return "";
-    }
-    const IniLayout* layout = ini_record_of(entry)->layout;
-    return layout != nullptr && layout->value != nullptr ? ini_long_text_of(layout->value) : entry->value;
+    return layout != nullptr && layout->*text != nullptr ? ini_long_text_of(layout->*text) : field;
 }
 
-const char* ini_entry_key(const IniEntry* entry) { return entry != nullptr ? entry->key : ""; }
-const char* ini_entry_comment(const IniEntry* entry) { return entry != nullptr ? entry->comment : ""; }
-const char* ini_section_name(const IniSection* section) { return section != nullptr ? section->name : ""; }
-const char* ini_section_comment(const IniSection* section) { return section != nullptr ? section->comment : ""; }
+const char* ini_entry_value(const IniEntry* entry)
+{
+    return entry != nullptr ? ini_whole_text(ini_record_of(entry)->layout, &IniLayout::value, entry->value) : "";
+}
+
+const char* ini_entry_key(const IniEntry* entry)
+{
+    return entry != nullptr ? ini_whole_text(ini_record_of(entry)->layout, &IniLayout::name, entry->key) : "";
+}
+
+const char* ini_entry_comment(const IniEntry* entry)
+{
+    return entry != nullptr ? ini_whole_text(ini_record_of(entry)->layout, &IniLayout::comment, entry->comment) : "";
+}
+
+const char* ini_section_name(const IniSection* section)
+{
+    return section != nullptr ? ini_whole_text(ini_record_of(section)->layout, &IniLayout::name, section->name) : "";
+}
+
+const char* ini_section_comment(const IniSection* section)
+{
+    return section != nullptr ? ini_whole_text(ini_record_of(section)->layout, &IniLayout::comment, section->comment)
+                              : "";
+}
 
 // The section filled last is done: its table, first sized as the one
 // before it, fits it, and the next section's first table is sized as its
@@ -251,7 +332,8 @@ void ini_store_empty(IniStoreRecord* store)
     std::free(store->text);
     store->text = nullptr;
     store->textLength = 0;
-    store->closing = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr};
+    store->closing =
+        IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr, nullptr, nullptr};
     std::free(store->headers);
     store->headers = nullptr;
     while (store->longTexts != nullptr) {
@@ -314,8 +396,11 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     ini_clear_error(&store->error);
     store->changed = true;
     if (section != nullptr) {
-        ini_store_comment(section->comment, comment);
-        if (IniLayout* layout = ini_record_of(section)->layout) {
+        IniLayout* layout = ini_record_of(section)->layout;
+        if (!ini_set_comment(store, section->comment, layout, comment)) {
+            return nullptr;
+        }
+        if (layout != nullptr) {
             layout->commentChanged = true;
         }
         return section;
@@ -335,8 +420,20 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     record->layout = ini_layout_behind(record, kind);
     record->anyCase = anyCase;
     section = &record->section;
-    ini_copy_span(section->name, name);
-    ini_store_comment(section->comment, comment);
+    if (ini_span_fits(name)) {
+        ini_copy_span(section->name, name);
+    } else if (!ini_set_text(store, section->name, record->layout != nullptr ? &record->layout->name : nullptr, name,
+                             0)) {
+        ini_chunks_give(&store->chunks, kind, record);
+        return nullptr;
+    }
+    if (!ini_set_comment(store, section->comment, record->layout, comment)) {
+        if (record->layout != nullptr) {
+            ini_drop_long(store, &record->layout->name);
+        }
+        ini_chunks_give(&store->chunks, kind, record);
+        return nullptr;
+    }
     section->firstEntry = nullptr;
     section->lastEntry = nullptr;
     section->entryCount = 0;
@@ -373,11 +470,18 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section
     }
     record->layout = ini_layout_behind(record, kind);
     IniEntry* entry = &record->entry;
-    ini_store_comment(entry->comment, comment);
-    ini_copy_span(entry->key, key);
-    if (ini_span_fits(value)) {
+    IniLongText** longKey = record->layout != nullptr ? &record->layout->name : nullptr;
+    bool fits = ini_span_fits(key) && ini_span_fits(value);
+    if (fits) {
+        // The texts of nearly every entry: copied in line (a call for each
+        // cost the load of the large file 7 % more instructions, callgrind).
+        ini_copy_span(entry->key, key);
         ini_copy_span(entry->value, value);
-    } else if (!ini_set_entry_value(store, entry, value, 0)) {
+    }
+    if (!ini_set_comment(store, entry->comment, record->layout, comment) ||
+        (!fits &&
+         (!ini_set_text(store, entry->key, longKey, key, 0) || !ini_set_entry_value(store, entry, value, 0)))) {
+        ini_drop_long_texts(store, record->layout);
         ini_chunks_give(&store->chunks, kind, record);
         return nullptr;
     }
@@ -418,7 +522,9 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
             ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
         }
         if (comment != nullptr) {
-            ini_store_comment(entry->comment, *comment);
+            if (!ini_set_comment(store, entry->comment, layout, *comment)) {
+                return nullptr;
+            }
             if (layout != nullptr) {
                 layout->commentChanged = true;
             }
@@ -509,16 +615,18 @@ int ini_several_values(const IniEntry* entry)
     return layout != nullptr && layout->several ? INI_REASON_SEVERAL_VALUES : 0;
 }
 
+// A name or key longer than a field is looked up whole: only a store read
+// with INI_READ_LONG_TEXTS holds one, and any other finds none.
 IniSection* ini_store_find_section(IniStore* store, const char* name)
 {
-    IniSpan span = ini_span(name);
-    return store != nullptr && ini_span_fits(span) ? ini_lookup_section(ini_record_of(store), span) : nullptr;
+    IniSpan span = ini_whole_span(name);
+    return store != nullptr && span.text != nullptr ? ini_lookup_section(ini_record_of(store), span) : nullptr;
 }
 
 IniEntry* ini_find_entry(const IniSection* section, const char* key)
 {
-    IniSpan span = ini_span(key);
-    return ini_span_fits(span) ? ini_lookup_entry(section, span) : nullptr;
+    IniSpan span = ini_whole_span(key);
+    return span.text != nullptr ? ini_lookup_entry(section, span) : nullptr;
 }
 
 const char* ini_store_value(const IniStore* store, const char* section, const char* key)
@@ -529,23 +637,31 @@ const char* ini_store_value(const IniStore* store, const char* section, const ch
 }
 
 // Why an add refuses its texts before it changes anything, or none.
-static int ini_refusal(std::initializer_list<IniSpan> texts, IniSpan comment)
+// With `anyLength` (INI_READ_LONG_TEXTS) the texts may be of any length.
+static int ini_refusal(std::initializer_list<IniSpan> texts, IniSpan comment, bool anyLength = false)
 {
     if (comment.text == nullptr ||
         std::any_of(texts.begin(), texts.end(), [](IniSpan text) { return text.text == nullptr; })) {
         return INI_REASON_NULL_TEXT;
     }
-    if (!std::all_of(texts.begin(), texts.end(), ini_span_fits) || !ini_comment_fits(comment)) {
+    if (!anyLength && (!std::all_of(texts.begin(), texts.end(), ini_span_fits) || !ini_comment_fits(comment))) {
         return INI_REASON_TEXT_TOO_LONG;
     }
     return INI_REASON_NONE;
 }
 
+// The span of a name, key or value handed to a store: of any length in a
+// store read with INI_READ_LONG_TEXTS, else measured up to what a field holds.
+static IniSpan ini_span_for(const IniStoreRecord* store, const char* text)
+{
+    return (store->options & INI_READ_LONG_TEXTS) != 0 ? ini_whole_span(text) : ini_span(text);
+}
+
 int ini_add_section_to(IniStoreRecord* store, const char* name, const char* comment)
 {
-    IniSpan n = ini_span(name);
-    IniSpan c = ini_span(comment);
-    int refused = ini_refusal({n}, c);
+    IniSpan n = ini_span_for(store, name);
+    IniSpan c = ini_span_for(store, comment);
+    int refused = ini_refusal({n}, c, (store->options & INI_READ_LONG_TEXTS) != 0);
     if (refused != INI_REASON_NONE) {
         return refused;
     }
@@ -555,24 +671,13 @@ int ini_add_section_to(IniStoreRecord* store, const char* name, const char* comm
 int ini_add_entry_to(IniStoreRecord* store, const char* section, const char* key, const char* value,
                      const char* comment)
 {
-    IniSpan s = ini_span(section);
-    IniSpan k = ini_span(key);
-    IniSpan v = ini_span(value);
-    IniSpan c = ini_span(comment);
-    // A store read with INI_READ_LONG_TEXTS takes values of any length.
-    bool anyLength = (store->options & INI_READ_LONG_TEXTS) != 0;
-    if (anyLength && v.text != nullptr && !ini_span_fits(v)) {
-        v.length = std::strlen(value);
-    }
-    if (v.text == nullptr) {
-        return INI_REASON_NULL_TEXT;
-    }
-    int refused = ini_refusal({s, k}, c);
+    IniSpan s = ini_span_for(store, section);
+    IniSpan k = ini_span_for(store, key);
+    IniSpan v = ini_span_for(store, value);
+    IniSpan c = ini_span_for(store, comment);
+    int refused = ini_refusal({s, k, v}, c, (store->options & INI_READ_LONG_TEXTS) != 0);
     if (refused != INI_REASON_NONE) {
         return refused;
-    }
-    if (!anyLength && !ini_span_fits(v)) {
-        return INI_REASON_TEXT_TOO_LONG;
     }
     if (ini_several_values(ini_lookup_entry(ini_lookup_section(store, s), k)) != 0) {
         return INI_REASON_SEVERAL_VALUES;
@@ -640,39 +745,44 @@ int ini_store_set_closing_comment(IniStore* store, const char* comment)
 
 int ini_store_remove_entry(IniStore* store, const char* section, const char* key)
 {
-    IniSpan k = ini_span(key);
+    IniSpan k = ini_whole_span(key);
     IniSection* home = ini_store_find_section(store, section);
-    IniEntry* entry = ini_span_fits(k) ? ini_lookup_entry(home, k) : nullptr;
+    IniEntry* entry = k.text != nullptr ? ini_lookup_entry(home, k) : nullptr;
     if (entry == nullptr) {
         return 0;
     }
-    // The key may be an entry's own: copied and hashed before any goes.
-    char name[INI_FIELD_SIZE];
-    ini_copy_span(name, k);
-    k.text = name;
     IniSectionRecord* record = ini_record_of(home);
     ini_index_forget(&record->entries, entry, ini_hash(k, record->anyCase));
     IniStoreRecord* owner = ini_record_of(store);
+    IniEntry* gone = entry;
     if (ini_several_values(entry) == 0) {
         ini_unlink(home->firstEntry, home->lastEntry, home->entryCount, entry);
-        ini_drop_long_value(owner, ini_record_of(entry)->layout);
-        ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
+        entry->next = nullptr;
     } else {
-        // Every assignment of the key goes, in one walk.
+        // Every assignment of the key goes, in one walk; they are freed after
+        // it, as the key may be the text of one of them.
         IniEntry* before = nullptr;
+        IniEntry** tail = &gone;
         for (IniEntry* e = home->firstEntry; e != nullptr;) {
             IniEntry* next = e->next;
-            if (ini_field_is(e->key, k, record->anyCase)) {
+            if (ini_field_is(ini_entry_key(e), k, record->anyCase)) {
                 (before == nullptr ? home->firstEntry : before->next) = next;
                 home->entryCount--;
-                ini_drop_long_value(owner, ini_record_of(e)->layout);
-                ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(e));
+                *tail = e;
+                tail = &e->next;
             } else {
                 before = e;
             }
             e = next;
         }
+        *tail = nullptr;
         home->lastEntry = before;
+    }
+    while (gone != nullptr) {
+        IniEntry* next = gone->next;
+        ini_drop_long_texts(owner, ini_record_of(gone)->layout);
+        ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(gone));
+        gone = next;
     }
     owner->changed = true;
     // The global keys have no header: without an entry they are no longer in the file.
@@ -684,7 +794,7 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
 
 int ini_store_remove_section(IniStore* store, const char* name)
 {
-    IniSpan n = ini_span(name);
+    IniSpan n = ini_whole_span(name);
     IniSection* section = ini_store_find_section(store, name);
     if (section == nullptr) {
         return 0;

@@ -11,6 +11,15 @@ IniSpan ini_span(const char* text)
     return {text, strnlen(text, INI_FIELD_SIZE)};
 }
 
+IniSpan ini_whole_span(const char* text)
+{
+    IniSpan span = ini_span(text);
+    if (text != nullptr && !ini_span_fits(span)) {
+        span.length = std::strlen(text);
+    }
+    return span;
+}
+
 bool ini_copy_span(char* field, IniSpan span)
 {
     bool fits = ini_span_fits(span);
@@ -23,7 +32,7 @@ bool ini_copy_span(char* field, IniSpan span)
 
 // A comment read from a file already begins with its marker; giving it one
 // more would make it grow by a "#" on every load and save.
-static bool ini_needs_marker(IniSpan comment)
+bool ini_needs_marker(IniSpan comment)
 {
     return comment.length > 0 && comment.text[0] != '#' && comment.text[0] != ';';
 }
@@ -60,25 +69,31 @@ bool ini_field_is_any_case(const char* field, IniSpan span)
 
 // `count` bytes (at most eight) as a little-endian number: a name hashes
 // alike on every machine, so names known to collide collide on all of them.
+// With `Fold`, its ASCII capitals as lower case.
+template <bool Fold>
 static std::uint64_t ini_word(const char* text, std::size_t count)
 {
     std::uint64_t word = 0;
-    std::memcpy(&word, text, count);
+    if (Fold) {
+        char folded[8] = {};
+        for (std::size_t i = 0; i < count; ++i) {
+            folded[i] = ini_lower(text[i]);
+        }
+        std::memcpy(&word, folded, count);
+    } else {
+        std::memcpy(&word, text, count);
+    }
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     word = __builtin_bswap64(word);
 #endif
     return word;
 }
 
-std::uint32_t ini_hash(IniSpan span, bool anyCase)
+// One loop for each case rule: a test of the rule at each word cost the
+// load of the large file 2.4 % more instructions (callgrind).
+template <bool Fold>
+static std::uint32_t ini_hash_words(IniSpan span)
 {
-    char folded[INI_FIELD_SIZE];
-    if (anyCase && span.length <= INI_TEXT_MAX) {
-        for (std::size_t i = 0; i < span.length; ++i) {
-            folded[i] = ini_lower(span.text[i]);
-        }
-        span.text = folded;
-    }
     // Eight bytes at a time, each word mixed in by a multiply: the names and
     // keys of most files take one or two words, where a byte at a time
     // costs a multiply a byte (the load of a typical file: 3.5 % fewer instructions).
@@ -86,14 +101,19 @@ std::uint32_t ini_hash(IniSpan span, bool anyCase)
     std::size_t left = span.length;
     std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
     while (left >= 8) {
-        hash = (hash ^ ini_word(text, 8)) * 0xFF51AFD7ED558CCDull;
+        hash = (hash ^ ini_word<Fold>(text, 8)) * 0xFF51AFD7ED558CCDull;
         hash ^= hash >> 32;
         text += 8;
         left -= 8;
     }
-    hash = (hash ^ ini_word(text, left)) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ ini_word<Fold>(text, left)) * 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 33;
     hash *= 0xC4CEB9FE1A85EC53ull;
     hash ^= hash >> 29;
     return static_cast<std::uint32_t>(hash);
+}
+
+std::uint32_t ini_hash(IniSpan span, bool anyCase)
+{
+    return anyCase ? ini_hash_words<true>(span) : ini_hash_words<false>(span);
 }

@@ -21,6 +21,10 @@ struct IniSpan {
 // field holds: a length over INI_TEXT_MAX tells that it does not fit.
 IniSpan ini_span(const char* text);
 
+// The span of a NUL-terminated text of any length, for what a store read
+// with INI_READ_LONG_TEXTS may hold; a null text gives the null span.
+IniSpan ini_whole_span(const char* text);
+
 // Copies the span into `field` of INI_FIELD_SIZE bytes; the span may lie in
 // the field itself. Always terminates and never writes past the field;
 // returns false when the span did not fit, and then the field holds its
@@ -29,6 +33,9 @@ bool ini_copy_span(char* field, IniSpan span);
 
 // Whether a span fits a field (a null text fits none).
 inline bool ini_span_fits(IniSpan span) { return span.length <= INI_TEXT_MAX; }
+
+// Whether a comment gets "#" in front by the comment rule.
+bool ini_needs_marker(IniSpan comment);
 
 // Whether a comment fits a field once stored by the comment rule.
 bool ini_comment_fits(IniSpan comment);
@@ -41,13 +48,18 @@ void ini_store_comment(char* field, IniSpan comment);
 // `c` in lower case where it is an ASCII capital letter.
 inline char ini_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Whether a field holds the span: byte for byte, or with `anyCase` without
-// regard to ASCII letter case.
+// Whether a field (or a long text, INI_READ_LONG_TEXTS) holds the span: byte
+// for byte, or with `anyCase` without regard to ASCII letter case.
 bool ini_field_is_any_case(const char* field, IniSpan span);
 inline bool ini_field_is(const char* field, IniSpan span, bool anyCase = false)
 {
     if (anyCase) {
         return ini_field_is_any_case(field, span);
+    }
+    if (span.length > INI_TEXT_MAX) {
+        // A long text is compared no further than the field's NUL: a field
+        // of INI_FIELD_SIZE bytes holds no such text, and ends before it.
+        return std::strncmp(field, span.text, span.length) == 0 && field[span.length] == '\0';
     }
     return std::memcmp(field, span.text, span.length) == 0 && field[span.length] == '\0';
 }

@@ -29,7 +29,7 @@ int ini_hex_digit(char c)
 const char* ini_value_of(const IniStore* store, const char* section, const char* key)
 {
     const IniEntry* entry = ini_find_entry(ini_store_find_section(const_cast<IniStore*>(store), section), key);
-    return entry != nullptr ? entry->value : nullptr;
+    return entry != nullptr ? ini_entry_value(entry) : nullptr;
 }
 
 bool ini_read_long(const char* text, long* out)

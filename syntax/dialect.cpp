@@ -3,6 +3,7 @@
 // strict format relaxed, and every record's place in the file remembered so
 // that the writer can give the file back as it was. Contract: the options
 // in <inifile/inifile.h>.
+#include <cstdlib>
 #include <cstring>
 
 #include "syntax/dialect.h"
@@ -39,20 +40,61 @@ struct IniDialect {
     std::size_t blockStart;  // where the lines since the last header or assignment begin
     IniCommentBlock comment; // the comment lines among them
     bool commentFull;        // a comment line did not fit and the block is kept whole
+    // With INI_READ_LONG_TEXTS, the whole block once it outgrows a field.
+    char* whole;
+    std::size_t wholeLength; // 0 while the block fits its field
+    std::size_t wholeRoom;
 };
 
 bool ini_has(const IniDialect& d, unsigned option) { return (d.options & option) != 0; }
 
-// Adds a comment line to the block; false when it does not fit a field and
-// long comments are not kept.
-bool ini_add_comment_line(IniDialect* d, IniSpan line)
+// Adds a comment line to the block: 0, or INI_REASON_COMMENT_TOO_LONG when
+// it does not fit a field and long comments are not kept (or the memory
+// error's reason).
+// Appends a comment line to the whole block, which begins as the lines
+// gathered in the field; false with the memory error.
+bool ini_add_whole_line(IniDialect* d, IniSpan line)
 {
+    IniSpan before =
+        d->wholeLength > 0 ? IniSpan{d->whole, d->wholeLength} : IniSpan{d->comment.text, d->comment.length};
+    std::size_t length = before.length + (before.length > 0 ? 1 : 0) + line.length;
+    if (length + 1 > d->wholeRoom) {
+        // Doubled: a long block is copied a few times, not at each line.
+        std::size_t room = (length + 1) * 2;
+        char* larger = static_cast<char*>(std::malloc(room));
+        if (larger == nullptr) {
+            ini_fail(&d->store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+            return false;
+        }
+        std::memcpy(larger, before.text, before.length);
+        std::free(d->whole);
+        d->whole = larger;
+        d->wholeRoom = room;
+    } else if (d->wholeLength == 0) {
+        std::memcpy(d->whole, before.text, before.length);
+    }
+    if (before.length > 0) {
+        d->whole[before.length] = '\n';
+    }
+    std::memcpy(d->whole + length - line.length, line.text, line.length);
+    d->wholeLength = length;
+    return true;
+}
+
+int ini_add_comment_line(IniDialect* d, IniSpan line)
+{
+    if (ini_has(*d, INI_READ_LONG_TEXTS)) {
+        if (d->wholeLength == 0 && ini_append_comment(&d->comment, line)) {
+            return 0;
+        }
+        return ini_add_whole_line(d, line) ? 0 : INI_REASON_NO_MEMORY;
+    }
     if (d->commentFull || !ini_append_comment(&d->comment, line)) {
         // The field keeps the lines that fit whole; the file keeps them all.
         d->commentFull = true;
-        return ini_has(*d, INI_READ_LONG_COMMENTS | INI_READ_LONG_TEXTS);
+        return ini_has(*d, INI_READ_LONG_COMMENTS) ? 0 : INI_REASON_COMMENT_TOO_LONG;
     }
-    return true;
+    return 0;
 }
 
 // The block gathered so far, as the layout of the record that ends it.
@@ -63,6 +105,10 @@ IniSpan ini_take_block(IniDialect* d, IniLayout* layout, std::size_t lineStart, 
     layout->lineStart = ini_offset(lineStart);
     layout->lineLength = ini_offset(lineEnd - lineStart);
     IniSpan comment = ini_take_comment(&d->comment);
+    if (d->wholeLength > 0) {
+        comment = IniSpan{d->whole, d->wholeLength};
+        d->wholeLength = 0;
+    }
     d->blockStart = lineEnd;
     d->commentFull = false;
     return comment;
@@ -106,9 +152,10 @@ int ini_settle_pending(IniDialect* d, std::size_t end, bool continued)
     IniSpan line{nullptr, 0};
     while (ini_read_line(&reader, &line) == INI_LINE_READ) {
         std::size_t indent = ini_leading_blanks(line);
-        if (indent < line.length && !continued &&
-            !ini_add_comment_line(d, IniSpan{line.text + indent, line.length - indent})) {
-            return INI_REASON_COMMENT_TOO_LONG;
+        if (indent < line.length && !continued) {
+            if (int broken = ini_add_comment_line(d, IniSpan{line.text + indent, line.length - indent})) {
+                return broken;
+            }
         }
         if (indent == line.length && continued) {
             if (int broken = ini_continue_value(d, IniSpan{"", 0}, end)) {
@@ -150,12 +197,12 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
         return reason;
     }
     if (parts.kind == INI_KIND_COMMENT) {
-        return ini_add_comment_line(d, parts.content) ? 0 : INI_REASON_COMMENT_TOO_LONG;
+        return ini_add_comment_line(d, parts.content);
     }
     if (parts.kind == INI_KIND_HEADER) {
         IniSpan name = parts.name;
-        if (!ini_span_fits(name)) {
-            return INI_REASON_TEXT_TOO_LONG; // a name keeps its field's limit, also in a long line
+        if (!ini_span_fits(name) && !ini_has(*d, INI_READ_LONG_TEXTS)) {
+            return INI_REASON_TEXT_TOO_LONG;
         }
         if (name.length == 0 && ini_has(*d, INI_READ_GLOBAL_KEYS)) {
             // The section of that name is the global keys', which has no header.
@@ -192,7 +239,7 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
     }
     IniSpan key = parts.name;
     IniSpan value = parts.value;
-    if (!ini_span_fits(key)) {
+    if (!ini_span_fits(key) && !ini_has(*d, INI_READ_LONG_TEXTS)) {
         return INI_REASON_TEXT_TOO_LONG;
     }
     IniLayout placed{};
@@ -228,6 +275,14 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store)
     d.comment.length = 0;
     d.comment.text[0] = '\0';
     d.commentFull = false;
+    d.whole = nullptr;
+    d.wholeLength = 0;
+    d.wholeRoom = 0;
+    // The whole block's buffer goes with the parse, however it ends.
+    struct IniWholeBlock {
+        IniDialect* d;
+        ~IniWholeBlock() { std::free(d->whole); }
+    } wholeBlock{&d};
 
     std::size_t start = 0;
     store->byteOrderMark = false;
@@ -258,8 +313,11 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store)
     // The closing block runs to the end of the file: a 0x1A and all after it
     // are written back too.
     IniLayout closing{};
+    IniSpan firstLines{d.comment.text, d.comment.length};
     IniSpan comment = ini_take_block(&d, &closing, store->textLength, store->textLength);
-    ini_store_comment(store->store.closingComment, comment);
+    // The closing comment's field holds the first lines that fit, as with
+    // INI_READ_LONG_COMMENTS: the file keeps them all.
+    ini_store_comment(store->store.closingComment, comment.length > INI_TEXT_MAX ? firstLines : comment);
     store->closing = closing;
     store->changed = false;
     return {nullptr, INI_REASON_NONE, 0, 0, true};

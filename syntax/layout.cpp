@@ -181,10 +181,50 @@ bool ini_would_continue(const IniWriter& w, std::uint32_t start, std::uint32_t l
     return ini_lead_of(line, line + length) > w.open;
 }
 
+bool ini_put_comment_anew(IniWriter* w, const char* comment);
+
+// A comment longer than a field (INI_READ_LONG_TEXTS): written a field's
+// worth of whole lines at a time, each by the comment rule.
+bool ini_put_long_comment(IniWriter* w, const char* comment)
+{
+    const char* at = comment;
+    while (*at != '\0') {
+        std::size_t take = 0;
+        for (const char* scan = at;;) {
+            const char* lf = std::strchr(scan, '\n');
+            std::size_t end = lf != nullptr ? static_cast<std::size_t>(lf - at) : std::strlen(at);
+            if (end > INI_TEXT_MAX) {
+                break;
+            }
+            take = end;
+            if (lf == nullptr) {
+                break;
+            }
+            scan = lf + 1;
+        }
+        if (take == 0 || (at[take] == '\n' && at[take + 1] == '\0')) {
+            // An empty line, or one longer than a field.
+            w->broken = *at == '\n' || at[take] == '\n' ? INI_REASON_COMMENT_MARKER : INI_REASON_LINE_TOO_LONG;
+            return false;
+        }
+        char part[INI_FIELD_SIZE];
+        std::memcpy(part, at, take);
+        part[take] = '\0';
+        if (!ini_put_comment_anew(w, part)) {
+            return false;
+        }
+        at += at[take] == '\n' ? take + 1 : take;
+    }
+    return true;
+}
+
 bool ini_put_comment_anew(IniWriter* w, const char* comment)
 {
     if (comment[0] == '\0') {
         return true;
+    }
+    if (strnlen(comment, INI_FIELD_SIZE) > INI_TEXT_MAX) {
+        return ini_put_long_comment(w, comment);
     }
     if (!ini_begin_line(w) || !ini_put_formed(&w->out, &w->broken, [w, comment](char* to) {
             return ini_copy_comment(to, comment, w->eol, &w->broken);
@@ -321,12 +361,14 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniLayout* model, co
     // The blanks between an empty key and "=" would be its line's indent.
     std::size_t gap = entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.equals;
     IniIndent further = ini_continuation_indent(line, raw + length, indent, own);
-    if (!ini_lines_fit(w, own + std::strlen(entry->key) + line.parts.valueStart - gap, ini_entry_value(entry), 0,
+    const char* key = ini_entry_key(entry);
+    std::size_t keyLength = std::strlen(key);
+    if (!ini_lines_fit(w, own + keyLength + line.parts.valueStart - gap, ini_entry_value(entry), 0,
                        further.leadLength + further.extra)) {
         return false;
     }
-    bool ok = ini_put(w, indent, own) && ini_put(w, entry->key, std::strlen(entry->key)) &&
-              ini_put(w, raw + gap, line.parts.valueStart - gap);
+    bool ok =
+        ini_put(w, indent, own) && ini_put(w, key, keyLength) && ini_put(w, raw + gap, line.parts.valueStart - gap);
     const char* rest = ok ? ini_put_first_line(w, ini_entry_value(entry), &ok) : nullptr;
     if (!ok || !ini_put_further_lines(w, rest, further) || !ini_end_line(w)) {
         return false;
@@ -338,8 +380,9 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniLayout* model, co
 bool ini_put_header_anew(IniWriter* w, const IniSection* section)
 {
     w->open = INI_NOT_OPEN;
-    return ini_begin_line(w) && ini_put(w, "[", 1) && ini_put(w, section->name, std::strlen(section->name)) &&
-           ini_put(w, "]", 1) && ini_end_line(w);
+    const char* name = ini_section_name(section);
+    return ini_begin_line(w) && ini_put(w, "[", 1) && ini_put(w, name, std::strlen(name)) && ini_put(w, "]", 1) &&
+           ini_end_line(w);
 }
 
 // The entries that stand under each header of the file, as the first of
@@ -406,7 +449,7 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
         if (section->name[0] == '\0' && !global) {
             return INI_REASON_EMPTY_SECTION_NAME;
         }
-        if (!ini_put_block(w, own->blockStart, own->blockLength, own->commentChanged, entry->comment)) {
+        if (!ini_put_block(w, own->blockStart, own->blockLength, own->commentChanged, ini_entry_comment(entry))) {
             return w->broken;
         }
         bool loaded = own->lineLength > 0;
@@ -420,7 +463,7 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
             written = ini_put_raw(w, own->lineStart + drop, own->lineLength - drop);
             w->open = ini_lead_of(line, line + own->lineLength) - drop;
         } else {
-            int broken = ini_rule_entry_with(entry->key, ini_entry_value(entry), w->options);
+            int broken = ini_rule_entry_with(ini_entry_key(entry), ini_entry_value(entry), w->options);
             if (broken != 0) {
                 return broken;
             }
@@ -445,7 +488,8 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
     const IniLayout* layout = ini_record_of(section)->layout;
     // The section's comment is that of its first header.
     bool changed = h == layout->header && layout->commentChanged;
-    if (!ini_put_block(w, header.blockStart, header.blockLength, changed, changed ? section->comment : "")) {
+    if (!ini_put_block(w, header.blockStart, header.blockLength, changed,
+                       changed ? ini_section_comment(section) : "")) {
         return w->broken;
     }
     if (header.lineLength > 0) {
@@ -518,10 +562,10 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
         }
         bool global = ini_has(w.options, INI_READ_GLOBAL_KEYS) && section->name[0] == '\0' &&
                       section == store->store.firstSection;
-        if (!ini_put_comment_anew(&w, section->comment)) {
+        if (!ini_put_comment_anew(&w, ini_section_comment(section))) {
             broken = w.broken;
         } else if (!global) {
-            broken = ini_rule_section_with(section->name, w.options);
+            broken = ini_rule_section_with(ini_section_name(section), w.options);
             if (broken == 0 && !ini_put_header_anew(&w, section)) {
                 broken = w.broken;
             }

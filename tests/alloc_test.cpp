@@ -205,7 +205,11 @@ TEST(ChunkAllocation, FailedChunkFailsItsAddOrLoad)
 // than the whole edit.
 TEST_F(Allocation, EditOfAFileReadWithOptionsFailsWhole)
 {
-    std::string file = "[a]\nk = 1\n[b]\nx = 1\n[a]\nk = 2\nlong = " + std::string(300, 'v') + "\n";
+    std::string file = "[a]\nk = 1\n[b]\nx = 1\n[a]\nk = 2\nlong = " + std::string(300, 'v') + "\n[" +
+                       std::string(300, 'n') + "]\n" + std::string(300, 'q') + " = 1\n";
+    for (int i = 0; i < 30; ++i) {
+        file += "# a comment block longer than a field, line " + std::to_string(i) + "\n";
+    }
     for (int i = 0; i < 18; ++i) {
         file += "[s" + std::to_string(i) + "]\n";
     }

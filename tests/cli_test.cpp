@@ -241,7 +241,7 @@ const CliCase kCases[] = {
      1,
      kSame},
     {"set refuses a key too long",
-     {"set", "FILE", "a", std::string(300, 'k'), "v"},
+     {"set", "FILE", "a", std::string(300, 'k'), "v", "--strict"},
      kFile,
      "",
      "",
@@ -251,7 +251,7 @@ const CliCase kCases[] = {
      1,
      kSame},
     {"set refuses a comment too long once marked",
-     {"set", "FILE", "a", "k", "v", "--comment", std::string(INI_TEXT_MAX, 'c')},
+     {"set", "FILE", "a", "k", "v", "--comment", std::string(INI_TEXT_MAX, 'c'), "--strict"},
      kFile,
      "",
      "",
@@ -671,7 +671,18 @@ const CliCase kCases[] = {
      "[a]\nhost = 1.2.3.4\nk = v ; note\n[ a ]\n",
      "",
      "FILE:3: warning: the value \"v ; note\" holds \" ;\": a comment after a value stays part of the value\n"
-     "FILE:4: warning: the section \"a\" was begun at line 1: the two are merged on save\nFILE: ok\n",
+     "FILE:4: warning: the section \"a\" was begun at line 1: both stay where they stand, their keys read as one "
+     "section's\nFILE: ok\n",
+     "",
+     0,
+     kSame},
+    {"check with lint reads colons and continuation lines as a load does",
+     {"check", "--lint", "FILE"},
+     "[a]\nk: v ; x\nlist =\n  one ; two\n  # a comment ; here\n\n  three\nj = a=b\n",
+     "",
+     "FILE:2: warning: the value \"v ; x\" holds \" ;\": a comment after a value stays part of the value\n"
+     "FILE:4: warning: the value \"one ; two\" holds \" ;\": a comment after a value stays part of the value\n"
+     "FILE: ok\n",
      "",
      0,
      kSame},

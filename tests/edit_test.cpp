@@ -57,18 +57,28 @@ const std::string kUnit = "#  SPDX-License-Identifier: LGPL-2.1-or-later\n"
                           "# the later block of the same section\n"
                           "Before=rescue.service\n";
 
-// A tox.ini's list, longer than a field in all.
-std::string long_list()
+// 40 lines, each `head` and its number: longer than a field in all.
+std::string numbered_lines(const std::string& head)
 {
-    std::string list;
+    std::string lines;
     for (int i = 0; i < 40; ++i) {
-        list += "    package-number-" + std::to_string(i) + "\n";
+        lines += head + std::to_string(i) + "\n";
     }
-    return list;
+    return lines;
 }
-const std::string kLongList = long_list();
+// A tox.ini's list.
+const std::string kLongList = numbered_lines("    package-number-");
 // A value of 400 bytes, its 254th the start of a two-byte UTF-8 character.
 const std::string kLongValue = std::string(253, 'v') + "\xC3\xA9" + std::string(145, 'w');
+
+// Keys and a section name longer than a field, alike in their first 300
+// bytes, the first cut before a two-byte UTF-8 character.
+const std::string kLongKey = std::string(253, 'k') + "\xC3\xA9" + std::string(45, 'k');
+const std::string kLongKeyX = kLongKey + "x";
+const std::string kLongKeyY = kLongKey + "y";
+const std::string kLongName = std::string(300, 's');
+const unsigned kLong = kCommon | INI_READ_LONG_TEXTS;
+const std::string kLongBlock = numbered_lines("# comment line ");
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -169,6 +179,32 @@ const EditCase kCases[] = {
      ADD_ENTRY, "tox", "y", "2", 0, "[tox]\ndeps =\n" + kLongList + "x = 1\ny = 2\n"},
     {"a long value set", "[a]\nk = v\n", kCommon | INI_READ_LONG_TEXTS, SET, "a", "k", kLongValue.c_str(), 0,
      "[a]\nk = " + kLongValue + "\n"},
+    {"a long key set", "[a]\n" + kLongKey + " = 1\nj = 2\n", kLong, SET, "a", kLongKey.c_str(), "3", 0,
+     "[a]\n" + kLongKey + " = 3\nj = 2\n"},
+    {"long keys alike but past a field stay apart", "[a]\n" + kLongKeyX + " = 1\n" + kLongKeyY + " = 2\n", kLong, SET,
+     "a", kLongKeyX.c_str(), "3", 0, "[a]\n" + kLongKeyX + " = 3\n" + kLongKeyY + " = 2\n"},
+    {"a long key added", "[a]\n" + kLongKeyX + " = 1\n", kLong, ADD_ENTRY, "a", kLongKeyY.c_str(), "2", 0,
+     "[a]\n" + kLongKeyX + " = 1\n" + kLongKeyY + " = 2\n"},
+    {"a long key's value added", "[a]\n" + kLongKeyX + " = 1\n" + kLongKeyY + " = 2\n", kLong, ADD_VALUE, "a",
+     kLongKeyX.c_str(), "3", 0, "[a]\n" + kLongKeyX + " = 1\n" + kLongKeyX + " = 3\n" + kLongKeyY + " = 2\n"},
+    {"a long key removed", "[a]\n" + kLongKeyX + " = 1\n" + kLongKeyY + " = 2\n" + kLongKeyX + " = 3\n", kLong,
+     REMOVE_ENTRY, "a", kLongKeyX.c_str(), "", 0, "[a]\n" + kLongKeyY + " = 2\n"},
+    {"a long section name set in", "[" + kLongName + "]\nk = 1\n[b]\n[" + kLongName + "]\nj = 2\n", kLong, SET,
+     kLongName.c_str(), "k", "3", 0, "[" + kLongName + "]\nk = 3\n[b]\n[" + kLongName + "]\nj = 2\n"},
+    {"a long section name added", "[a]\nk = 1\n", kLong, SET, kLongName.c_str(), "k", "2", 0,
+     "[a]\nk = 1\n[" + kLongName + "]\nk=2\n"},
+    {"a long section name removed", "[" + kLongName + "]\nk = 1\n[a]\nj = 2\n", kLong, REMOVE_SECTION,
+     kLongName.c_str(), "", "", 0, "[a]\nj = 2\n"},
+    {"a long comment block above a value set", "[a]\n" + kLongBlock + "k = 1\n", kLong, SET, "a", "k", "2", 0,
+     "[a]\n" + kLongBlock + "k = 2\n"},
+    {"a long comment block goes with its entry", "[a]\n" + kLongBlock + "k = 1\nj = 2\n", kLong, REMOVE_ENTRY, "a", "k",
+     "", 0, "[a]\nj = 2\n"},
+    {"a long comment block above a header", kLongBlock + "[a]\nk = 1\n", kLong, ADD_ENTRY, "a", "j", "2", 0,
+     kLongBlock + "[a]\nk = 1\nj = 2\n"},
+    {"a long key without the option", "[a]\nk = v\n", kCommon, SET, "a", kLongKey.c_str(), "1",
+     INI_REASON_TEXT_TOO_LONG, "[a]\nk = v\n"},
+    {"a long section name without the option", "[a]\nk = v\n", kCommon, SET, kLongName.c_str(), "k", "1",
+     INI_REASON_TEXT_TOO_LONG, "[a]\nk = v\n"},
     {"a long value without the option", "[a]\nk = v\n", kCommon, SET, "a", "k", kLongValue.c_str(),
      INI_REASON_TEXT_TOO_LONG, "[a]\nk = v\n"},
 
@@ -264,9 +300,54 @@ TEST(RepeatedKeys, WalkersSeeEveryAssignmentLookupsTheLast)
     EXPECT_STREQ(ini_entry_value(nullptr), "");
     EXPECT_EQ(ini_store_load_buffer_with(store, longFile.data(), longFile.size(), kCommon), 0);
     EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_LINE_TOO_LONG) << "without the option, as before";
-    const std::string longKey = "[a]\n" + std::string(300, 'k') + " = 1\n";
-    EXPECT_EQ(ini_store_load_buffer_with(store, longKey.data(), longKey.size(), kCommon | INI_READ_LONG_TEXTS), 0);
-    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_TEXT_TOO_LONG) << "a key keeps its limit";
+    // Keys and names are as long as values, and cut alike in their fields.
+    const std::string longKey = "[" + kLongName + "]\n" + kLongKey + " = 1\n";
+    ASSERT_EQ(ini_store_load_buffer_with(store, longKey.data(), longKey.size(), kLong), 1);
+    const IniSection* named = ini_store_find_section(store, kLongName.c_str());
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(std::string(named->name), std::string(INI_TEXT_MAX, 's'));
+    EXPECT_EQ(std::string(ini_section_name(named)), kLongName);
+    entry = ini_find_entry(named, kLongKey.c_str());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(entry->key), std::string(253, 'k'));
+    EXPECT_EQ(std::string(ini_entry_key(entry)), kLongKey);
+    EXPECT_EQ(ini_find_entry(named, std::string(253, 'k').c_str()), nullptr) << "the cut field is not the key";
+    EXPECT_EQ(ini_store_get_long(store, kLongName.c_str(), kLongKey.c_str(), 0), 1);
+    EXPECT_EQ(ini_store_load_buffer_with(store, longKey.data(), longKey.size(), kCommon), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_LINE_TOO_LONG) << "without the option, as before";
+    // A long comment block, whole beside its record, its field cut.
+    const std::string longBlocks = kLongBlock + "[a]\n" + kLongBlock + "k = 1\n" + kLongBlock;
+    const std::string block = kLongBlock.substr(0, kLongBlock.size() - 1);
+    ASSERT_EQ(ini_store_load_buffer_with(store, longBlocks.data(), longBlocks.size(), kLong), 1);
+    const IniSection* section = ini_store_find_section(store, "a");
+    entry = ini_find_entry(section, "k");
+    EXPECT_EQ(std::string(ini_section_comment(section)), block);
+    EXPECT_EQ(std::string(ini_entry_comment(entry)), block);
+    EXPECT_EQ(std::string(entry->comment), block.substr(0, INI_TEXT_MAX));
+    EXPECT_EQ(std::string(store->closingComment), block.substr(0, block.rfind('\n', INI_TEXT_MAX)))
+        << "the closing comment's field holds its first lines";
+    EXPECT_EQ(ini_store_add_entry(store, "a", "k", "1", "# short"), 1);
+    EXPECT_STREQ(ini_entry_comment(ini_find_entry(ini_store_find_section(store, "a"), "k")), "# short");
+    // A long comment handed to the store is taken and written as its lines.
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nk = 1\n", 10, kLong), 1);
+    EXPECT_EQ(ini_store_add_entry(store, "a", "j", "2", block.c_str()), 1);
+    EXPECT_EQ(ini_store_add_section(store, "b", ("many lines\n" + block).c_str()), 1);
+    EXPECT_EQ(std::string(ini_section_comment(ini_store_find_section(store, "b"))), "#many lines\n" + block);
+    EXPECT_EQ(formatted(store), "[a]\nk = 1\n" + kLongBlock + "j = 2\n#many lines\n" + kLongBlock + "[b]\n");
+    EXPECT_EQ(ini_store_add_entry(store, "a", "j", "2", (block + "\n\n# after an empty line").c_str()), 1);
+    EXPECT_EQ(ini_store_format(store, nullptr, 0), 0u);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_COMMENT_MARKER) << "an empty line reads back as none";
+    EXPECT_EQ(ini_store_add_entry(store, "a", "j", "2", ("# " + std::string(INI_TEXT_MAX, 'c') + "\n" + block).c_str()),
+              1);
+    EXPECT_EQ(ini_store_format(store, nullptr, 0), 0u);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_LINE_TOO_LONG) << "a comment line keeps its limit";
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nk = 1\n", 10, kCommon), 1);
+    EXPECT_EQ(ini_store_add_entry(store, "a", "j", "2", block.c_str()), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_TEXT_TOO_LONG) << "without the option, as before";
+    ASSERT_EQ(ini_store_load_buffer_with(store, longBlocks.data(), longBlocks.size(), kCommon), 1);
+    EXPECT_EQ(std::string(ini_entry_comment(ini_find_entry(ini_store_find_section(store, "a"), "k"))),
+              block.substr(0, block.rfind('\n', INI_TEXT_MAX)))
+        << "without the option, the first lines that fit, as before";
     ASSERT_EQ(ini_store_load_buffer_with(store, kUnit.data(), kUnit.size(), kCommon), 1);
     EXPECT_STREQ(ini_find_entry(ini_store_find_section(store, "Service"), "Environment")->value, "B=2");
     ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nn=1\nn=2\n", 12, kCommon), 1);
@@ -290,6 +371,72 @@ TEST(RepeatedKeys, WalkersSeeEveryAssignmentLookupsTheLast)
     EXPECT_EQ(ini_store_find_section(store, "a")->entryCount, count - k4s);
     ASSERT_EQ(ini_store_add_value(store, "a", "k3", "x"), 1);
     EXPECT_STREQ(ini_store_value(store, "a", "k3"), "x");
+    ini_store_free(store);
+}
+
+// A typed read of a long value reads the whole value, not its cut field:
+// each value below reads otherwise from its first INI_TEXT_MAX bytes.
+TEST(LongTexts, TypedReadsSeeTheWholeValue)
+{
+    const std::string zeros(INI_TEXT_MAX + 46, '0');
+    const std::string file =
+        "[a]\nn = " + zeros + "42\nblank = " + zeros + " 1\nx = " + zeros + ".5\nt = " + zeros + "\n";
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, file.data(), file.size(), kCommon | INI_READ_LONG_TEXTS), 1);
+    long number = 0;
+    EXPECT_EQ(ini_store_read_long(store, "a", "n", &number), 1);
+    EXPECT_EQ(number, 42);
+    EXPECT_EQ(ini_store_get_long(store, "a", "n", -1), 42);
+    EXPECT_EQ(ini_store_read_long(store, "a", "blank", &number), -1) << "digits with a blank are no number";
+    EXPECT_EQ(ini_store_get_long(store, "a", "blank", -1), -1);
+    double real = 0;
+    EXPECT_EQ(ini_store_read_double(store, "a", "x", &real), 1);
+    EXPECT_EQ(real, 0.5);
+    EXPECT_EQ(ini_store_get_double(store, "a", "blank", -1.0), -1.0);
+    int truth = 0;
+    EXPECT_EQ(ini_store_read_bool(store, "a", "t", &truth), -1) << "a long run of zeros is not \"0\"";
+    EXPECT_EQ(ini_store_get_bool(store, "a", "t", 7), 7);
+    EXPECT_EQ(std::string(ini_store_get_text(store, "a", "blank", "")), zeros + " 1");
+    ini_store_free(store);
+}
+
+// Past the length at which records are found through a table, long keys
+// and names alike in their first 300 bytes are found whole, by their own
+// hash; with INI_READ_ANY_CASE, the hash of a long text ignores case too.
+TEST(LongTexts, TablesFindWholeKeysAndNames)
+{
+    std::string file;
+    for (int s = 0; s < 2 * INI_INDEX_FROM; ++s) {
+        file += "[" + kLongName + std::to_string(s) + "]\n";
+        for (int k = 0; k < 2 * INI_INDEX_FROM; ++k) {
+            file += kLongKey + "_" + std::to_string(k) + " = " + std::to_string(s * 100 + k) + "\n";
+        }
+    }
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, file.data(), file.size(), kLong | INI_READ_ANY_CASE), 1);
+    for (int s = 0; s < 2 * INI_INDEX_FROM; ++s) {
+        const std::string name = std::string(300, 'S') + std::to_string(s);
+        for (int k = 0; k < 2 * INI_INDEX_FROM; ++k) {
+            std::string key = kLongKey + "_" + std::to_string(k);
+            key[0] = 'K';
+            EXPECT_EQ(ini_store_get_long(store, name.c_str(), key.c_str(), -1), s * 100 + k) << s << " " << k;
+        }
+    }
+    const std::string last = kLongKey + "_" + std::to_string(2 * INI_INDEX_FROM - 1);
+    const std::string section = kLongName + "0";
+    EXPECT_EQ(ini_store_remove_entry(store, section.c_str(), last.c_str()), 1);
+    EXPECT_EQ(ini_store_get_long(store, section.c_str(), last.c_str(), -1), -1);
+    EXPECT_EQ(ini_store_get_long(store, section.c_str(), (kLongKey + "_0").c_str(), -1), 0);
+    // A long text looked up among short ones is read no further than theirs
+    // (a checked build sees a read past their records).
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nk = 1\n", 10, kCommon), 1);
+    const std::string longer(8 * INI_FIELD_SIZE, 'a');
+    EXPECT_EQ(ini_store_find_section(store, longer.c_str()), nullptr);
+    EXPECT_EQ(ini_find_entry(ini_store_find_section(store, "a"), longer.c_str()), nullptr);
+    ASSERT_EQ(ini_store_load_buffer_with(store, file.data(), file.size(), kLong | INI_READ_ANY_CASE), 1);
+    EXPECT_EQ(ini_store_remove_section(store, section.c_str()), 1);
+    EXPECT_EQ(ini_store_find_section(store, section.c_str()), nullptr);
+    EXPECT_NE(ini_store_find_section(store, (kLongName + "1").c_str()), nullptr);
     ini_store_free(store);
 }
 

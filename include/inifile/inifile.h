@@ -327,17 +327,26 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     is kept in the file and written back; a value set later keeps it
  *     after the new value. A value may then neither begin with ";" or "#"
  *     nor hold one after a blank (INI_REASON_VALUE_COMMENT).
- *   - INI_READ_LONG_TEXTS: lines of any length load, and so do values (with
- *     their continuation lines) and comment blocks (kept whole in the file,
- *     as with INI_READ_LONG_COMMENTS). A value longer than INI_TEXT_MAX
- *     lives whole beside its entry, allocated only for such values, and
- *     `ini_entry_value` and `ini_store_value` give it; its field holds its
- *     first bytes that fit, cut before a UTF-8 continuation byte. A set or
- *     add of a value of any length is taken, and lines of any length are
- *     written. Names and keys keep their limit: a longer one fails the load
- *     (INI_REASON_TEXT_TOO_LONG) and is refused by the calls; the comment
- *     field holds a block's first lines that fit. Not in INI_READ_COMMON,
- *     because it changes what a field may hold. */
+ *   - INI_READ_LONG_TEXTS: lines of any length load, and so do section
+ *     names, keys, values (with their continuation lines) and comment
+ *     blocks (kept whole in the file, as with INI_READ_LONG_COMMENTS). A
+ *     name, key or value longer than INI_TEXT_MAX lives whole beside its
+ *     record, allocated only for such texts and freed with the record; its
+ *     field holds its first bytes that fit, cut before a UTF-8 continuation
+ *     byte, and `ini_section_name`, `ini_entry_key` and `ini_entry_value`
+ *     give the whole text, as do `ini_store_value` and the typed reads.
+ *     Lookups compare whole texts: two keys alike in their first
+ *     INI_TEXT_MAX bytes are two keys, and a cut field finds neither. Sets
+ *     and adds of names, keys and values of any length are taken, and lines
+ *     of any length are written. A comment block longer than its field
+ *     lives whole beside its record in the same way, and
+ *     `ini_entry_comment` and `ini_section_comment` give it; the adds take
+ *     comments of any length, whose lines a save writes as the comment
+ *     rule says (each still at most INI_TEXT_MAX - 1 characters, else
+ *     INI_REASON_LINE_TOO_LONG). The closing comment keeps its limit: its
+ *     field holds a long block's first lines that fit, and
+ *     `ini_store_set_closing_comment` refuses a longer one. Not in
+ *     INI_READ_COMMON, because it changes what a field may hold. */
 
 /* `ini_store_load` and `ini_store_load_buffer` with `options`; options 0 is
  * exactly the strict load. */
@@ -396,10 +405,11 @@ INIFILE_API IniSection* ini_store_find_section(IniStore* store, const char* name
  * null; `section` may be null and may belong to any store. */
 INIFILE_API IniEntry* ini_find_entry(const IniSection* section, const char* key);
 
-/* The whole texts of a record: as its fields, but for a value longer than
- * its field (INI_READ_LONG_TEXTS), which `ini_entry_value` gives whole.
- * "" for a null record. Valid as the field is: until the value is replaced
- * or the record removed, or the store released. */
+/* The whole texts of a record: as its fields, but for a section name, key,
+ * value or comment block longer than its field (INI_READ_LONG_TEXTS), which
+ * they give whole where the field holds only its first bytes. "" for a null record. Valid as the
+ * field is: until the text is replaced or the record removed, or the store
+ * released. */
 INIFILE_API const char* ini_entry_key(const IniEntry* entry);
 INIFILE_API const char* ini_entry_value(const IniEntry* entry);
 INIFILE_API const char* ini_entry_comment(const IniEntry* entry);

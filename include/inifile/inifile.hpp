@@ -559,7 +559,7 @@ private:
     // the store's own lookup decides, so that keys compare as it compares them.
     static bool same_key(const IniSection* section, const IniEntry* last, const IniEntry* entry) noexcept
     {
-        return entry == last || ini_find_entry(section, entry->key) == last;
+        return entry == last || ini_find_entry(section, ini_entry_key(entry)) == last;
     }
 
     // Reads the value of `key` in `section` as T into `found`, once: 1 when
