@@ -24,7 +24,7 @@ const std::string kSetAll = "[s]\nj=x\nk=3\n";
 const std::string kInline = "[s]\nk = v ; the note\n";
 
 // A unit as systemd reads it: keys repeated on purpose, a header repeated.
-const std::string kUnitHead = "#  SPDX-License-Identifier: LGPL-2.1-or-later\n"
+const std::string kUnitHead = "#  A terminal login, as a distribution ships it\n"
                               "#\n"
                               "#  Terminal logins on the first virtual console.\n"
                               "\n"

@@ -31,7 +31,7 @@ const unsigned kCommon = INI_READ_COMMON;
 
 // A unit file as they come: repeated keys on purpose, comments between
 // them, a licence above, a header that stands twice.
-const std::string kUnit = "#  SPDX-License-Identifier: LGPL-2.1-or-later\n"
+const std::string kUnit = "#  A terminal login, as a distribution ships it\n"
                           "#\n"
                           "#  A unit for tests.\n"
                           "\n"
@@ -266,7 +266,7 @@ TEST(RepeatedKeys, WalkersSeeEveryAssignmentLookupsTheLast)
     ASSERT_EQ(ini_store_load_buffer_with(store, kUnit.data(), kUnit.size(), kCommon), 1);
     EXPECT_EQ(store->sectionCount, 2);
     EXPECT_EQ(dump_store(store),
-              "[Unit] #  SPDX-License-Identifier: LGPL-2.1-or-later\\n#\\n#  A unit for tests.\n"
+              "[Unit] #  A terminal login, as a distribution ships it\\n#\\n#  A unit for tests.\n"
               "  Description=Getty on %I\n"
               "  Documentation=man:agetty(8) man:systemd-getty-generator(8)\n"
               "  Documentation=https://example.org/serial-console.html\n"
