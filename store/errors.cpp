@@ -20,6 +20,18 @@ void ini_fail(IniError* error, const char* message, int reason, int systemError)
 
 void ini_clear_error(IniError* error) { ini_fail(error, nullptr, INI_REASON_NONE, 0); }
 
+int ini_refuse_change(IniError* error, int reason, IniSpan section, IniSpan key)
+{
+    ini_fail(error, error->message, reason, 0);
+    if (ini_span_fits(section)) {
+        ini_copy_span(error->section, section);
+    }
+    if (ini_span_fits(key)) {
+        ini_copy_span(error->key, key);
+    }
+    return 0;
+}
+
 const char* ini_reason_text(int reason)
 {
     // Indexed by the INI_REASON_ numbers, which never change.

@@ -149,4 +149,9 @@ inline const IniEntryRecord* ini_record_of(const IniEntry* entry)
 void ini_fail(IniError* error, const char* message, int reason, int systemError);
 void ini_clear_error(IniError* error);
 
+// A refusal of a change to the record `key` of `section`: the store stays as
+// it was, and so does the message of its last error; the reason and the
+// record (where they fit their fields) are set. Returns 0, the refusal.
+int ini_refuse_change(IniError* error, int reason, IniSpan section, IniSpan key);
+
 #endif

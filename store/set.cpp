@@ -10,20 +10,6 @@
 
 namespace {
 
-// A refusal: the store stays as it was, and so does the message of its
-// last error.
-int ini_refuse_set(IniError* error, int reason, IniSpan section, IniSpan key)
-{
-    ini_fail(error, error->message, reason, 0);
-    if (ini_span_fits(section)) {
-        ini_copy_span(error->section, section);
-    }
-    if (ini_span_fits(key)) {
-        ini_copy_span(error->key, key);
-    }
-    return 0;
-}
-
 // A copy of a long text, freed with it.
 struct IniCopy {
     char* bytes = nullptr;
@@ -52,7 +38,7 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
     IniSpan k = ini_span(key);
     IniSpan v = ini_span(value);
     if (s.text == nullptr || k.text == nullptr || v.text == nullptr) {
-        return ini_refuse_set(&record->error, INI_REASON_NULL_TEXT, s, k);
+        return ini_refuse_change(&record->error, INI_REASON_NULL_TEXT, s, k);
     }
     // A store read with INI_READ_LONG_TEXTS takes texts of any length.
     if ((record->options & INI_READ_LONG_TEXTS) != 0) {
@@ -60,7 +46,7 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
         k = ini_whole_span(key);
         v = ini_whole_span(value);
     } else if (!ini_span_fits(s) || !ini_span_fits(k) || !ini_span_fits(v)) {
-        return ini_refuse_set(&record->error, INI_REASON_TEXT_TOO_LONG, s, k);
+        return ini_refuse_change(&record->error, INI_REASON_TEXT_TOO_LONG, s, k);
     }
     // Copies first: the texts may lie in the store, and adding the section
     // clears the last error, whose message a set leaves alone.
@@ -99,7 +85,7 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
         broken = put.check(record, ini_lookup_entry(ini_lookup_section(record, name), keySpan));
     }
     if (broken != 0) {
-        return ini_refuse_set(&record->error, broken, s, k);
+        return ini_refuse_change(&record->error, broken, s, k);
     }
     IniError kept = record->error;
     IniSection* home = ini_section_for(record, name);

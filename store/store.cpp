@@ -728,14 +728,11 @@ int ini_store_add_entry(IniStore* store, const char* section, const char* key, c
         return 0;
     }
     int reason = ini_add_entry_to(ini_record_of(store), section, key, value, comment);
-    int added = ini_add_result(store, reason);
     if (reason == INI_REASON_SEVERAL_VALUES) {
         // As a refused set, it names the key that holds the values.
-        IniError* error = &ini_record_of(store)->error;
-        ini_copy_span(error->section, ini_span(section));
-        ini_copy_span(error->key, ini_span(key));
+        return ini_refuse_change(&ini_record_of(store)->error, reason, ini_span(section), ini_span(key));
     }
-    return added;
+    return ini_add_result(store, reason);
 }
 
 int ini_store_set_closing_comment(IniStore* store, const char* comment)
