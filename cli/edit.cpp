@@ -46,11 +46,7 @@ int run_set(const Call& call)
     if (call.has("--add")) {
         done = store.add(section, key, value);
     } else if (call.has("--all")) {
-        // One assignment where there were several: the others go first, so
-        // that the set is of a key that has one.
-        inifile::Values values = store.values(section, key);
-        bool several = !values.empty() && std::next(values.begin()) != values.end();
-        done = (!several || store.remove(section, key)) && store.set(section, key, value);
+        done = store.replace(section, key, value);
     } else {
         done = store.set(section, key, value);
     }

@@ -46,8 +46,8 @@ const Command kCommands[] = {
       {"--existing", nullptr, "fail, writing nothing, unless FILE, SECTION and\nKEY exist"},
       {"--add", nullptr, "add one more assignment of KEY, after its last one"},
       {"--all", nullptr,
-       "leave one assignment of KEY, with VALUE: in its place\n"
-       "where it has one, else after its section's last entry"},
+       "leave one assignment of KEY, with VALUE, where its\n"
+       "first stood"},
       kInlineComments},
      "inifile set app.ini server port 9090",
      run_set},

@@ -260,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options) == 1) {
         INI_FUZZ_CHECK(formatted(store) == bytes);
         while (in.more()) {
-            std::uint8_t op = in.byte() % 5;
+            std::uint8_t op = in.byte() % 6;
             std::string section = in.byte() % 8 == 0 ? "" : in.pick(kNames);
             std::string key = in.pick(kKeys);
             std::string value = in.pick(kValues);
@@ -293,6 +293,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 3:
                 if (ini_store_remove_entry(store, section.c_str(), key.c_str()) == 1) {
+                    touch(lines, ofKey, true);
+                }
+                break;
+            case 4:
+                // The first assignment's lines and every later one's.
+                if (ini_store_replace_values(store, section.c_str(), key.c_str(), value.c_str()) == 1) {
                     touch(lines, ofKey, true);
                 }
                 break;

@@ -105,6 +105,15 @@ struct IniSetValue {
     }
 };
 
+// A replacement leaves one assignment, where the first stood.
+struct IniReplaceValues {
+    static int check(const IniStoreRecord*, const IniEntry*) { return 0; }
+    static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
+    {
+        return ini_put_one_value(record, home, key, value);
+    }
+};
+
 // An added value stands after the key's last; the strict format holds a
 // key once.
 struct IniAddValue {
@@ -129,4 +138,9 @@ int ini_store_set_value(IniStore* store, const char* section, const char* key, c
 int ini_store_add_value(IniStore* store, const char* section, const char* key, const char* value)
 {
     return ini_change_value(store, section, key, value, IniAddValue{});
+}
+
+int ini_store_replace_values(IniStore* store, const char* section, const char* key, const char* value)
+{
+    return ini_change_value(store, section, key, value, IniReplaceValues{});
 }

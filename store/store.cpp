@@ -740,6 +740,62 @@ int ini_store_set_closing_comment(IniStore* store, const char* comment)
     return store != nullptr ? ini_add_result(store, ini_set_closing_comment_of(ini_record_of(store), comment)) : 0;
 }
 
+// Unlinks and frees every assignment of `key` in `section` but `kept`
+// (every one where `kept` is null), in one walk; they are freed after it,
+// as the key may be the text of one of them.
+static void ini_drop_assignments(IniStoreRecord* owner, IniSection* section, IniSpan key, const IniEntry* kept)
+{
+    bool anyCase = ini_record_of(section)->anyCase;
+    IniEntry* gone = nullptr;
+    IniEntry** tail = &gone;
+    IniEntry* before = nullptr;
+    for (IniEntry* e = section->firstEntry; e != nullptr;) {
+        IniEntry* next = e->next;
+        if (e != kept && ini_field_is(ini_entry_key(e), key, anyCase)) {
+            (before == nullptr ? section->firstEntry : before->next) = next;
+            section->entryCount--;
+            *tail = e;
+            tail = &e->next;
+        } else {
+            before = e;
+        }
+        e = next;
+    }
+    *tail = nullptr;
+    section->lastEntry = before;
+    while (gone != nullptr) {
+        IniEntry* next = gone->next;
+        ini_drop_long_texts(owner, ini_record_of(gone)->layout);
+        ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(gone));
+        gone = next;
+    }
+}
+
+IniEntry* ini_put_one_value(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value)
+{
+    IniSectionRecord* home = ini_record_of(section);
+    std::uint32_t hash = ini_hash(key, home->anyCase);
+    IniEntry* last = ini_lookup_entry(section, key, hash);
+    if (ini_several_values(last) == 0) {
+        return ini_put_entry(store, section, key, value, nullptr);
+    }
+    IniEntry* first = section->firstEntry;
+    while (!ini_field_is(ini_entry_key(first), key, home->anyCase)) {
+        first = first->next;
+    }
+    // The value first, the one step that can fail: a refusal changes nothing.
+    if (!ini_field_is(ini_entry_value(first), value)) {
+        if (!ini_set_entry_value(store, first, value, 0)) {
+            return nullptr;
+        }
+        ini_record_of(first)->layout->valueChanged = true;
+    }
+    ini_index_replace(home->entries, last, first, hash);
+    ini_drop_assignments(store, section, key, first);
+    store->changed = true;
+    return first;
+}
+
 int ini_store_remove_entry(IniStore* store, const char* section, const char* key)
 {
     IniSpan k = ini_whole_span(key);
@@ -751,35 +807,12 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
     IniSectionRecord* record = ini_record_of(home);
     ini_index_forget(&record->entries, entry, ini_hash(k, record->anyCase));
     IniStoreRecord* owner = ini_record_of(store);
-    IniEntry* gone = entry;
     if (ini_several_values(entry) == 0) {
         ini_unlink(home->firstEntry, home->lastEntry, home->entryCount, entry);
-        entry->next = nullptr;
+        ini_drop_long_texts(owner, ini_record_of(entry)->layout);
+        ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
     } else {
-        // Every assignment of the key goes, in one walk; they are freed after
-        // it, as the key may be the text of one of them.
-        IniEntry* before = nullptr;
-        IniEntry** tail = &gone;
-        for (IniEntry* e = home->firstEntry; e != nullptr;) {
-            IniEntry* next = e->next;
-            if (ini_field_is(ini_entry_key(e), k, record->anyCase)) {
-                (before == nullptr ? home->firstEntry : before->next) = next;
-                home->entryCount--;
-                *tail = e;
-                tail = &e->next;
-            } else {
-                before = e;
-            }
-            e = next;
-        }
-        *tail = nullptr;
-        home->lastEntry = before;
-    }
-    while (gone != nullptr) {
-        IniEntry* next = gone->next;
-        ini_drop_long_texts(owner, ini_record_of(gone)->layout);
-        ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(gone));
-        gone = next;
+        ini_drop_assignments(owner, home, k, nullptr);
     }
     owner->changed = true;
     // The global keys have no header: without an entry they are no longer in the file.

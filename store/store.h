@@ -35,6 +35,13 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
 IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, IniSpan comment,
                            bool atEnd);
 
+// Sets `key` of `section` to `value` as its one assignment: where it has
+// several, the first takes the value and the later ones are removed; else
+// as ini_put_entry without a comment. The texts fit (or the store takes
+// long texts). Returns the entry, or null, changing nothing, with the
+// memory error.
+IniEntry* ini_put_one_value(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value);
+
 // Appends a header of the file to the store's headers, the section's first
 // or last; false with the memory error.
 bool ini_add_header(IniStoreRecord* store, const IniHeader& header);

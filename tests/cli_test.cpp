@@ -20,7 +20,7 @@ const std::string kFileCrLf =
 
 // A key assigned twice, a comment above the second.
 const std::string kRepeats = "[s]\nk=1\n# two\nk=2\nj=x\n";
-const std::string kSetAll = "[s]\nj=x\nk=3\n";
+const std::string kSetAll = "[s]\nk=3\nj=x\n";
 const std::string kInline = "[s]\nk = v ; the note\n";
 
 // A unit as systemd reads it: keys repeated on purpose, a header repeated.

@@ -205,6 +205,9 @@ int main(int argc, char** argv)
     check(unit.format() == "[Unit]\nAfter=a\nWants=w\nAfter=b\n[Service]\nType=idle\nExecStart=/bin/true\n[Unit]\n"
                            "After=c\nAfter=d\n",
           "each assignment written where it stands");
+    check(unit.replace("Unit", "After", "r") && unit.value("Unit", "After") == std::string_view("r") &&
+              unit.format() == "[Unit]\nAfter=r\nWants=w\n[Service]\nType=idle\nExecStart=/bin/true\n[Unit]\n",
+          "replace() leaves one assignment where the first stood");
     check(unit.remove("Unit", "After") && unit.values("Unit", "After").empty() && unit.set("Unit", "After", "e"),
           "remove() takes every assignment");
 

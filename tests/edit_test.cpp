@@ -13,7 +13,7 @@
 
 namespace {
 
-enum Operation { SET, ADD_ENTRY, ADD_VALUE, REMOVE_ENTRY, REMOVE_SECTION };
+enum Operation { SET, ADD_ENTRY, ADD_VALUE, REPLACE, REMOVE_ENTRY, REMOVE_SECTION };
 
 struct EditCase {
     const char* name;
@@ -115,6 +115,18 @@ const EditCase kCases[] = {
     {"the strict format keeps the later value", "[a]\nk=1\nk=2\n", 0, SET, "a", "k", "3", 0, "[a]\r\nk=3\r\n"},
     {"the strict format holds a key once", "[a]\nk=1\n", 0, ADD_VALUE, "a", "k", "2", INI_REASON_SEVERAL_VALUES,
      "[a]\r\nk=1\r\n"},
+    {"unit: a replacement leaves one assignment where the first stood", kUnit, kCommon, REPLACE, "Unit", "Before", "x",
+     0,
+     replaced(replaced(kUnit, "Before=getty.target\n", "Before=x\n"),
+              "# the later block of the same section\nBefore=rescue.service\n", "")},
+    {"a replacement in a section with a table", "[s]\nk = 1\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\nk=2\n", kCommon,
+     REPLACE, "s", "k", "3", 0, "[s]\nk = 3\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\n"},
+    {"a replacement of a key held once is a set", "[s]\nk = 1\nj = 1\n", kCommon, REPLACE, "s", "k", "2", 0,
+     "[s]\nk = 2\nj = 1\n"},
+    {"a replacement of an absent key adds it", "[s]\nj=1\n", kCommon, REPLACE, "s", "k", "2", 0, "[s]\nj=1\nk=2\n"},
+    {"a refused replacement changes nothing", "[s]\nk = 1\nk = 2\n", kCommon, REPLACE, "s", "k", " x",
+     INI_REASON_EDGE_BLANK, "[s]\nk = 1\nk = 2\n"},
+    {"the strict format replaces its one value", "[a]\nk=1\nk=2\n", 0, REPLACE, "a", "k", "3", 0, "[a]\r\nk=3\r\n"},
     {"the strict format adds an absent key", "[a]\nk=1\n", 0, ADD_VALUE, "a", "j", "2", 0, "[a]\r\nk=1\r\nj=2\r\n"},
 
     // Indented runs, as git writes its config.
@@ -235,6 +247,9 @@ TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
     case ADD_VALUE:
         done = ini_store_add_value(store, c.section, c.key, c.value);
         break;
+    case REPLACE:
+        done = ini_store_replace_values(store, c.section, c.key, c.value);
+        break;
     case REMOVE_ENTRY:
         done = ini_store_remove_entry(store, c.section, c.key);
         break;
@@ -246,6 +261,9 @@ TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
     EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << ini_reason_text(ini_store_last_error_reason(store));
     if (c.reason != 0) {
         EXPECT_EQ(dump_store(store), loaded) << "a refusal changes nothing";
+    }
+    if (c.reason == 0 && (c.operation == SET || c.operation == ADD_VALUE || c.operation == REPLACE)) {
+        EXPECT_STREQ(ini_store_value(store, c.section, c.key), c.value) << "a lookup gives the value just stored";
     }
     const std::string after = formatted(store);
     EXPECT_EQ(after, c.after) << ini_reason_text(ini_store_last_error_reason(store));

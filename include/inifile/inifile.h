@@ -489,6 +489,16 @@ INIFILE_API int ini_store_remove_section(IniStore* store, const char* name);
  * when added, 0 when refused or for a null store. */
 INIFILE_API int ini_store_add_value(IniStore* store, const char* section, const char* key, const char* value);
 
+/* Leaves `key` of `section` with one assignment, of `value`, where its
+ * first stood: the first assignment takes the value (keeping its comment and
+ * its line's layout) and every later one is removed with its lines. Where
+ * the key has one assignment, or is absent, it does what
+ * `ini_store_set_value` does. It is refused as that set is (but never for
+ * several assignments), changing nothing and setting the reason, the
+ * section and the key of the last error. Returns 1 when stored, 0 when
+ * refused or for a null store. */
+INIFILE_API int ini_store_replace_values(IniStore* store, const char* section, const char* key, const char* value);
+
 /* ---- Saving ------------------------------------------------------------ */
 
 /* Writes the whole store to `fileName` in the format above, without changing

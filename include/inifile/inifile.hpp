@@ -362,6 +362,14 @@ public:
     {
         return change(ini_store_add_value, section, key, value);
     }
+
+    // ini_store_replace_values: one assignment of `value` where the key's
+    // first stood, the later ones removed; as set() for a key assigned once
+    // or absent. False when refused, the store unchanged; error() says why.
+    [[nodiscard]] bool replace(std::string_view section, std::string_view key, std::string_view value) noexcept
+    {
+        return change(ini_store_replace_values, section, key, value);
+    }
     // A number or truth value, as the text that reads back equal: an
     // integer in decimal, floating point as the shortest text that reads
     // back equal (in the C locale whatever the program's), bool as "true" or
