@@ -668,7 +668,7 @@ bool ini_read_double(const char* text, std::size_t length, double* value)
     char* end = nullptr;
     errno = 0;
     double read = strtod_l(text, &end, c);
-    bool whole = end == text + length && errno != ERANGE;
+    bool whole = end == text + length && ini_double_in_range(read, errno == ERANGE);
     freelocale(c);
     if (whole) {
         *value = read;

@@ -4,6 +4,7 @@
 #ifndef INIFILE_PLATFORM_PLATFORM_H
 #define INIFILE_PLATFORM_PLATFORM_H
 
+#include <cmath>
 #include <cstddef>
 
 // What a system call left: 0, or an INI_REASON_ code with the system's
@@ -50,6 +51,14 @@ void ini_free_huge_block(void* block, std::size_t size);
 // are not, whole, such a number or it is out of range. The caller has
 // checked its form.
 bool ini_read_double(const char* text, std::size_t length, double* value);
+
+// Whether `read`, which the C library's conversion gave with `rangeError`
+// (its ERANGE), is a double: a subnormal number is, though the conversion
+// reports its underflow; one too large, or too small for any double, is not.
+inline bool ini_double_in_range(double read, bool rangeError)
+{
+    return !rangeError || (read != 0 && std::isfinite(read));
+}
 
 // The last byte `c` among the `length` bytes at `text`; null when there is
 // none (the system's own search where it has one).

@@ -514,7 +514,7 @@ bool ini_read_double(const char* text, std::size_t length, double* value)
     char* end = nullptr;
     errno = 0;
     double read = _strtod_l(text, &end, c);
-    bool whole = end == text + length && errno != ERANGE;
+    bool whole = end == text + length && ini_double_in_range(read, errno == ERANGE);
     _free_locale(c);
     if (whole) {
         *value = read;

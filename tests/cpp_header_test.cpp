@@ -240,6 +240,7 @@ int main(int argc, char** argv)
                    {"big", 1e300, "1e+300"},
                    {"least", 2.2250738585072014e-308, "2.2250738585072014e-308"},
                    {"negative", -2.5e-300, "-2.5e-300"},
+                   {"subnormal", std::numeric_limits<double>::denorm_min(), "5e-324"},
                    {"max", std::numeric_limits<double>::max(), nullptr}};
     for (const auto& d : doubles) {
         check(typed.set("n", d.key, d.number), "a double set");

@@ -373,7 +373,7 @@ INIFILE_API const char* ini_store_value(const IniStore* store, const char* secti
  *     optional "." and fraction, and an optional exponent ("e" or "E", an
  *     optional sign, digits), read in the C locale whatever the program's
  *     locale. No "inf", "nan" or hexadecimal. A number outside the range of
- *     double is not a number.
+ *     double is not a number; a subnormal one (as "5e-324") is within it.
  *   - `ini_store_get_bool`: 1 for "1", "true", "yes", "on"; 0 for "0",
  *     "false", "no", "off"; letter case ignored. */
 INIFILE_API long ini_store_get_long(const IniStore* store, const char* section, const char* key, long fallback);

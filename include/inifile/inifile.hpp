@@ -373,9 +373,9 @@ public:
     // A number or truth value, as the text that reads back equal: an
     // integer in decimal, floating point as the shortest text that reads
     // back equal (in the C locale whatever the program's), bool as "true" or
-    // "false". A value that is not finite or is subnormal, and an integer
-    // beyond the range of long, are written as std::to_chars writes them,
-    // and read back as no number (the reads take them as out of range).
+    // "false". A value that is not finite, and an integer beyond the range
+    // of long, are written as std::to_chars writes them, and read back as no
+    // number (the reads take them as out of range).
     template <typename T, std::enable_if_t<std::is_arithmetic_v<T>, int> = 0>
     [[nodiscard]] bool set(std::string_view section, std::string_view key, T value) noexcept
     {
