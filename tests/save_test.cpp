@@ -890,7 +890,7 @@ TEST_F(Save, FileMountedOnItsOwnIsWrittenInPlace)
     const std::string target = dir.file("target.ini");
     write_bytes(source, "[Old]\n");
     write_bytes(target, "");
-    if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    if (mount(source.c_str(), target.c_str(), "none", MS_BIND, nullptr) != 0) {
         GTEST_SKIP() << "cannot bind-mount a file here";
     }
     ini_create_store();
