@@ -65,93 +65,130 @@ static std::size_t ini_size_of(IniRecordKind kind)
 }
 
 // A new record's layout, right behind it: empty, as for a record that no
-// file held.
-template <typename Record>
-static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
+// file held; and, in a store read with options, the rest of what such a
+// record reads (a strict store's record reads neither, and takes no store
+// for them: its load sets nothing it does not read).
+static IniLayout* ini_layout_behind(IniSectionRecord* record, IniRecordKind kind)
 {
-    if (kind != INI_SECTION_WITH_LAYOUT && kind != INI_ENTRY_WITH_LAYOUT) {
+    if (kind != INI_SECTION_WITH_LAYOUT) {
         return nullptr;
     }
+    record->whole = nullptr;
     IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
-    *layout = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr, nullptr, nullptr};
+    *layout = ini_layout_none();
+    return layout;
+}
+
+static IniLayout* ini_layout_behind(IniEntryRecord* record, IniRecordKind kind)
+{
+    if (kind != INI_ENTRY_WITH_LAYOUT) {
+        return nullptr;
+    }
+    record->whole = nullptr;
+    record->several = false;
+    IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
+    *layout = ini_layout_none();
     return layout;
 }
 
 static bool ini_any_case(const IniStoreRecord* store) { return (store->options & INI_READ_ANY_CASE) != 0; }
 
-static void ini_drop_long(IniStoreRecord* store, IniLongText** slot)
+// The link of a record's long texts (from `*whole` on) that holds its long
+// text of `part`, or the null link that ends them.
+static IniLongText** ini_long_slot(IniLongText** whole, IniTextPart part)
 {
+    while (*whole != nullptr && (*whole)->part != part) {
+        whole = &(*whole)->sibling;
+    }
+    return whole;
+}
+
+// The record's long text of `part`, or null.
+static IniLongText* ini_long_of(IniLongText* whole, IniTextPart part)
+{
+    while (whole != nullptr && whole->part != part) {
+        whole = whole->sibling;
+    }
+    return whole;
+}
+
+// Frees the long text of `part` of a record whose long texts are `*whole`.
+static void ini_drop_long(IniStoreRecord* store, IniLongText** whole, IniTextPart part)
+{
+    IniLongText** slot = ini_long_slot(whole, part);
     IniLongText* text = *slot;
     if (text == nullptr) {
         return;
     }
+    *slot = text->sibling;
     (text->previous != nullptr ? text->previous->next : store->longTexts) = text->next;
     if (text->next != nullptr) {
         text->next->previous = text->previous;
     }
     std::free(text);
-    *slot = nullptr;
 }
 
 // Frees the long texts of a record that goes.
-static void ini_drop_long_texts(IniStoreRecord* store, IniLayout* layout)
+static void ini_drop_long_texts(IniStoreRecord* store, IniLongText** whole)
 {
-    if (layout != nullptr) {
-        ini_drop_long(store, &layout->value);
-        ini_drop_long(store, &layout->name);
-        ini_drop_long(store, &layout->comment);
+    while (*whole != nullptr) {
+        ini_drop_long(store, whole, (*whole)->part);
     }
 }
 
-// Frees the long texts of the entries of `section`, which go.
+// Frees the long texts of `section` and its entries, which go.
 static void ini_drop_long_values(IniStoreRecord* store, IniSection* section)
 {
     if (store->longTexts == nullptr) {
         return;
     }
     for (IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
-        ini_drop_long_texts(store, ini_record_of(entry)->layout);
+        ini_drop_long_texts(store, &ini_record_of(entry)->whole);
     }
-    ini_drop_long_texts(store, ini_record_of(section)->layout);
+    ini_drop_long_texts(store, &ini_record_of(section)->whole);
 }
 
-// Puts `text` in `field`, and, longer than a field (a record with a layout),
-// whole in a long text at `*slot` with `room` bytes to grow, the field then
-// holding its first bytes that fit. `text` may be the record's own. False,
-// changing nothing, with the memory error.
-static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** slot, IniSpan text, std::size_t room)
+// Puts `text` in `field`, and, longer than a field (a record of a store read
+// with options, whose long texts are `*whole`), whole in its long text of
+// `part` with `room` bytes to grow, the field then holding its first bytes
+// that fit. `text` may be the record's own. False, changing nothing, with
+// the memory error.
+static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** whole, IniTextPart part, IniSpan text,
+                         std::size_t room)
 {
-    if (text.length <= INI_TEXT_MAX || slot == nullptr) {
+    if (text.length <= INI_TEXT_MAX || whole == nullptr) {
         // The text may lie in the long text that goes.
         std::size_t length = text.length < INI_TEXT_MAX ? text.length : INI_TEXT_MAX;
         std::memmove(field, text.text, length);
         field[length] = '\0';
-        if (slot != nullptr) {
-            ini_drop_long(store, slot);
+        if (whole != nullptr) {
+            ini_drop_long(store, whole, part);
         }
         return true;
     }
     room = room > text.length ? room : text.length;
-    IniLongText* whole = static_cast<IniLongText*>(std::malloc(sizeof(IniLongText) + room + 1));
-    if (whole == nullptr) {
+    IniLongText* longer = static_cast<IniLongText*>(std::malloc(sizeof(IniLongText) + room + 1));
+    if (longer == nullptr) {
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return false;
     }
-    whole->length = text.length;
-    whole->room = room;
-    std::memcpy(ini_long_text_of(whole), text.text, text.length);
-    ini_long_text_of(whole)[text.length] = '\0';
-    ini_drop_long(store, slot);
-    whole->previous = nullptr;
-    whole->next = store->longTexts;
+    longer->length = text.length;
+    longer->room = room;
+    longer->part = part;
+    std::memcpy(ini_long_text_of(longer), text.text, text.length);
+    ini_long_text_of(longer)[text.length] = '\0';
+    ini_drop_long(store, whole, part);
+    longer->previous = nullptr;
+    longer->next = store->longTexts;
     if (store->longTexts != nullptr) {
-        store->longTexts->previous = whole;
+        store->longTexts->previous = longer;
     }
-    store->longTexts = whole;
-    *slot = whole;
+    store->longTexts = longer;
+    longer->sibling = *whole;
+    *whole = longer;
     // The field holds the first bytes that fit, cut before a UTF-8
     // character's continuation byte.
-    const char* kept = ini_long_text_of(whole);
+    const char* kept = ini_long_text_of(longer);
     std::size_t cut = INI_TEXT_MAX;
     while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) {
         --cut;
@@ -162,31 +199,31 @@ static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** slot,
 }
 
 // Stores `comment` in `field` by the comment rule; one longer than a field
-// (INI_READ_LONG_TEXTS) also whole in the layout. False, changing nothing,
-// with the memory error.
-static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLayout* layout, IniSpan comment);
+// (INI_READ_LONG_TEXTS) also whole among the record's long texts `*whole`.
+// False, changing nothing, with the memory error.
+static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment);
 
-// The strict format's records have no layout: their comment is stored in
-// line (a call for each cost the load of the large file 3 % more
+// The strict format's records have no long texts: their comment is stored
+// in line (a call for each cost the load of the large file 3 % more
 // instructions, callgrind).
-static inline bool ini_set_comment(IniStoreRecord* store, char* field, IniLayout* layout, IniSpan comment)
+static inline bool ini_set_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment)
 {
-    if (layout == nullptr) {
+    if (whole == nullptr) {
         ini_store_comment(field, comment);
         return true;
     }
-    return ini_set_long_comment(store, field, layout, comment);
+    return ini_set_long_comment(store, field, whole, comment);
 }
 
-static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLayout* layout, IniSpan comment)
+static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment)
 {
     if (ini_comment_fits(comment)) {
         ini_store_comment(field, comment);
-        ini_drop_long(store, &layout->comment);
+        ini_drop_long(store, whole, INI_PART_COMMENT);
         return true;
     }
     if (!ini_needs_marker(comment)) {
-        return ini_set_text(store, field, &layout->comment, comment, 0);
+        return ini_set_text(store, field, whole, INI_PART_COMMENT, comment, 0);
     }
     char* marked = static_cast<char*>(std::malloc(comment.length + 1));
     if (marked == nullptr) {
@@ -195,21 +232,26 @@ static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLayout* 
     }
     marked[0] = '#';
     std::memcpy(marked + 1, comment.text, comment.length);
-    bool set = ini_set_text(store, field, &layout->comment, IniSpan{marked, comment.length + 1}, 0);
+    bool set = ini_set_text(store, field, whole, INI_PART_COMMENT, IniSpan{marked, comment.length + 1}, 0);
     std::free(marked);
     return set;
 }
 
+// The long texts of a record, or null for a record of a strict store.
+template <typename Record>
+static IniLongText** ini_long_texts(Record* record)
+{
+    return record->layout != nullptr ? &record->whole : nullptr;
+}
+
 bool ini_set_entry_value(IniStoreRecord* store, IniEntry* entry, IniSpan value, std::size_t room)
 {
-    IniLayout* layout = ini_record_of(entry)->layout;
-    return ini_set_text(store, entry->value, layout != nullptr ? &layout->value : nullptr, value, room);
+    return ini_set_text(store, entry->value, ini_long_texts(ini_record_of(entry)), INI_PART_VALUE, value, room);
 }
 
 bool ini_append_to_value(IniStoreRecord* store, IniEntry* entry, IniSpan line)
 {
-    IniLayout* layout = ini_record_of(entry)->layout;
-    IniLongText* text = layout->value;
+    IniLongText* text = ini_long_of(ini_record_of(entry)->whole, INI_PART_VALUE);
     if (text != nullptr && text->length + 1 + line.length <= text->room) {
         char* whole = ini_long_text_of(text);
         whole[text->length] = '\n';
@@ -235,36 +277,41 @@ bool ini_append_to_value(IniStoreRecord* store, IniEntry* entry, IniSpan line)
     return set;
 }
 
-// The whole text of a record's field: its long text where it has one.
-static const char* ini_whole_text(const IniLayout* layout, IniLongText* IniLayout::*text, const char* field)
+// The whole text of a record's field: its long text of `part` where it
+// has one.
+template <typename Record>
+static const char* ini_whole_text(const Record* record, IniTextPart part, const char* field)
 {
-    return layout != nullptr && layout->*text != nullptr ? ini_long_text_of(layout->*text) : field;
+    if (record->layout == nullptr || record->whole == nullptr) {
+        return field;
+    }
+    IniLongText* text = ini_long_of(record->whole, part);
+    return text != nullptr ? ini_long_text_of(text) : field;
 }
 
 const char* ini_entry_value(const IniEntry* entry)
 {
-    return entry != nullptr ? ini_whole_text(ini_record_of(entry)->layout, &IniLayout::value, entry->value) : "";
+    return entry != nullptr ? ini_whole_text(ini_record_of(entry), INI_PART_VALUE, entry->value) : "";
 }
 
 const char* ini_entry_key(const IniEntry* entry)
 {
-    return entry != nullptr ? ini_whole_text(ini_record_of(entry)->layout, &IniLayout::name, entry->key) : "";
+    return entry != nullptr ? ini_whole_text(ini_record_of(entry), INI_PART_NAME, entry->key) : "";
 }
 
 const char* ini_entry_comment(const IniEntry* entry)
 {
-    return entry != nullptr ? ini_whole_text(ini_record_of(entry)->layout, &IniLayout::comment, entry->comment) : "";
+    return entry != nullptr ? ini_whole_text(ini_record_of(entry), INI_PART_COMMENT, entry->comment) : "";
 }
 
 const char* ini_section_name(const IniSection* section)
 {
-    return section != nullptr ? ini_whole_text(ini_record_of(section)->layout, &IniLayout::name, section->name) : "";
+    return section != nullptr ? ini_whole_text(ini_record_of(section), INI_PART_NAME, section->name) : "";
 }
 
 const char* ini_section_comment(const IniSection* section)
 {
-    return section != nullptr ? ini_whole_text(ini_record_of(section)->layout, &IniLayout::comment, section->comment)
-                              : "";
+    return section != nullptr ? ini_whole_text(ini_record_of(section), INI_PART_COMMENT, section->comment) : "";
 }
 
 // The section filled last is done: its table, first sized as the one
@@ -329,20 +376,13 @@ void ini_store_empty(IniStoreRecord* store)
     root.lastSection = nullptr;
     root.closingComment[0] = '\0';
     ini_index_clear(&store->sections);
-    std::free(store->text);
-    store->text = nullptr;
-    store->textLength = 0;
-    store->closing =
-        IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr, nullptr, nullptr};
-    std::free(store->headers);
-    store->headers = nullptr;
+    ini_file_layout_free(store->layout);
+    store->layout = nullptr;
     while (store->longTexts != nullptr) {
         IniLongText* next = store->longTexts->next;
         std::free(store->longTexts);
         store->longTexts = next;
     }
-    store->headerCount = 0;
-    store->headerRoom = 0;
 }
 
 void ini_store_free(IniStore* store)
@@ -394,17 +434,15 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     IniSection* section =
         slot != nullptr ? static_cast<IniSection*>(slot->record) : ini_lookup_section(store, name, hash);
     ini_clear_error(&store->error);
-    store->changed = true;
     if (section != nullptr) {
-        IniLayout* layout = ini_record_of(section)->layout;
-        if (!ini_set_comment(store, section->comment, layout, comment)) {
+        IniSectionRecord* found = ini_record_of(section);
+        if (!ini_set_comment(store, section->comment, ini_long_texts(found), comment)) {
             return nullptr;
         }
-        if (layout != nullptr) {
-            layout->commentChanged = true;
-        }
+        ini_mark_changed(store->layout, found->layout, INI_CHANGED_COMMENT);
         return section;
     }
+    ini_mark_changed(store->layout, nullptr, INI_CHANGED_RECORDS);
     IniStore& root = store->store;
     IniRecordKind kind = ini_section_kind(store);
     IniSectionRecord* record = nullptr;
@@ -420,16 +458,16 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     record->layout = ini_layout_behind(record, kind);
     record->anyCase = anyCase;
     section = &record->section;
+    IniLongText** whole = ini_long_texts(record);
     if (ini_span_fits(name)) {
         ini_copy_span(section->name, name);
-    } else if (!ini_set_text(store, section->name, record->layout != nullptr ? &record->layout->name : nullptr, name,
-                             0)) {
+    } else if (!ini_set_text(store, section->name, whole, INI_PART_NAME, name, 0)) {
         ini_chunks_give(&store->chunks, kind, record);
         return nullptr;
     }
-    if (!ini_set_comment(store, section->comment, record->layout, comment)) {
-        if (record->layout != nullptr) {
-            ini_drop_long(store, &record->layout->name);
+    if (!ini_set_comment(store, section->comment, whole, comment)) {
+        if (whole != nullptr) {
+            ini_drop_long_texts(store, whole);
         }
         ini_chunks_give(&store->chunks, kind, record);
         return nullptr;
@@ -470,7 +508,7 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section
     }
     record->layout = ini_layout_behind(record, kind);
     IniEntry* entry = &record->entry;
-    IniLongText** longKey = record->layout != nullptr ? &record->layout->name : nullptr;
+    IniLongText** whole = ini_long_texts(record);
     bool fits = ini_span_fits(key) && ini_span_fits(value);
     if (fits) {
         // The texts of nearly every entry: copied in line (a call for each
@@ -478,10 +516,12 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section
         ini_copy_span(entry->key, key);
         ini_copy_span(entry->value, value);
     }
-    if (!ini_set_comment(store, entry->comment, record->layout, comment) ||
-        (!fits &&
-         (!ini_set_text(store, entry->key, longKey, key, 0) || !ini_set_entry_value(store, entry, value, 0)))) {
-        ini_drop_long_texts(store, record->layout);
+    if (!ini_set_comment(store, entry->comment, whole, comment) ||
+        (!fits && (!ini_set_text(store, entry->key, whole, INI_PART_NAME, key, 0) ||
+                   !ini_set_entry_value(store, entry, value, 0)))) {
+        if (whole != nullptr) {
+            ini_drop_long_texts(store, whole);
+        }
         ini_chunks_give(&store->chunks, kind, record);
         return nullptr;
     }
@@ -492,7 +532,6 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
 {
     IniSectionRecord* home = ini_record_of(section);
     std::uint32_t hash = ini_hash(key, home->anyCase);
-    store->changed = true;
     // One probe tells whether the key is there and, if not, where it goes
     // (the load of large: 37.26 M instructions with two, 35.14 M).
     IniIndex& index = home->entries;
@@ -503,31 +542,33 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
                       : section->firstEntry == nullptr ? nullptr
                                                        : ini_lookup_entry(section, key, hash);
     if (entry != nullptr) {
-        IniLayout* layout = ini_record_of(entry)->layout;
+        IniEntryRecord* found = ini_record_of(entry);
         if (value.length > INI_TEXT_MAX) {
             // A long value, in a store read with INI_READ_LONG_TEXTS: its
             // caller's copy lies in no field.
             if (!ini_set_entry_value(store, entry, value, 0)) {
                 return nullptr;
             }
-            layout->valueChanged = true;
+            ini_mark_changed(store->layout, found->layout, INI_CHANGED_VALUE);
         } else {
             // The value may lie in the comment about to be replaced.
             char kept[INI_FIELD_SIZE];
             ini_copy_span(kept, value);
-            if (layout != nullptr &&
-                (layout->value != nullptr || !ini_field_is(entry->value, IniSpan{kept, value.length}))) {
-                layout->valueChanged = true;
+            if (found->layout == nullptr) {
+                // The strict store's writer keeps nothing to tell.
+            } else if (ini_long_of(found->whole, INI_PART_VALUE) != nullptr ||
+                       !ini_field_is(entry->value, IniSpan{kept, value.length})) {
+                ini_mark_changed(store->layout, found->layout, INI_CHANGED_VALUE);
+            } else {
+                ini_mark_changed(store->layout, found->layout, INI_CHANGED_RECORDS);
             }
             ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
         }
         if (comment != nullptr) {
-            if (!ini_set_comment(store, entry->comment, layout, *comment)) {
+            if (!ini_set_comment(store, entry->comment, ini_long_texts(found), *comment)) {
                 return nullptr;
             }
-            if (layout != nullptr) {
-                layout->commentChanged = true;
-            }
+            ini_mark_changed(store->layout, found->layout, INI_CHANGED_COMMENT);
         }
         return entry;
     }
@@ -537,9 +578,9 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
         return nullptr;
     }
     if (IniLayout* layout = ini_record_of(entry)->layout) {
-        // A new key goes after the last entry of its section's last block.
-        layout->header = home->layout->lastHeader;
+        ini_place_at_end(layout, home->layout);
     }
+    ini_mark_changed(store->layout, nullptr, INI_CHANGED_RECORDS);
     entry->next = nullptr;
     ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
     ini_index_add_at(&index, table, slot, entry, hash);
@@ -556,11 +597,11 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
     if (entry == nullptr) {
         return nullptr;
     }
-    store->changed = true;
+    ini_mark_changed(store->layout, nullptr, INI_CHANGED_RECORDS);
     IniEntryRecord* record = ini_record_of(entry);
-    record->layout->several = last != nullptr;
+    record->several = last != nullptr;
     if (last == nullptr || atEnd) {
-        record->layout->header = home->layout->lastHeader;
+        ini_place_at_end(record->layout, home->layout);
         entry->next = nullptr;
         ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
         if (last == nullptr) {
@@ -571,7 +612,7 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
         return entry;
     }
     // Right after the key's last assignment, under the same header.
-    record->layout->header = ini_record_of(last)->layout->header;
+    ini_place_after(record->layout, ini_record_of(last)->layout);
     entry->next = last->next;
     last->next = entry;
     if (section->lastEntry == last) {
@@ -582,37 +623,10 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
     return entry;
 }
 
-bool ini_add_header(IniStoreRecord* store, const IniHeader& header)
-{
-    if (store->headerCount == store->headerRoom) {
-        // Through malloc, as every allocation of the store, so that a test
-        // may make any one fail.
-        std::uint32_t room = store->headerRoom == 0 ? 16 : store->headerRoom * 2;
-        IniHeader* larger = static_cast<IniHeader*>(std::malloc(room * sizeof(IniHeader)));
-        if (larger == nullptr) {
-            ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
-            return false;
-        }
-        if (store->headerCount > 0) {
-            std::memcpy(larger, store->headers, store->headerCount * sizeof(IniHeader));
-        }
-        std::free(store->headers);
-        store->headers = larger;
-        store->headerRoom = room;
-    }
-    IniLayout* layout = ini_record_of(header.section)->layout;
-    if (layout->header == INI_NO_HEADER) {
-        layout->header = store->headerCount;
-    }
-    layout->lastHeader = store->headerCount;
-    store->headers[store->headerCount++] = header;
-    return true;
-}
-
 int ini_several_values(const IniEntry* entry)
 {
-    const IniLayout* layout = entry != nullptr ? ini_record_of(entry)->layout : nullptr;
-    return layout != nullptr && layout->several ? INI_REASON_SEVERAL_VALUES : 0;
+    const IniEntryRecord* record = entry != nullptr ? ini_record_of(entry) : nullptr;
+    return record != nullptr && record->layout != nullptr && record->several ? INI_REASON_SEVERAL_VALUES : 0;
 }
 
 // A name or key longer than a field is looked up whole: only a store read
@@ -697,8 +711,7 @@ int ini_set_closing_comment_of(IniStoreRecord* store, const char* comment)
         return refused;
     }
     ini_store_comment(store->store.closingComment, c);
-    store->closing.commentChanged = true;
-    store->changed = true;
+    ini_mark_changed(store->layout, nullptr, INI_CHANGED_COMMENT);
     return INI_REASON_NONE;
 }
 
@@ -777,11 +790,11 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
     }
     while (gone != nullptr) {
         IniEntry* next = gone->next;
-        ini_drop_long_texts(owner, ini_record_of(gone)->layout);
+        ini_drop_long_texts(owner, &ini_record_of(gone)->whole);
         ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(gone));
         gone = next;
     }
-    owner->changed = true;
+    ini_mark_changed(owner->layout, nullptr, INI_CHANGED_RECORDS);
     // The global keys have no header: without an entry they are no longer in the file.
     if (home->firstEntry == nullptr && home->name[0] == '\0' && (owner->options & INI_READ_GLOBAL_KEYS) != 0) {
         ini_store_remove_section(store, "");
@@ -799,16 +812,12 @@ int ini_store_remove_section(IniStore* store, const char* name)
     IniStoreRecord* record = ini_record_of(store);
     // Every header of the section goes with it.
     if (const IniLayout* layout = ini_record_of(section)->layout) {
-        for (std::uint32_t h = layout->header; h != INI_NO_HEADER && h <= layout->lastHeader; ++h) {
-            if (record->headers[h].section == section) {
-                record->headers[h].section = nullptr;
-            }
-        }
+        ini_forget_headers(record->layout, layout, section);
     }
     ini_index_forget(&record->sections, section, ini_hash(n, ini_any_case(record)));
     ini_unlink(store->firstSection, store->lastSection, store->sectionCount, section);
     ini_drop_long_values(record, section);
     ini_free_section(record, section);
-    record->changed = true;
+    ini_mark_changed(record->layout, nullptr, INI_CHANGED_RECORDS);
     return 1;
 }

@@ -35,10 +35,6 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
 IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, IniSpan comment,
                            bool atEnd);
 
-// Appends a header of the file to the store's headers, the section's first
-// or last; false with the memory error.
-bool ini_add_header(IniStoreRecord* store, const IniHeader& header);
-
 // INI_REASON_SEVERAL_VALUES when `entry` is a key's last assignment of
 // several, which one value cannot replace; 0 otherwise (a null entry too).
 int ini_several_values(const IniEntry* entry);

@@ -146,9 +146,9 @@ int ini_settle_pending(IniDialect* d, std::size_t end, bool continued)
         return 0;
     }
     IniLineReader reader;
-    ini_lines_from_buffer(&reader, d->store->text + d->pending, end - d->pending);
+    ini_lines_from_buffer(&reader, d->store->layout->text + d->pending, end - d->pending);
     reader.anyLength = ini_has(*d, INI_READ_LONG_TEXTS);
-    d->pending = d->store->textLength;
+    d->pending = d->store->layout->textLength;
     IniSpan line{nullptr, 0};
     while (ini_read_line(&reader, &line) == INI_LINE_READ) {
         std::size_t indent = ini_leading_blanks(line);
@@ -216,9 +216,9 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
         if (d->section == nullptr) {
             d->section = ini_put_section(d->store, name, comment);
         }
-        if (d->section == nullptr ||
-            !ini_add_header(d->store, IniHeader{d->section, placed.blockStart, placed.blockLength, placed.lineStart,
-                                                placed.lineLength})) {
+        if (d->section == nullptr || !ini_add_header(d->store->layout, ini_record_of(d->section)->layout,
+                                                     IniHeader{d->section, placed.blockStart, placed.blockLength,
+                                                               placed.lineStart, placed.lineLength})) {
             return INI_REASON_NO_MEMORY;
         }
         return 0;
@@ -227,14 +227,16 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
         // It stands under no header line: its block and line are empty.
         d->section = ini_put_section(d->store, IniSpan{"", 0}, IniSpan{"", 0});
         std::uint32_t at = ini_offset(d->blockStart);
-        if (d->section == nullptr || !ini_add_header(d->store, IniHeader{d->section, at, 0, at, 0})) {
+        if (d->section == nullptr ||
+            !ini_add_header(d->store->layout, ini_record_of(d->section)->layout, IniHeader{d->section, at, 0, at, 0})) {
             return INI_REASON_NO_MEMORY;
         }
     }
     if (d->section == nullptr || (d->section->name[0] == '\0' && d->section != d->store->store.firstSection)) {
         return INI_REASON_NO_SECTION;
     }
-    if (d->section->name[0] == '\0' && d->store->headers[d->store->headerCount - 1].lineLength != 0) {
+    const IniFileLayout* file = d->store->layout;
+    if (d->section->name[0] == '\0' && file->headers[file->headerCount - 1].lineLength != 0) {
         return INI_REASON_NO_SECTION; // under a header "[]"
     }
     IniSpan key = parts.name;
@@ -254,7 +256,7 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
     layout->blockLength = placed.blockLength;
     layout->lineStart = placed.lineStart;
     layout->lineLength = placed.lineLength;
-    layout->header = d->store->headerCount - 1;
+    layout->header = file->headerCount - 1;
     // Lines indented deeper continue it.
     d->entry = entry;
     d->entryIndent = parts.lead;
@@ -265,13 +267,14 @@ int ini_dialect_line(IniDialect* d, IniSpan line, std::size_t lineStart, std::si
 
 IniParseResult ini_parse_dialect(IniStoreRecord* store)
 {
+    IniFileLayout* file = store->layout;
     IniDialect d;
     d.store = store;
     d.options = store->options;
     d.section = nullptr;
     d.entry = nullptr;
     d.entryIndent = 0;
-    d.pending = store->textLength;
+    d.pending = file->textLength;
     d.comment.length = 0;
     d.comment.text[0] = '\0';
     d.commentFull = false;
@@ -285,40 +288,40 @@ IniParseResult ini_parse_dialect(IniStoreRecord* store)
     } wholeBlock{&d};
 
     std::size_t start = 0;
-    store->byteOrderMark = false;
-    if ((d.options & INI_READ_BOM) != 0 && store->textLength >= 3 &&
-        std::memcmp(store->text, INI_BYTE_ORDER_MARK, 3) == 0) {
-        store->byteOrderMark = true;
+    file->byteOrderMark = false;
+    if ((d.options & INI_READ_BOM) != 0 && file->textLength >= 3 &&
+        std::memcmp(file->text, INI_BYTE_ORDER_MARK, 3) == 0) {
+        file->byteOrderMark = true;
         start = 3;
     }
     d.blockStart = start;
     // Lines written anew end as the file's first line ends.
-    const char* lf = static_cast<const char*>(std::memchr(store->text, '\n', store->textLength));
-    store->lineEndLf = lf == nullptr || lf == store->text || lf[-1] != '\r';
+    const char* lf = static_cast<const char*>(std::memchr(file->text, '\n', file->textLength));
+    file->lineEndLf = lf == nullptr || lf == file->text || lf[-1] != '\r';
 
     IniLineReader reader;
-    ini_lines_from_buffer(&reader, store->text + start, store->textLength - start);
+    ini_lines_from_buffer(&reader, file->text + start, file->textLength - start);
     reader.anyLength = (d.options & INI_READ_LONG_TEXTS) != 0;
     long long lineNumber = 0;
-    IniParseResult result = ini_each_line(&reader, &lineNumber, [&d, &reader, store, start](IniSpan line) {
-        std::size_t lineStart = static_cast<std::size_t>(line.text - store->text);
+    IniParseResult result = ini_each_line(&reader, &lineNumber, [&d, &reader, file, start](IniSpan line) {
+        std::size_t lineStart = static_cast<std::size_t>(line.text - file->text);
         return ini_dialect_line(&d, line, lineStart, start + reader.next);
     });
     if (result.message != nullptr) {
         return result;
     }
-    if (int broken = ini_settle_pending(&d, store->textLength, false)) {
+    if (int broken = ini_settle_pending(&d, file->textLength, false)) {
         return ini_line_failed(broken, lineNumber);
     }
     // The closing block runs to the end of the file: a 0x1A and all after it
     // are written back too.
     IniLayout closing{};
     IniSpan firstLines{d.comment.text, d.comment.length};
-    IniSpan comment = ini_take_block(&d, &closing, store->textLength, store->textLength);
+    IniSpan comment = ini_take_block(&d, &closing, file->textLength, file->textLength);
     // The closing comment's field holds the first lines that fit, as with
     // INI_READ_LONG_COMMENTS: the file keeps them all.
     ini_store_comment(store->store.closingComment, comment.length > INI_TEXT_MAX ? firstLines : comment);
-    store->closing = closing;
-    store->changed = false;
+    file->closing = closing;
+    file->changed = false;
     return {nullptr, INI_REASON_NONE, 0, 0, true};
 }

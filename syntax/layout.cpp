@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "syntax/dialect.h"
+#include "syntax/layout.h"
 #include "syntax/rules.h"
 #include "syntax/split.h"
 #include "platform/platform.h"
+#include "store/records.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ constexpr std::size_t INI_NOT_OPEN = static_cast<std::size_t>(-1);
 
 struct IniWriter {
     const IniStoreRecord* store;
+    const IniFileLayout* file;
     unsigned options;
     IniOutput out;
     const char* eol;
@@ -163,7 +165,7 @@ bool ini_put_raw(IniWriter* w, std::uint32_t start, std::uint32_t length)
     if (start != w->rawEnd && !ini_begin_line(w)) {
         return false;
     }
-    if (!ini_put(w, w->store->text + start, length)) {
+    if (!ini_put(w, w->file->text + start, length)) {
         return false;
     }
     w->rawEnd = std::size_t{start} + length;
@@ -177,7 +179,7 @@ bool ini_would_continue(const IniWriter& w, std::uint32_t start, std::uint32_t l
     if (w.open == INI_NOT_OPEN || !ini_has(w.options, INI_READ_CONTINUATION)) {
         return false;
     }
-    const char* line = w.store->text + start;
+    const char* line = w.file->text + start;
     return ini_lead_of(line, line + length) > w.open;
 }
 
@@ -242,7 +244,7 @@ bool ini_put_block(IniWriter* w, std::uint32_t start, std::uint32_t length, bool
     if (length > 0 && !changed) {
         // A comment line at the line's start ends a value; blank and
         // indented comment lines do not, where a deeper line follows.
-        const char* text = w->store->text + start;
+        const char* text = w->file->text + start;
         for (const char* line = text; line < text + length;) {
             const char* lf = static_cast<const char*>(std::memchr(line, '\n', text + length - line));
             const char* end = lf != nullptr ? lf : text + length;
@@ -309,7 +311,7 @@ bool ini_lines_fit(IniWriter* w, std::size_t prefix, const char* value, std::siz
 // `unindented`, without the line's indentation.
 bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniLayout* layout, bool unindented)
 {
-    const char* whole = w->store->text + layout->lineStart;
+    const char* whole = w->file->text + layout->lineStart;
     std::size_t drop = unindented ? ini_lead_of(whole, whole + layout->lineLength) : 0;
     const char* raw = whole + drop;
     std::size_t length = layout->lineLength - drop;
@@ -346,7 +348,7 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniLayout* model, co
     if (!ini_begin_line(w)) {
         return false;
     }
-    const char* raw = model != nullptr ? w->store->text + model->lineStart : "=";
+    const char* raw = model != nullptr ? w->file->text + model->lineStart : "=";
     std::size_t length = model != nullptr ? model->lineLength : 1;
     IniModelLine line = ini_model_of(raw, length, w->options);
     const char* indent = raw;
@@ -394,10 +396,10 @@ struct IniRuns {
 bool ini_find_runs(const IniStoreRecord* store, IniRuns* runs)
 {
     runs->first = nullptr;
-    if (store->headerCount == 0) {
+    if (store->layout->headerCount == 0) {
         return true;
     }
-    runs->first = static_cast<const IniEntry**>(std::calloc(store->headerCount, sizeof(const IniEntry*)));
+    runs->first = static_cast<const IniEntry**>(std::calloc(store->layout->headerCount, sizeof(const IniEntry*)));
     if (runs->first == nullptr) {
         return false;
     }
@@ -417,16 +419,17 @@ bool ini_find_runs(const IniStoreRecord* store, IniRuns* runs)
 // continuation: that line's own, where nothing stands between.
 IniIndent ini_least_indent(const IniStoreRecord* store, std::uint32_t h)
 {
+    const IniFileLayout* file = store->layout;
     if ((store->options & INI_READ_INDENTED) != 0) {
-        for (std::uint32_t next = h + 1; next < store->headerCount; ++next) {
-            const IniHeader& header = store->headers[next];
+        for (std::uint32_t next = h + 1; next < file->headerCount; ++next) {
+            const IniHeader& header = file->headers[next];
             if (header.section == nullptr) {
                 continue; // removed, with its block
             }
             if (header.blockLength > 0) {
                 break;
             }
-            const char* line = store->text + header.lineStart;
+            const char* line = file->text + header.lineStart;
             return IniIndent{line, ini_lead_of(line, line + header.lineLength), 0};
         }
     }
@@ -439,6 +442,7 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
                     const IniEntry** failed)
 {
     const IniStoreRecord* store = w->store;
+    const IniFileLayout* file = w->file;
     bool global =
         ini_has(w->options, INI_READ_GLOBAL_KEYS) && section->name[0] == '\0' && section == store->store.firstSection;
     IniIndent least = h != INI_NO_HEADER ? ini_least_indent(store, h) : IniIndent{"", 0, 0};
@@ -458,7 +462,7 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
         bool moved = loaded && ini_would_continue(*w, own->lineStart, own->lineLength);
         bool written = false;
         if (loaded && !own->valueChanged) {
-            const char* line = store->text + own->lineStart;
+            const char* line = file->text + own->lineStart;
             std::uint32_t drop = moved ? static_cast<std::uint32_t>(ini_lead_of(line, line + own->lineLength)) : 0;
             written = ini_put_raw(w, own->lineStart + drop, own->lineLength - drop);
             w->open = ini_lead_of(line, line + own->lineLength) - drop;
@@ -483,7 +487,7 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
 int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h, const IniRuns& runs,
                          const IniEntry** failed)
 {
-    const IniStoreRecord* store = w->store;
+    const IniFileLayout* file = w->file;
     const IniSection* section = header.section;
     const IniLayout* layout = ini_record_of(section)->layout;
     // The section's comment is that of its first header.
@@ -495,7 +499,7 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
     if (header.lineLength > 0) {
         // After a shallower assignment, without its indentation, which
         // would make it that value's continuation.
-        const char* line = store->text + header.lineStart;
+        const char* line = file->text + header.lineStart;
         std::uint32_t drop = ini_would_continue(*w, header.lineStart, header.lineLength)
                                  ? static_cast<std::uint32_t>(ini_lead_of(line, line + header.lineLength))
                                  : 0;
@@ -509,13 +513,67 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
 
 } // namespace
 
+IniFileLayout* ini_file_layout_new()
+{
+    IniFileLayout* file = static_cast<IniFileLayout*>(std::malloc(sizeof(IniFileLayout)));
+    if (file != nullptr) {
+        *file = IniFileLayout{nullptr, 0, true, false, true, nullptr, 0, 0, ini_layout_none()};
+    }
+    return file;
+}
+
+void ini_file_layout_free(IniFileLayout* file)
+{
+    if (file != nullptr) {
+        std::free(file->text);
+        std::free(file->headers);
+        std::free(file);
+    }
+}
+
+bool ini_add_header(IniFileLayout* file, IniLayout* layout, const IniHeader& header)
+{
+    if (file->headerCount == file->headerRoom) {
+        // Through malloc, as every allocation of the store, so that a test
+        // may make any one fail.
+        std::uint32_t room = file->headerRoom == 0 ? 16 : file->headerRoom * 2;
+        IniHeader* larger = static_cast<IniHeader*>(std::malloc(room * sizeof(IniHeader)));
+        if (larger == nullptr) {
+            return false;
+        }
+        if (file->headerCount > 0) {
+            std::memcpy(larger, file->headers, file->headerCount * sizeof(IniHeader));
+        }
+        std::free(file->headers);
+        file->headers = larger;
+        file->headerRoom = room;
+    }
+    if (layout->header == INI_NO_HEADER) {
+        layout->header = file->headerCount;
+    }
+    layout->lastHeader = file->headerCount;
+    file->headers[file->headerCount++] = header;
+    return true;
+}
+
+void ini_forget_headers(IniFileLayout* file, const IniLayout* layout, const IniSection* section)
+{
+    for (std::uint32_t h = layout->header; h != INI_NO_HEADER && h <= layout->lastHeader; ++h) {
+        if (file->headers[h].section == section) {
+            file->headers[h].section = nullptr;
+        }
+    }
+}
+
 IniFormatted ini_format_layout(const IniStoreRecord* store)
 {
+    const IniFileLayout* file = store->layout;
     IniWriter w{store,
+                file,
                 store->options,
                 IniOutput{},
-                store->lineEndLf ? "\n" : "\r\n",
-                static_cast<std::size_t>(store->lineEndLf ? 1 : 2),
+                file->lineEndLf ? "\n" : "\r\n",
+                static_cast<std::size_t>(file->lineEndLf ? 1 : 2),
                 true,
                 '\0',
                 0,
@@ -525,14 +583,14 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
         return ini_refused(&w.out, reason, section, entry);
     };
     // Unchanged since the load, the file is its own written form.
-    if (!store->changed) {
-        if (!ini_put(&w, store->text, store->textLength)) {
+    if (!file->changed) {
+        if (!ini_put(&w, file->text, file->textLength)) {
             return refused(w.broken, nullptr, nullptr);
         }
         return IniFormatted{w.out.first, w.out.length, 0, nullptr, nullptr};
     }
-    if (store->byteOrderMark) {
-        if (!ini_put(&w, store->text, 3)) {
+    if (file->byteOrderMark) {
+        if (!ini_put(&w, file->text, 3)) {
             return refused(w.broken, nullptr, nullptr);
         }
         w.atLineStart = true; // the first line follows the mark
@@ -547,11 +605,11 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
     int broken = 0;
     const IniSection* section = nullptr;
     const IniEntry* entry = nullptr;
-    for (std::uint32_t h = 0; h < store->headerCount && broken == 0; ++h) {
-        section = store->headers[h].section;
+    for (std::uint32_t h = 0; h < file->headerCount && broken == 0; ++h) {
+        section = file->headers[h].section;
         entry = nullptr;
         if (section != nullptr) {
-            broken = ini_put_header_block(&w, store->headers[h], h, runs, &entry);
+            broken = ini_put_header_block(&w, file->headers[h], h, runs, &entry);
         }
     }
     std::free(runs.first);
@@ -577,7 +635,7 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
     if (broken != 0) {
         return refused(broken, section, entry);
     }
-    if (!ini_put_block(&w, store->closing.blockStart, store->closing.blockLength, store->closing.commentChanged,
+    if (!ini_put_block(&w, file->closing.blockStart, file->closing.blockLength, file->closing.commentChanged,
                        store->store.closingComment)) {
         return refused(w.broken, nullptr, nullptr);
     }
