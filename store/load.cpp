@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "syntax/dialect.h"
+#include "syntax/layout.h"
 #include "syntax/reader.h"
 #include "platform/platform.h"
 #include "store/default.h"
@@ -122,7 +122,7 @@ int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options)
         return ini_end_load(store, ini_parse_path(store, store->fileName));
     }
     IniParseResult read = ini_read_whole(store, store->fileName);
-    return ini_end_load(store, read.message != nullptr ? read : ini_parse_dialect(store));
+    return ini_end_load(store, read.message != nullptr ? read : ini_parse_with_layout(store));
 }
 
 // Whether `data` lies in one of the store's records, which the load frees.
@@ -186,7 +186,7 @@ int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size, un
         }
         store->layout->text = text;
         store->layout->textLength = size;
-        IniParseResult result = ini_parse_dialect(store);
+        IniParseResult result = ini_parse_with_layout(store);
         result.opened = false;
         return ini_end_load(store, result);
     }
