@@ -44,21 +44,26 @@ struct IniLongText {
 
 inline char* ini_long_text_of(IniLongText* text) { return reinterpret_cast<char*>(text + 1); }
 
-// A record of a store read with options has its writer's layout right
-// behind it, and only such a record reads its long texts and `several`.
+// What a record of a store read with options has right behind it: its long
+// texts and the mark of a repeated key, which are the store's content, and
+// its place in the file, which is its writer's. A strict store's record has
+// nothing behind it: it has none of these, and its load sets none.
+struct IniLayout {
+    IniLongText* whole; // its long texts, or null
+    IniPlace place;
+    bool several; // an entry: an earlier assignment of its key stands before it
+};
+
 struct IniSectionRecord {
     IniSection section; // first: the record and its section share an address
     IniIndex entries;
-    IniLayout* layout;  // in a store read with options; null otherwise
-    IniLongText* whole; // its long texts, or null
-    bool anyCase;       // its keys compare without regard to ASCII letter case
+    IniLayout* layout; // in a store read with options; null otherwise
+    bool anyCase;      // its keys compare without regard to ASCII letter case
 };
 
 struct IniEntryRecord {
-    IniEntry entry;     // first: the record and its entry share an address
-    IniLayout* layout;  // in a store read with options; null otherwise
-    IniLongText* whole; // its long texts, or null
-    bool several;       // an earlier assignment of its key stands before it
+    IniEntry entry;    // first: the record and its entry share an address
+    IniLayout* layout; // in a store read with options; null otherwise
 };
 
 struct IniStoreRecord {

@@ -64,31 +64,24 @@ static std::size_t ini_size_of(IniRecordKind kind)
     }
 }
 
-// A new record's layout, right behind it: empty, as for a record that no
-// file held; and, in a store read with options, the rest of what such a
-// record reads (a strict store's record reads neither, and takes no store
-// for them: its load sets nothing it does not read).
-static IniLayout* ini_layout_behind(IniSectionRecord* record, IniRecordKind kind)
+// A new record's layout, right behind it: no long texts, and the place of a
+// record that no file held.
+template <typename Record>
+static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
 {
-    if (kind != INI_SECTION_WITH_LAYOUT) {
+    if (kind != INI_SECTION_WITH_LAYOUT && kind != INI_ENTRY_WITH_LAYOUT) {
         return nullptr;
     }
-    record->whole = nullptr;
     IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
-    *layout = ini_layout_none();
+    *layout = IniLayout{nullptr, ini_place_none(), false};
     return layout;
 }
 
-static IniLayout* ini_layout_behind(IniEntryRecord* record, IniRecordKind kind)
+// The writer's place of a record, or null for a record of a strict store.
+template <typename Record>
+static IniPlace* ini_place(Record* record)
 {
-    if (kind != INI_ENTRY_WITH_LAYOUT) {
-        return nullptr;
-    }
-    record->whole = nullptr;
-    record->several = false;
-    IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
-    *layout = ini_layout_none();
-    return layout;
+    return record->layout != nullptr ? &record->layout->place : nullptr;
 }
 
 static bool ini_any_case(const IniStoreRecord* store) { return (store->options & INI_READ_ANY_CASE) != 0; }
@@ -143,9 +136,9 @@ static void ini_drop_long_values(IniStoreRecord* store, IniSection* section)
         return;
     }
     for (IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
-        ini_drop_long_texts(store, &ini_record_of(entry)->whole);
+        ini_drop_long_texts(store, &ini_record_of(entry)->layout->whole);
     }
-    ini_drop_long_texts(store, &ini_record_of(section)->whole);
+    ini_drop_long_texts(store, &ini_record_of(section)->layout->whole);
 }
 
 // Puts `text` in `field`, and, longer than a field (a record of a store read
@@ -241,7 +234,7 @@ static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLongText
 template <typename Record>
 static IniLongText** ini_long_texts(Record* record)
 {
-    return record->layout != nullptr ? &record->whole : nullptr;
+    return record->layout != nullptr ? &record->layout->whole : nullptr;
 }
 
 bool ini_set_entry_value(IniStoreRecord* store, IniEntry* entry, IniSpan value, std::size_t room)
@@ -251,7 +244,7 @@ bool ini_set_entry_value(IniStoreRecord* store, IniEntry* entry, IniSpan value, 
 
 bool ini_append_to_value(IniStoreRecord* store, IniEntry* entry, IniSpan line)
 {
-    IniLongText* text = ini_long_of(ini_record_of(entry)->whole, INI_PART_VALUE);
+    IniLongText* text = ini_long_of(ini_record_of(entry)->layout->whole, INI_PART_VALUE);
     if (text != nullptr && text->length + 1 + line.length <= text->room) {
         char* whole = ini_long_text_of(text);
         whole[text->length] = '\n';
@@ -282,10 +275,10 @@ bool ini_append_to_value(IniStoreRecord* store, IniEntry* entry, IniSpan line)
 template <typename Record>
 static const char* ini_whole_text(const Record* record, IniTextPart part, const char* field)
 {
-    if (record->layout == nullptr || record->whole == nullptr) {
+    if (record->layout == nullptr || record->layout->whole == nullptr) {
         return field;
     }
-    IniLongText* text = ini_long_of(record->whole, part);
+    IniLongText* text = ini_long_of(record->layout->whole, part);
     return text != nullptr ? ini_long_text_of(text) : field;
 }
 
@@ -439,7 +432,7 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
         if (!ini_set_comment(store, section->comment, ini_long_texts(found), comment)) {
             return nullptr;
         }
-        ini_mark_changed(store->layout, found->layout, INI_CHANGED_COMMENT);
+        ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_COMMENT);
         return section;
     }
     ini_mark_changed(store->layout, nullptr, INI_CHANGED_RECORDS);
@@ -549,18 +542,18 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
             if (!ini_set_entry_value(store, entry, value, 0)) {
                 return nullptr;
             }
-            ini_mark_changed(store->layout, found->layout, INI_CHANGED_VALUE);
+            ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_VALUE);
         } else {
             // The value may lie in the comment about to be replaced.
             char kept[INI_FIELD_SIZE];
             ini_copy_span(kept, value);
             if (found->layout == nullptr) {
                 // The strict store's writer keeps nothing to tell.
-            } else if (ini_long_of(found->whole, INI_PART_VALUE) != nullptr ||
+            } else if (ini_long_of(found->layout->whole, INI_PART_VALUE) != nullptr ||
                        !ini_field_is(entry->value, IniSpan{kept, value.length})) {
-                ini_mark_changed(store->layout, found->layout, INI_CHANGED_VALUE);
+                ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_VALUE);
             } else {
-                ini_mark_changed(store->layout, found->layout, INI_CHANGED_RECORDS);
+                ini_mark_changed(store->layout, nullptr, INI_CHANGED_RECORDS);
             }
             ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
         }
@@ -568,7 +561,7 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
             if (!ini_set_comment(store, entry->comment, ini_long_texts(found), *comment)) {
                 return nullptr;
             }
-            ini_mark_changed(store->layout, found->layout, INI_CHANGED_COMMENT);
+            ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_COMMENT);
         }
         return entry;
     }
@@ -577,8 +570,8 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     if (entry == nullptr) {
         return nullptr;
     }
-    if (IniLayout* layout = ini_record_of(entry)->layout) {
-        ini_place_at_end(layout, home->layout);
+    if (IniPlace* place = ini_place(ini_record_of(entry))) {
+        ini_place_at_end(place, ini_place(home));
     }
     ini_mark_changed(store->layout, nullptr, INI_CHANGED_RECORDS);
     entry->next = nullptr;
@@ -599,9 +592,9 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
     }
     ini_mark_changed(store->layout, nullptr, INI_CHANGED_RECORDS);
     IniEntryRecord* record = ini_record_of(entry);
-    record->several = last != nullptr;
+    record->layout->several = last != nullptr;
     if (last == nullptr || atEnd) {
-        ini_place_at_end(record->layout, home->layout);
+        ini_place_at_end(ini_place(record), ini_place(home));
         entry->next = nullptr;
         ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
         if (last == nullptr) {
@@ -612,7 +605,7 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
         return entry;
     }
     // Right after the key's last assignment, under the same header.
-    ini_place_after(record->layout, ini_record_of(last)->layout);
+    ini_place_after(ini_place(record), ini_place(ini_record_of(last)));
     entry->next = last->next;
     last->next = entry;
     if (section->lastEntry == last) {
@@ -626,7 +619,7 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
 int ini_several_values(const IniEntry* entry)
 {
     const IniEntryRecord* record = entry != nullptr ? ini_record_of(entry) : nullptr;
-    return record != nullptr && record->layout != nullptr && record->several ? INI_REASON_SEVERAL_VALUES : 0;
+    return record != nullptr && record->layout != nullptr && record->layout->several ? INI_REASON_SEVERAL_VALUES : 0;
 }
 
 // A name or key longer than a field is looked up whole: only a store read
@@ -790,7 +783,9 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
     }
     while (gone != nullptr) {
         IniEntry* next = gone->next;
-        ini_drop_long_texts(owner, &ini_record_of(gone)->whole);
+        if (IniLayout* layout = ini_record_of(gone)->layout) {
+            ini_drop_long_texts(owner, &layout->whole);
+        }
         ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(gone));
         gone = next;
     }
@@ -811,8 +806,8 @@ int ini_store_remove_section(IniStore* store, const char* name)
     }
     IniStoreRecord* record = ini_record_of(store);
     // Every header of the section goes with it.
-    if (const IniLayout* layout = ini_record_of(section)->layout) {
-        ini_forget_headers(record->layout, layout, section);
+    if (const IniPlace* place = ini_place(ini_record_of(section))) {
+        ini_forget_headers(record->layout, place, section);
     }
     ini_index_forget(&record->sections, section, ini_hash(n, ini_any_case(record)));
     ini_unlink(store->firstSection, store->lastSection, store->sectionCount, section);

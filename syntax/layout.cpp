@@ -309,7 +309,7 @@ bool ini_lines_fit(IniWriter* w, std::size_t prefix, const char* value, std::siz
 // and would keep on a last continuation line), and its line end. A value
 // that went on over continuation lines is replaced to its last line;
 // `unindented`, without the line's indentation.
-bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniLayout* layout, bool unindented)
+bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout, bool unindented)
 {
     const char* whole = w->file->text + layout->lineStart;
     std::size_t drop = unindented ? ini_lead_of(whole, whole + layout->lineLength) : 0;
@@ -343,7 +343,7 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniLayout* layou
 // A new entry, in the layout of `model` (an entry of its section as the
 // file had it), or as "key=value"; indented as `least` where the model is
 // not as deep, so that the line that follows does not continue its value.
-bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniLayout* model, const IniIndent& least)
+bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniPlace* model, const IniIndent& least)
 {
     if (!ini_begin_line(w)) {
         return false;
@@ -405,7 +405,7 @@ bool ini_find_runs(const IniStoreRecord* store, IniRuns* runs)
     }
     for (const IniSection* section = store->store.firstSection; section != nullptr; section = section->next) {
         for (const IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
-            std::uint32_t h = ini_record_of(entry)->layout->header;
+            std::uint32_t h = ini_record_of(entry)->layout->place.header;
             if (h != INI_NO_HEADER && runs->first[h] == nullptr) {
                 runs->first[h] = entry;
             }
@@ -446,10 +446,11 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
     bool global =
         ini_has(w->options, INI_READ_GLOBAL_KEYS) && section->name[0] == '\0' && section == store->store.firstSection;
     IniIndent least = h != INI_NO_HEADER ? ini_least_indent(store, h) : IniIndent{"", 0, 0};
-    const IniLayout* model = nullptr;
-    for (; entry != nullptr && (h == INI_NO_HEADER || ini_record_of(entry)->layout->header == h); entry = entry->next) {
+    const IniPlace* model = nullptr;
+    for (; entry != nullptr && (h == INI_NO_HEADER || ini_record_of(entry)->layout->place.header == h);
+         entry = entry->next) {
         *failed = entry;
-        const IniLayout* own = ini_record_of(entry)->layout;
+        const IniPlace* own = &ini_record_of(entry)->layout->place;
         if (section->name[0] == '\0' && !global) {
             return INI_REASON_EMPTY_SECTION_NAME;
         }
@@ -489,7 +490,7 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
 {
     const IniFileLayout* file = w->file;
     const IniSection* section = header.section;
-    const IniLayout* layout = ini_record_of(section)->layout;
+    const IniPlace* layout = &ini_record_of(section)->layout->place;
     // The section's comment is that of its first header.
     bool changed = h == layout->header && layout->commentChanged;
     if (!ini_put_block(w, header.blockStart, header.blockLength, changed,
@@ -517,7 +518,7 @@ IniFileLayout* ini_file_layout_new()
 {
     IniFileLayout* file = static_cast<IniFileLayout*>(std::malloc(sizeof(IniFileLayout)));
     if (file != nullptr) {
-        *file = IniFileLayout{nullptr, 0, true, false, true, nullptr, 0, 0, ini_layout_none()};
+        *file = IniFileLayout{nullptr, 0, true, false, true, nullptr, 0, 0, ini_place_none()};
     }
     return file;
 }
@@ -531,7 +532,7 @@ void ini_file_layout_free(IniFileLayout* file)
     }
 }
 
-bool ini_add_header(IniFileLayout* file, IniLayout* layout, const IniHeader& header)
+bool ini_add_header(IniFileLayout* file, IniPlace* layout, const IniHeader& header)
 {
     if (file->headerCount == file->headerRoom) {
         // Through malloc, as every allocation of the store, so that a test
@@ -556,7 +557,7 @@ bool ini_add_header(IniFileLayout* file, IniLayout* layout, const IniHeader& hea
     return true;
 }
 
-void ini_forget_headers(IniFileLayout* file, const IniLayout* layout, const IniSection* section)
+void ini_forget_headers(IniFileLayout* file, const IniPlace* layout, const IniSection* section)
 {
     for (std::uint32_t h = layout->header; h != INI_NO_HEADER && h <= layout->lastHeader; ++h) {
         if (file->headers[h].section == section) {
@@ -615,7 +616,7 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
     std::free(runs.first);
     for (section = store->store.firstSection; section != nullptr && broken == 0; section = section->next) {
         entry = nullptr;
-        if (ini_record_of(section)->layout->header != INI_NO_HEADER) {
+        if (ini_record_of(section)->layout->place.header != INI_NO_HEADER) {
             continue;
         }
         bool global = ini_has(w.options, INI_READ_GLOBAL_KEYS) && section->name[0] == '\0' &&

@@ -16,10 +16,10 @@
 
 struct IniStoreRecord;
 
-// Where a record stood in the file, right behind the record in a store read
-// with options. Offsets into the file's bytes, line ends included; a length
-// of 0 for a record added since.
-struct IniLayout {
+// Where a record stood in the file, kept behind the record in a store read
+// with options (store/records.h). Offsets into the file's bytes, line ends
+// included; a length of 0 for a record added since.
+struct IniPlace {
     std::uint32_t blockStart; // the comment and blank lines above it
     std::uint32_t blockLength;
     std::uint32_t lineStart; // its header, or its assignment with any continuation lines
@@ -40,8 +40,8 @@ constexpr std::uint32_t INI_NO_HEADER = UINT32_MAX;
 // offsets in 32 bits, half the room of 64 in every record.
 constexpr std::size_t INI_LAYOUT_TEXT_MAX = UINT32_MAX;
 
-// The layout of a record that no file held.
-constexpr IniLayout ini_layout_none() { return IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false}; }
+// The place of a record that no file held.
+constexpr IniPlace ini_place_none() { return IniPlace{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false}; }
 
 // One header line of the file, in file order: a section that the file
 // heads twice has two. The section is null once it is removed.
@@ -67,7 +67,7 @@ struct IniFileLayout {
     IniHeader* headers;
     std::uint32_t headerCount;
     std::uint32_t headerRoom;
-    IniLayout closing;
+    IniPlace closing;
 };
 
 // A file layout for a store read with options but from no file yet: no
@@ -87,7 +87,7 @@ enum IniChange {
 
 // Tells the writer of `file` that `what` changed; a null file (a strict
 // store) takes nothing. Inline: the strict load marks every record it adds.
-inline void ini_mark_changed(IniFileLayout* file, IniLayout* record, IniChange what)
+inline void ini_mark_changed(IniFileLayout* file, IniPlace* record, IniChange what)
 {
     if (file == nullptr) {
         return;
@@ -102,17 +102,17 @@ inline void ini_mark_changed(IniFileLayout* file, IniLayout* record, IniChange w
 
 // Where a new entry is written: after the last entry of its section's
 // last block, or right after `before`, an assignment of its key.
-inline void ini_place_at_end(IniLayout* entry, const IniLayout* section) { entry->header = section->lastHeader; }
-inline void ini_place_after(IniLayout* entry, const IniLayout* before) { entry->header = before->header; }
+inline void ini_place_at_end(IniPlace* entry, const IniPlace* section) { entry->header = section->lastHeader; }
+inline void ini_place_after(IniPlace* entry, const IniPlace* before) { entry->header = before->header; }
 
-// Appends a header of the file, of `section` (whose layout is `layout`), to
+// Appends a header of the file, of the section whose place is `place`, to
 // the file's headers, the section's first or last; false when no memory can
 // be had.
-bool ini_add_header(IniFileLayout* file, IniLayout* layout, const IniHeader& header);
+bool ini_add_header(IniFileLayout* file, IniPlace* place, const IniHeader& header);
 
-// Forgets every header of `section` (whose layout is `layout`), which goes
+// Forgets every header of `section` (whose place is `place`), which goes
 // with all its blocks.
-void ini_forget_headers(IniFileLayout* file, const IniLayout* layout, const IniSection* section);
+void ini_forget_headers(IniFileLayout* file, const IniPlace* place, const IniSection* section);
 
 // The written form of a store read with options: each record unchanged
 // since as the file had it, each other one in the layout of its neighbours,

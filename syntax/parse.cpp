@@ -133,7 +133,7 @@ int ini_add_comment_line(IniParse* p, IniSpan line)
 // The block gathered so far, as the comment of the record that ends it,
 // and, with options, as its place in `*layout`.
 template <bool Layout>
-IniSpan ini_take_block(IniParse* p, IniLayout* layout, std::size_t lineStart, std::size_t lineEnd)
+IniSpan ini_take_block(IniParse* p, IniPlace* layout, std::size_t lineStart, std::size_t lineEnd)
 {
     IniSpan comment = ini_take_comment(&p->comment);
     if (!Layout) {
@@ -156,7 +156,7 @@ IniSpan ini_take_block(IniParse* p, IniLayout* layout, std::size_t lineStart, st
 int ini_continue_value(IniParse* p, IniSpan text, std::size_t lineEnd)
 {
     IniEntry* entry = p->entry;
-    IniLayout* layout = ini_record_of(entry)->layout;
+    IniPlace* layout = &ini_record_of(entry)->layout->place;
     if ((p->options & INI_READ_LONG_TEXTS) != 0) {
         if (!ini_append_to_value(p->store, entry, text)) {
             return INI_REASON_NO_MEMORY;
@@ -246,7 +246,7 @@ int ini_parse_header(IniParse* p, IniSpan name, std::size_t lineStart, std::size
         // The section of that name is the global keys', which has no header.
         return INI_REASON_NO_SECTION;
     }
-    IniLayout placed{};
+    IniPlace placed{};
     IniSpan comment = ini_take_block<Layout>(p, &placed, lineStart, lineEnd);
     // The strict format merges a repeated header into its section, whose
     // comment it replaces. With options it heads another block of the
@@ -261,7 +261,7 @@ int ini_parse_header(IniParse* p, IniSpan name, std::size_t lineStart, std::size
         return INI_REASON_NO_MEMORY;
     }
     if (Layout && !ini_add_header(
-                      p->store->layout, ini_record_of(section)->layout,
+                      p->store->layout, &ini_record_of(section)->layout->place,
                       IniHeader{section, placed.blockStart, placed.blockLength, placed.lineStart, placed.lineLength})) {
         return INI_REASON_NO_MEMORY;
     }
@@ -279,8 +279,8 @@ int ini_check_section(IniParse* p)
         // It stands under no header line: its block and line are empty.
         p->section = ini_put_section(store, IniSpan{"", 0}, IniSpan{"", 0});
         std::uint32_t at = ini_offset(p->blockStart);
-        if (p->section == nullptr ||
-            !ini_add_header(store->layout, ini_record_of(p->section)->layout, IniHeader{p->section, at, 0, at, 0})) {
+        if (p->section == nullptr || !ini_add_header(store->layout, &ini_record_of(p->section)->layout->place,
+                                                     IniHeader{p->section, at, 0, at, 0})) {
             return INI_REASON_NO_MEMORY;
         }
     }
@@ -312,7 +312,7 @@ int ini_parse_assignment(IniParse* p, const IniLine& parts, std::size_t lineStar
     if (Layout && !ini_span_fits(key) && !ini_has<Layout>(*p, INI_READ_LONG_TEXTS)) {
         return INI_REASON_TEXT_TOO_LONG;
     }
-    IniLayout placed{};
+    IniPlace placed{};
     IniSpan comment = ini_take_block<Layout>(p, &placed, lineStart, lineEnd);
     if (!Layout) {
         // The strict format holds a key once: the later value stands.
@@ -323,7 +323,7 @@ int ini_parse_assignment(IniParse* p, const IniLine& parts, std::size_t lineStar
     if (entry == nullptr) {
         return INI_REASON_NO_MEMORY;
     }
-    IniLayout* layout = ini_record_of(entry)->layout;
+    IniPlace* layout = &ini_record_of(entry)->layout->place;
     layout->blockStart = placed.blockStart;
     layout->blockLength = placed.blockLength;
     layout->lineStart = placed.lineStart;
@@ -453,7 +453,7 @@ IniParseResult ini_parse_with_layout(IniStoreRecord* store)
     }
     // The closing block runs to the end of the file: a 0x1A and all after it
     // are written back too.
-    IniLayout closing{};
+    IniPlace closing{};
     IniSpan firstLines{p.comment.text, p.comment.length};
     IniSpan comment = ini_take_block<true>(&p, &closing, file->textLength, file->textLength);
     // The closing comment's field holds the first lines that fit, as with
