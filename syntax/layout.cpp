@@ -17,11 +17,11 @@ bool ini_has(unsigned options, unsigned option) { return (options & option) != 0
 
 // Where the parts of an assignment line stand in its first physical line,
 // as the options read it: its indentation, the blanks between the key and
-// "=", those after "=", the value, and the blanks after the value.
+// its separator, those after it, the value, and what follows the value.
 struct IniLineParts {
-    std::size_t indent; // end of the indentation
-    std::size_t keyEnd; // end of the key, its blanks not counted
-    std::size_t equals; // the "="
+    std::size_t indent;    // end of the indentation
+    std::size_t keyEnd;    // end of the key, its blanks not counted
+    std::size_t separator; // the "=" or ":"
     std::size_t valueStart;
     std::size_t valueEnd; // end of the value, its blanks not counted
 };
@@ -40,20 +40,18 @@ std::size_t ini_without_line_end(const char* line, std::size_t length)
     return end;
 }
 
-IniLineParts ini_parts_of(const char* line, std::size_t length, unsigned options)
+// The parts of a loaded entry's first line as the parse found them, for
+// that line written from `drop` bytes on (without its indentation, which
+// then holds no part but where an empty key ends).
+IniLineParts ini_parts_of(const IniPlace& place, std::size_t drop)
 {
-    std::size_t end = ini_without_line_end(line, length);
-    IniLine split;
-    if (ini_split_line(IniSpan{line, end}, options, &split) != 0 || split.kind != INI_KIND_ASSIGNMENT) {
-        return IniLineParts{0, 0, end, end, end};
-    }
-    auto at = [line](const char* p) { return static_cast<std::size_t>(p - line); };
-    std::size_t indent = at(split.content.text);
-    // An empty key stands where the key would begin.
-    std::size_t keyEnd = split.name.length > 0 ? at(split.name.text) + split.name.length : indent;
-    std::size_t valueStart = at(split.value.text);
-    return IniLineParts{indent, keyEnd, at(split.separator), valueStart, valueStart + split.value.length};
+    auto from = [drop](std::uint32_t at) { return at > drop ? at - drop : 0; };
+    return IniLineParts{from(place.indent), from(place.keyEnd), from(place.separator), from(place.valueStart),
+                        from(place.valueEnd)};
 }
+
+// The parts of the line "=", the model of an entry where none was loaded.
+constexpr IniLineParts INI_BARE_PARTS{0, 0, 0, 1, 1};
 
 // The blanks that begin a line (up to its end), which decide whether it
 // continues the value of the assignment before it.
@@ -83,11 +81,11 @@ struct IniModelLine {
     const char* next; // its first continuation line
 };
 
-IniModelLine ini_model_of(const char* raw, std::size_t length, unsigned options)
+IniModelLine ini_model_of(const char* raw, std::size_t length, const IniLineParts& parts)
 {
     const char* lf = static_cast<const char*>(std::memchr(raw, '\n', length));
     std::size_t firstLength = lf != nullptr ? static_cast<std::size_t>(lf - raw) + 1 : length;
-    return IniModelLine{ini_parts_of(raw, firstLength, options), firstLength < length, lf != nullptr ? lf + 1 : raw};
+    return IniModelLine{parts, firstLength < length, lf != nullptr ? lf + 1 : raw};
 }
 
 // How a value's further lines are indented on a line that begins with
@@ -315,7 +313,7 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout
     std::size_t drop = unindented ? ini_lead_of(whole, whole + layout->lineLength) : 0;
     const char* raw = whole + drop;
     std::size_t length = layout->lineLength - drop;
-    IniModelLine line = ini_model_of(raw, length, w->options);
+    IniModelLine line = ini_model_of(raw, length, ini_parts_of(*layout, drop));
     std::size_t ending = ini_without_line_end(raw, length);
     std::size_t firstEnd =
         line.continued ? ini_without_line_end(raw, static_cast<std::size_t>(line.next - raw)) : ending;
@@ -350,7 +348,7 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniPlace* model, con
     }
     const char* raw = model != nullptr ? w->file->text + model->lineStart : "=";
     std::size_t length = model != nullptr ? model->lineLength : 1;
-    IniModelLine line = ini_model_of(raw, length, w->options);
+    IniModelLine line = ini_model_of(raw, length, model != nullptr ? ini_parts_of(*model, 0) : INI_BARE_PARTS);
     const char* indent = raw;
     std::size_t own = line.parts.indent;
     if (least.leadLength > own && (w->open == INI_NOT_OPEN || least.leadLength <= w->open)) {
@@ -361,7 +359,7 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniPlace* model, con
         own = w->open; // deeper, it would continue the value before it
     }
     // The blanks between an empty key and "=" would be its line's indent.
-    std::size_t gap = entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.equals;
+    std::size_t gap = entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.separator;
     IniIndent further = ini_continuation_indent(line, raw + length, indent, own);
     const char* key = ini_entry_key(entry);
     std::size_t keyLength = std::strlen(key);

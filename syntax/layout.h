@@ -29,6 +29,17 @@ struct IniPlace {
     // for a record that no header of the file holds.
     std::uint32_t header;
     std::uint32_t lastHeader;
+    // An assignment's parts on its first line, from the line's start, as the
+    // parse found them, so that the writer never splits a line again: its
+    // indentation's end, its key's end (the indentation's for an empty
+    // key), its separator, its value, and the value's end, after which what
+    // followed the value there (blanks, an inline comment) runs to the line
+    // end.
+    std::uint32_t indent;
+    std::uint32_t keyEnd;
+    std::uint32_t separator;
+    std::uint32_t valueStart;
+    std::uint32_t valueEnd;
     bool commentChanged; // its comment was replaced since
     bool valueChanged;   // its value was replaced since
 };
@@ -41,7 +52,10 @@ constexpr std::uint32_t INI_NO_HEADER = UINT32_MAX;
 constexpr std::size_t INI_LAYOUT_TEXT_MAX = UINT32_MAX;
 
 // The place of a record that no file held.
-constexpr IniPlace ini_place_none() { return IniPlace{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false}; }
+constexpr IniPlace ini_place_none()
+{
+    return IniPlace{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, 0, 0, 0, 0, 0, false, false};
+}
 
 // One header line of the file, in file order: a section that the file
 // heads twice has two. The section is null once it is removed.

@@ -329,6 +329,14 @@ int ini_parse_assignment(IniParse* p, const IniLine& parts, std::size_t lineStar
     layout->lineStart = placed.lineStart;
     layout->lineLength = placed.lineLength;
     layout->header = p->store->layout->headerCount - 1;
+    // Its parts, for the writer: from the line's start in the file.
+    const char* line = p->store->layout->text + lineStart;
+    auto at = [line](const char* part) { return ini_offset(static_cast<std::size_t>(part - line)); };
+    layout->indent = at(parts.content.text);
+    layout->keyEnd = key.length > 0 ? at(key.text + key.length) : layout->indent;
+    layout->separator = at(parts.separator);
+    layout->valueStart = at(value.text);
+    layout->valueEnd = at(value.text + value.length);
     // Lines indented deeper continue it.
     p->entry = entry;
     p->entryIndent = parts.lead;
