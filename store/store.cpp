@@ -435,7 +435,7 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
         ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_COMMENT);
         return section;
     }
-    ini_mark_changed(store->layout, nullptr, INI_CHANGED_RECORDS);
+    ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
     IniStore& root = store->store;
     IniRecordKind kind = ini_section_kind(store);
     IniSectionRecord* record = nullptr;
@@ -547,13 +547,11 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
             // The value may lie in the comment about to be replaced.
             char kept[INI_FIELD_SIZE];
             ini_copy_span(kept, value);
-            if (found->layout == nullptr) {
-                // The strict store's writer keeps nothing to tell.
-            } else if (ini_long_of(found->layout->whole, INI_PART_VALUE) != nullptr ||
-                       !ini_field_is(entry->value, IniSpan{kept, value.length})) {
-                ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_VALUE);
-            } else {
-                ini_mark_changed(store->layout, nullptr, INI_CHANGED_RECORDS);
+            if (found->layout != nullptr) {
+                // A value set to what it was leaves its line as the file had it.
+                bool same = ini_long_of(found->layout->whole, INI_PART_VALUE) == nullptr &&
+                            ini_field_is(entry->value, IniSpan{kept, value.length});
+                ini_mark_changed(store->layout, ini_place(found), same ? INI_CHANGED_STORE : INI_CHANGED_VALUE);
             }
             ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
         }
@@ -573,7 +571,7 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     if (IniPlace* place = ini_place(ini_record_of(entry))) {
         ini_place_at_end(place, ini_place(home));
     }
-    ini_mark_changed(store->layout, nullptr, INI_CHANGED_RECORDS);
+    ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
     entry->next = nullptr;
     ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
     ini_index_add_at(&index, table, slot, entry, hash);
@@ -590,7 +588,7 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
     if (entry == nullptr) {
         return nullptr;
     }
-    ini_mark_changed(store->layout, nullptr, INI_CHANGED_RECORDS);
+    ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
     IniEntryRecord* record = ini_record_of(entry);
     record->layout->several = last != nullptr;
     if (last == nullptr || atEnd) {
@@ -789,7 +787,7 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
         ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(gone));
         gone = next;
     }
-    ini_mark_changed(owner->layout, nullptr, INI_CHANGED_RECORDS);
+    ini_mark_changed(owner->layout, nullptr, INI_CHANGED_STORE);
     // The global keys have no header: without an entry they are no longer in the file.
     if (home->firstEntry == nullptr && home->name[0] == '\0' && (owner->options & INI_READ_GLOBAL_KEYS) != 0) {
         ini_store_remove_section(store, "");
@@ -813,6 +811,6 @@ int ini_store_remove_section(IniStore* store, const char* name)
     ini_unlink(store->firstSection, store->lastSection, store->sectionCount, section);
     ini_drop_long_values(record, section);
     ini_free_section(record, section);
-    ini_mark_changed(record->layout, nullptr, INI_CHANGED_RECORDS);
+    ini_mark_changed(record->layout, nullptr, INI_CHANGED_STORE);
     return 1;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Writing a store read with options back in its file's layout: each record
 // unchanged since as the file had it, byte for byte, each other one anew in
-// the layout of its neighbours. Contract: the options in <inifile/inifile.h>.
+// the layout of its neighbours, from the places and parts the parse kept in
+// the writer's own part (syntax/layout.h). Contract: the options in
+// <inifile/inifile.h>.
 #include <cstdlib>
 #include <cstring>
 

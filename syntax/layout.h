@@ -94,7 +94,7 @@ void ini_file_layout_free(IniFileLayout* file);
 
 // What a store operation changed, for ini_mark_changed.
 enum IniChange {
-    INI_CHANGED_RECORDS, // a record was added or removed
+    INI_CHANGED_STORE,   // a record added or removed, or a change that leaves every record's lines
     INI_CHANGED_VALUE,   // the value of `record`
     INI_CHANGED_COMMENT, // the comment of `record`, or with a null record the closing comment
 };
