@@ -532,7 +532,7 @@ void ini_file_layout_free(IniFileLayout* file)
     }
 }
 
-bool ini_add_header(IniFileLayout* file, IniPlace* layout, const IniHeader& header)
+bool ini_add_header(IniFileLayout* file, IniPlace* place, const IniHeader& header)
 {
     if (file->headerCount == file->headerRoom) {
         // Through malloc, as every allocation of the store, so that a test
@@ -549,17 +549,17 @@ bool ini_add_header(IniFileLayout* file, IniPlace* layout, const IniHeader& head
         file->headers = larger;
         file->headerRoom = room;
     }
-    if (layout->header == INI_NO_HEADER) {
-        layout->header = file->headerCount;
+    if (place->header == INI_NO_HEADER) {
+        place->header = file->headerCount;
     }
-    layout->lastHeader = file->headerCount;
+    place->lastHeader = file->headerCount;
     file->headers[file->headerCount++] = header;
     return true;
 }
 
-void ini_forget_headers(IniFileLayout* file, const IniPlace* layout, const IniSection* section)
+void ini_forget_headers(IniFileLayout* file, const IniPlace* place, const IniSection* section)
 {
-    for (std::uint32_t h = layout->header; h != INI_NO_HEADER && h <= layout->lastHeader; ++h) {
+    for (std::uint32_t h = place->header; h != INI_NO_HEADER && h <= place->lastHeader; ++h) {
         if (file->headers[h].section == section) {
             file->headers[h].section = nullptr;
         }
