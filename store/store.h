@@ -8,9 +8,10 @@
 #include "store/text.h"
 
 // Frees every section and entry of the store and its index, the sections in
-// list order, each after its entries, and empties its closing comment. The
-// store stays, with its error and file name, and keeps the chunks its
-// records were taken from for the next ones.
+// list order, each after its entries, its long texts and its writer's
+// layout (null after), and empties its closing comment. The store stays,
+// with its error and file name, and keeps the chunks its records were taken
+// from for the next ones.
 void ini_store_empty(IniStoreRecord* store);
 
 // The section named `name`, or null.
