@@ -302,7 +302,7 @@ int ini_check_section(IniParse* p)
 // silently lacks a section or an entry of the file would lose it from the
 // file at the next save.
 template <bool Layout>
-int ini_parse_assignment(IniParse* p, const IniLine& parts, std::size_t lineStart, std::size_t lineEnd)
+int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::size_t lineStart, std::size_t lineEnd)
 {
     if (int broken = ini_check_section<Layout>(p)) {
         return broken;
@@ -329,9 +329,8 @@ int ini_parse_assignment(IniParse* p, const IniLine& parts, std::size_t lineStar
     layout->lineStart = placed.lineStart;
     layout->lineLength = placed.lineLength;
     layout->header = p->store->layout->headerCount - 1;
-    // Its parts, for the writer: from the line's start in the file.
-    const char* line = p->store->layout->text + lineStart;
-    auto at = [line](const char* part) { return ini_offset(static_cast<std::size_t>(part - line)); };
+    // Its parts, for the writer: from the line's start.
+    auto at = [line](const char* part) { return ini_offset(static_cast<std::size_t>(part - line.text)); };
     layout->indent = at(parts.content.text);
     layout->keyEnd = key.length > 0 ? at(key.text + key.length) : layout->indent;
     layout->separator = at(parts.separator);
@@ -363,7 +362,7 @@ int ini_parse_line(IniParse* p, IniSpan line, std::size_t lineStart, std::size_t
     case INI_KIND_HEADER:
         return ini_parse_header<Layout>(p, parts.name, lineStart, lineEnd);
     default:
-        return ini_parse_assignment<Layout>(p, parts, lineStart, lineEnd);
+        return ini_parse_assignment<Layout>(p, line, parts, lineStart, lineEnd);
     }
 }
 
