@@ -236,6 +236,8 @@ bool ini_take_continued(IniParse* p, IniSpan line, const IniLine& parts, std::si
     return false;
 }
 
+// A header: its section, found or added, and with options the header among
+// the file's. The strict reader's lines, and so their names, fit a field.
 template <bool Layout>
 int ini_parse_header(IniParse* p, IniSpan name, std::size_t lineStart, std::size_t lineEnd)
 {
@@ -268,9 +270,10 @@ int ini_parse_header(IniParse* p, IniSpan name, std::size_t lineStart, std::size
     return 0;
 }
 
-// Whether an assignment may stand in the section of the last header: one
+// 0 where an assignment may stand in the section of the last header: one
 // with a name, or, with INI_READ_GLOBAL_KEYS, the global keys' section
-// before any header (null where that has yet to be made, and then made).
+// before any header (made here where it has yet to be); else
+// INI_REASON_NO_SECTION, or the memory error's reason.
 template <bool Layout>
 int ini_check_section(IniParse* p)
 {
