@@ -100,7 +100,9 @@ enum IniChange {
 };
 
 // Tells the writer of `file` that `what` changed; a null file (a strict
-// store) takes nothing. Inline: the strict load marks every record it adds.
+// store) takes nothing. Inline: the strict load marks every record it adds
+// (a call for each cost its load of the large file 0.7 % more
+// instructions, callgrind).
 inline void ini_mark_changed(IniFileLayout* file, IniPlace* record, IniChange what)
 {
     if (file == nullptr) {
