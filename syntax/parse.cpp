@@ -315,33 +315,33 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
     if (Layout && !ini_span_fits(key) && !ini_has<Layout>(*p, INI_READ_LONG_TEXTS)) {
         return INI_REASON_TEXT_TOO_LONG;
     }
-    IniPlace placed{};
+    IniPlace placed = ini_place_none();
     IniSpan comment = ini_take_block<Layout>(p, &placed, lineStart, lineEnd);
     if (!Layout) {
         // The strict format holds a key once: the later value stands.
         return ini_put_entry(p->store, p->section, key, value, &comment) != nullptr ? 0 : INI_REASON_NO_MEMORY;
     }
+    // Its header, and its parts for the writer from the line's start, taken
+    // before the store's call, which the line's parts then need not outlive
+    // (the load of large with INI_READ_COMMON: 50.06 M instructions taken
+    // after it, 49.65 M, callgrind).
+    placed.header = p->store->layout->headerCount - 1;
+    auto at = [line](const char* part) { return ini_offset(static_cast<std::size_t>(part - line.text)); };
+    placed.indent = at(parts.content.text);
+    placed.keyEnd = key.length > 0 ? at(key.text + key.length) : placed.indent;
+    placed.separator = at(parts.separator);
+    placed.valueStart = at(value.text);
+    placed.valueEnd = at(value.text + value.length);
+    std::size_t lead = parts.lead;
     // Every assignment is an entry of its own, a repeated key too.
     IniEntry* entry = ini_append_entry(p->store, p->section, key, value, comment, true);
     if (entry == nullptr) {
         return INI_REASON_NO_MEMORY;
     }
-    IniPlace* layout = &ini_record_of(entry)->layout->place;
-    layout->blockStart = placed.blockStart;
-    layout->blockLength = placed.blockLength;
-    layout->lineStart = placed.lineStart;
-    layout->lineLength = placed.lineLength;
-    layout->header = p->store->layout->headerCount - 1;
-    // Its parts, for the writer: from the line's start.
-    auto at = [line](const char* part) { return ini_offset(static_cast<std::size_t>(part - line.text)); };
-    layout->indent = at(parts.content.text);
-    layout->keyEnd = key.length > 0 ? at(key.text + key.length) : layout->indent;
-    layout->separator = at(parts.separator);
-    layout->valueStart = at(value.text);
-    layout->valueEnd = at(value.text + value.length);
+    ini_record_of(entry)->layout->place = placed;
     // Lines indented deeper continue it.
     p->entry = entry;
-    p->entryIndent = parts.lead;
+    p->entryIndent = lead;
     return 0;
 }
 
