@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "syntax/dialect.h"
+#include "syntax/layout.h"
 #include "syntax/reader.h"
 #include "platform/platform.h"
 #include "store/default.h"
@@ -15,21 +15,30 @@ namespace {
 const unsigned INI_READ_ALL = INI_READ_COMMON | INI_READ_ANY_CASE | INI_READ_INLINE_COMMENTS | INI_READ_LONG_TEXTS;
 
 // Empties the store and clears its error, as every load begins; the store
-// then reads by `options`.
-void ini_begin_load(IniStoreRecord* store, unsigned options = 0)
+// then reads by `options`, with its writer's layout where they are not 0.
+// False where that layout could not be had: the store then reads by the
+// strict rules, which keep none, and the caller fails the load.
+bool ini_begin_load(IniStoreRecord* store, unsigned options = 0)
 {
     // The records go as they were made, by the options they were read with.
     ini_store_empty(store);
     store->options = options & INI_READ_ALL;
-    // A store read with options but from no file writes LF, as most files do.
-    store->lineEndLf = true;
-    store->byteOrderMark = false;
-    store->changed = true; // nothing loaded yet: what is added is written anew
     ini_clear_error(&store->error);
     store->error.line = 0;
     store->partial = false;
     store->fileName[0] = '\0';
+    if (store->options != 0) {
+        store->layout = ini_file_layout_new();
+        if (store->layout == nullptr) {
+            store->options = 0;
+            return false;
+        }
+    }
+    return true;
 }
+
+// The result of a load whose store's layout could not be had.
+const IniParseResult INI_NO_LAYOUT{INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0, 0, false};
 
 int ini_end_load(IniStoreRecord* store, const IniParseResult& result)
 {
@@ -89,8 +98,8 @@ IniParseResult ini_read_whole(IniStoreRecord* store, const char* fileName)
         std::free(text);
         return {INI_ERROR_OPEN, read.reason, read.systemError, 0, true};
     }
-    store->text = text;
-    store->textLength = length;
+    store->layout->text = text;
+    store->layout->textLength = length;
     return {nullptr, 0, 0, 0, true};
 }
 
@@ -98,7 +107,7 @@ IniParseResult ini_read_whole(IniStoreRecord* store, const char* fileName)
 // was freed, or a text that fits no field.
 int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options)
 {
-    ini_begin_load(store, options);
+    bool begun = ini_begin_load(store, options);
     if (!ini_span_fits(name)) {
         // A cut name would name another file, which a later save would overwrite.
         ini_fail(&store->error, INI_ERROR_LOAD, name.text == nullptr ? INI_REASON_NULL_TEXT : INI_REASON_NAME_TOO_LONG,
@@ -106,11 +115,14 @@ int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options)
         return 0;
     }
     ini_copy_span(store->fileName, name);
+    if (!begun) {
+        return ini_end_load(store, INI_NO_LAYOUT);
+    }
     if (store->options == 0) {
         return ini_end_load(store, ini_parse_path(store, store->fileName));
     }
     IniParseResult read = ini_read_whole(store, store->fileName);
-    return ini_end_load(store, read.message != nullptr ? read : ini_parse_dialect(store));
+    return ini_end_load(store, read.message != nullptr ? read : ini_parse_with_layout(store));
 }
 
 // Whether `data` lies in one of the store's records, which the load frees.
@@ -167,14 +179,14 @@ int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size, un
         if (text != nullptr && size > 0) {
             std::memcpy(text, data, size);
         }
-        ini_begin_load(store, options);
-        if (text == nullptr) {
+        if (!ini_begin_load(store, options) || text == nullptr) {
+            std::free(text);
             ini_fail(&store->error, INI_ERROR_LOAD, INI_REASON_NO_MEMORY, 0);
             return 0;
         }
-        store->text = text;
-        store->textLength = size;
-        IniParseResult result = ini_parse_dialect(store);
+        store->layout->text = text;
+        store->layout->textLength = size;
+        IniParseResult result = ini_parse_with_layout(store);
         result.opened = false;
         return ini_end_load(store, result);
     }

@@ -10,6 +10,7 @@
 
 #include <inifile/inifile.h>
 
+#include "syntax/layout.h"
 #include "store/chunks.h"
 #include "store/index.h"
 
@@ -24,55 +25,33 @@ struct IniError {
     char key[INI_FIELD_SIZE];
 };
 
-// Where a record stood in the file a store read with options came from, so
-// that its lines are written back as they were while it is unchanged.
-// Offsets into the store's copy of the file, line ends included; a length
-// of 0 for a record added since.
 // A text longer than a field (a value, key or section name read or set, or a
-// comment block read, with INI_READ_LONG_TEXTS), whole, beside its record, in its store's list of
-// them; its text follows it, NUL-terminated.
+// comment block read, with INI_READ_LONG_TEXTS), whole, beside its record:
+// the store's content, as its field is, which lookups, reads and the writer
+// alike take. In its store's list of them, for the store's release, and in
+// its record's, which holds one of each part at most; its text follows it,
+// NUL-terminated.
+enum IniTextPart : unsigned char { INI_PART_NAME, INI_PART_VALUE, INI_PART_COMMENT };
+
 struct IniLongText {
     IniLongText* previous;
     IniLongText* next;
+    IniLongText* sibling; // its record's next long text
+    IniTextPart part;     // which text of its record it holds
     std::size_t length;
     std::size_t room; // bytes the text may take, its NUL not counted
 };
 
 inline char* ini_long_text_of(IniLongText* text) { return reinterpret_cast<char*>(text + 1); }
 
+// What a record of a store read with options has right behind it: its long
+// texts and the mark of a repeated key, which are the store's content, and
+// its place in the file, which is its writer's. A strict store's record has
+// nothing behind it: it has none of these, and its load sets none.
 struct IniLayout {
-    std::uint32_t blockStart; // the comment and blank lines above it
-    std::uint32_t blockLength;
-    std::uint32_t lineStart; // its header, or its assignment with any continuation lines
-    std::uint32_t lineLength;
-    // An entry: the header it stands under, as an index of the store's
-    // headers. A section: its first header and its last. INI_NO_HEADER
-    // for a record that no header of the file holds.
-    std::uint32_t header;
-    std::uint32_t lastHeader;
-    bool commentChanged;  // its comment was replaced since
-    bool valueChanged;    // its value was replaced since
-    bool several;         // an entry: an earlier assignment of its key stands before it
-    IniLongText* value;   // an entry: its whole value where longer than its field, else null
-    IniLongText* name;    // its whole key or section name where longer than its field, else null
-    IniLongText* comment; // its whole comment block, as read, where longer than its field, else null
-};
-
-// The index of no header: a section added since the load, and its entries.
-constexpr std::uint32_t INI_NO_HEADER = UINT32_MAX;
-
-// The largest file a store read with options holds: the layout keeps its
-// offsets in 32 bits, half the room of 64 in every record.
-constexpr std::size_t INI_LAYOUT_TEXT_MAX = UINT32_MAX;
-
-// One header line of the file, in file order: a section that the file
-// heads twice has two. The section is null once it is removed.
-struct IniHeader {
-    IniSection* section;
-    std::uint32_t blockStart; // the comment and blank lines above it
-    std::uint32_t blockLength;
-    std::uint32_t lineStart; // the header line; empty for the global keys, which have none
-    std::uint32_t lineLength;
+    IniLongText* whole; // its long texts, or null
+    IniPlace place;
+    bool several; // an entry: an earlier assignment of its key stands before it
 };
 
 struct IniSectionRecord {
@@ -105,23 +84,10 @@ struct IniStoreRecord {
     char fileName[INI_FIELD_SIZE]; // remembered by the last load; empty if none
     // How the file was read (INI_READ_ options, 0 for the strict format),
     // and, for a file read with options, what its writer needs to write it
-    // back as it was: the file's bytes, its line end, its byte order mark,
-    // and where its closing comment and blank lines stand.
+    // back as it was (null for the strict format).
     unsigned options;
-    char* text;
-    std::size_t textLength;
-    bool lineEndLf;
-    bool byteOrderMark;
-    // Every header of the file in file order, each section's entries
-    // standing under the header they stood under.
-    IniHeader* headers;
-    std::uint32_t headerCount;
-    std::uint32_t headerRoom;
-    IniLongText* longTexts; // every value longer than a field, for the store's release
-    // A record was added, changed or removed since the load: until then the
-    // file's own bytes are what a save writes.
-    bool changed;
-    IniLayout closing;
+    IniFileLayout* layout;
+    IniLongText* longTexts; // every text longer than a field, for the store's release
 };
 
 inline IniStoreRecord* ini_record_of(IniStore* store) { return reinterpret_cast<IniStoreRecord*>(store); }

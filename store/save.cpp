@@ -4,7 +4,7 @@
 // <inifile/inifile.h>.
 #include <cstring>
 
-#include "syntax/dialect.h"
+#include "syntax/layout.h"
 #include "syntax/format.h"
 #include "platform/platform.h"
 #include "store/default.h"

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "syntax/dialect.h"
 #include "syntax/rules.h"
 #include "store/store.h"
 

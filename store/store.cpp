@@ -64,8 +64,8 @@ static std::size_t ini_size_of(IniRecordKind kind)
     }
 }
 
-// A new record's layout, right behind it: empty, as for a record that no
-// file held.
+// A new record's layout, right behind it: no long texts, and the place of a
+// record that no file held.
 template <typename Record>
 static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
 {
@@ -73,85 +73,115 @@ static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
         return nullptr;
     }
     IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
-    *layout = IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr, nullptr, nullptr};
+    *layout = IniLayout{nullptr, ini_place_none(), false};
     return layout;
+}
+
+// The writer's place of a record, or null for a record of a strict store.
+template <typename Record>
+static IniPlace* ini_place(Record* record)
+{
+    return record->layout != nullptr ? &record->layout->place : nullptr;
 }
 
 static bool ini_any_case(const IniStoreRecord* store) { return (store->options & INI_READ_ANY_CASE) != 0; }
 
-static void ini_drop_long(IniStoreRecord* store, IniLongText** slot)
+// The link of a record's long texts (from `*whole` on) that holds its long
+// text of `part`, or the null link that ends them.
+static IniLongText** ini_long_slot(IniLongText** whole, IniTextPart part)
 {
+    while (*whole != nullptr && (*whole)->part != part) {
+        whole = &(*whole)->sibling;
+    }
+    return whole;
+}
+
+// The record's long text of `part`, or null.
+static IniLongText* ini_long_of(IniLongText* whole, IniTextPart part)
+{
+    while (whole != nullptr && whole->part != part) {
+        whole = whole->sibling;
+    }
+    return whole;
+}
+
+// Frees the long text of `part` of a record whose long texts are `*whole`.
+static void ini_drop_long(IniStoreRecord* store, IniLongText** whole, IniTextPart part)
+{
+    IniLongText** slot = ini_long_slot(whole, part);
     IniLongText* text = *slot;
     if (text == nullptr) {
         return;
     }
+    *slot = text->sibling;
     (text->previous != nullptr ? text->previous->next : store->longTexts) = text->next;
     if (text->next != nullptr) {
         text->next->previous = text->previous;
     }
     std::free(text);
-    *slot = nullptr;
 }
 
 // Frees the long texts of a record that goes.
-static void ini_drop_long_texts(IniStoreRecord* store, IniLayout* layout)
+static void ini_drop_long_texts(IniStoreRecord* store, IniLongText** whole)
 {
-    if (layout != nullptr) {
-        ini_drop_long(store, &layout->value);
-        ini_drop_long(store, &layout->name);
-        ini_drop_long(store, &layout->comment);
+    while (*whole != nullptr) {
+        ini_drop_long(store, whole, (*whole)->part);
     }
 }
 
-// Frees the long texts of the entries of `section`, which go.
+// Frees the long texts of `section` and its entries, which go.
 static void ini_drop_long_values(IniStoreRecord* store, IniSection* section)
 {
     if (store->longTexts == nullptr) {
         return;
     }
     for (IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
-        ini_drop_long_texts(store, ini_record_of(entry)->layout);
+        ini_drop_long_texts(store, &ini_record_of(entry)->layout->whole);
     }
-    ini_drop_long_texts(store, ini_record_of(section)->layout);
+    ini_drop_long_texts(store, &ini_record_of(section)->layout->whole);
 }
 
-// Puts `text` in `field`, and, longer than a field (a record with a layout),
-// whole in a long text at `*slot` with `room` bytes to grow, the field then
-// holding its first bytes that fit. `text` may be the record's own. False,
-// changing nothing, with the memory error.
-static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** slot, IniSpan text, std::size_t room)
+// Puts `text` in `field`, and, longer than a field (a record of a store read
+// with options, whose long texts are `*whole`), whole in its long text of
+// `part` with `room` bytes to grow, the field then holding its first bytes
+// that fit. `text` may be the record's own. False, changing nothing, with
+// the memory error.
+static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** whole, IniTextPart part, IniSpan text,
+                         std::size_t room)
 {
-    if (text.length <= INI_TEXT_MAX || slot == nullptr) {
+    if (text.length <= INI_TEXT_MAX || whole == nullptr) {
         // The text may lie in the long text that goes.
         std::size_t length = text.length < INI_TEXT_MAX ? text.length : INI_TEXT_MAX;
         std::memmove(field, text.text, length);
         field[length] = '\0';
-        if (slot != nullptr) {
-            ini_drop_long(store, slot);
+        if (whole != nullptr) {
+            ini_drop_long(store, whole, part);
         }
         return true;
     }
     room = room > text.length ? room : text.length;
-    IniLongText* whole = static_cast<IniLongText*>(std::malloc(sizeof(IniLongText) + room + 1));
-    if (whole == nullptr) {
+    IniLongText* longer = static_cast<IniLongText*>(std::malloc(sizeof(IniLongText) + room + 1));
+    if (longer == nullptr) {
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return false;
     }
-    whole->length = text.length;
-    whole->room = room;
-    std::memcpy(ini_long_text_of(whole), text.text, text.length);
-    ini_long_text_of(whole)[text.length] = '\0';
-    ini_drop_long(store, slot);
-    whole->previous = nullptr;
-    whole->next = store->longTexts;
+    longer->length = text.length;
+    longer->room = room;
+    longer->part = part;
+    std::memcpy(ini_long_text_of(longer), text.text, text.length);
+    ini_long_text_of(longer)[text.length] = '\0';
+    ini_drop_long(store, whole, part);
+    longer->previous = nullptr;
+    longer->next = store->longTexts;
     if (store->longTexts != nullptr) {
-        store->longTexts->previous = whole;
+        store->longTexts->previous = longer;
     }
-    store->longTexts = whole;
-    *slot = whole;
+    store->longTexts = longer;
+    longer->sibling = *whole;
+    *whole = longer;
     // The field holds the first bytes that fit, cut before a UTF-8
     // character's continuation byte.
-    const char* kept = ini_long_text_of(whole);
+    const char* kept = ini_long_text_of(longer);
     std::size_t cut = INI_TEXT_MAX;
     while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) {
         --cut;
@@ -162,31 +192,31 @@ static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** slot,
 }
 
 // Stores `comment` in `field` by the comment rule; one longer than a field
-// (INI_READ_LONG_TEXTS) also whole in the layout. False, changing nothing,
-// with the memory error.
-static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLayout* layout, IniSpan comment);
+// (INI_READ_LONG_TEXTS) also whole among the record's long texts `*whole`.
+// False, changing nothing, with the memory error.
+static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment);
 
-// The strict format's records have no layout: their comment is stored in
-// line (a call for each cost the load of the large file 3 % more
+// The strict format's records have no long texts: their comment is stored
+// in line (a call for each cost the load of the large file 3 % more
 // instructions, callgrind).
-static inline bool ini_set_comment(IniStoreRecord* store, char* field, IniLayout* layout, IniSpan comment)
+static inline bool ini_set_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment)
 {
-    if (layout == nullptr) {
+    if (whole == nullptr) {
         ini_store_comment(field, comment);
         return true;
     }
-    return ini_set_long_comment(store, field, layout, comment);
+    return ini_set_long_comment(store, field, whole, comment);
 }
 
-static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLayout* layout, IniSpan comment)
+static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment)
 {
     if (ini_comment_fits(comment)) {
         ini_store_comment(field, comment);
-        ini_drop_long(store, &layout->comment);
+        ini_drop_long(store, whole, INI_PART_COMMENT);
         return true;
     }
     if (!ini_needs_marker(comment)) {
-        return ini_set_text(store, field, &layout->comment, comment, 0);
+        return ini_set_text(store, field, whole, INI_PART_COMMENT, comment, 0);
     }
     char* marked = static_cast<char*>(std::malloc(comment.length + 1));
     if (marked == nullptr) {
@@ -195,21 +225,26 @@ static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLayout* 
     }
     marked[0] = '#';
     std::memcpy(marked + 1, comment.text, comment.length);
-    bool set = ini_set_text(store, field, &layout->comment, IniSpan{marked, comment.length + 1}, 0);
+    bool set = ini_set_text(store, field, whole, INI_PART_COMMENT, IniSpan{marked, comment.length + 1}, 0);
     std::free(marked);
     return set;
 }
 
+// The long texts of a record, or null for a record of a strict store.
+template <typename Record>
+static IniLongText** ini_long_texts(Record* record)
+{
+    return record->layout != nullptr ? &record->layout->whole : nullptr;
+}
+
 bool ini_set_entry_value(IniStoreRecord* store, IniEntry* entry, IniSpan value, std::size_t room)
 {
-    IniLayout* layout = ini_record_of(entry)->layout;
-    return ini_set_text(store, entry->value, layout != nullptr ? &layout->value : nullptr, value, room);
+    return ini_set_text(store, entry->value, ini_long_texts(ini_record_of(entry)), INI_PART_VALUE, value, room);
 }
 
 bool ini_append_to_value(IniStoreRecord* store, IniEntry* entry, IniSpan line)
 {
-    IniLayout* layout = ini_record_of(entry)->layout;
-    IniLongText* text = layout->value;
+    IniLongText* text = ini_long_of(ini_record_of(entry)->layout->whole, INI_PART_VALUE);
     if (text != nullptr && text->length + 1 + line.length <= text->room) {
         char* whole = ini_long_text_of(text);
         whole[text->length] = '\n';
@@ -235,36 +270,41 @@ bool ini_append_to_value(IniStoreRecord* store, IniEntry* entry, IniSpan line)
     return set;
 }
 
-// The whole text of a record's field: its long text where it has one.
-static const char* ini_whole_text(const IniLayout* layout, IniLongText* IniLayout::*text, const char* field)
+// The whole text of a record's field: its long text of `part` where it
+// has one.
+template <typename Record>
+static const char* ini_whole_text(const Record* record, IniTextPart part, const char* field)
 {
-    return layout != nullptr && layout->*text != nullptr ? ini_long_text_of(layout->*text) : field;
+    if (record->layout == nullptr || record->layout->whole == nullptr) {
+        return field;
+    }
+    IniLongText* text = ini_long_of(record->layout->whole, part);
+    return text != nullptr ? ini_long_text_of(text) : field;
 }
 
 const char* ini_entry_value(const IniEntry* entry)
 {
-    return entry != nullptr ? ini_whole_text(ini_record_of(entry)->layout, &IniLayout::value, entry->value) : "";
+    return entry != nullptr ? ini_whole_text(ini_record_of(entry), INI_PART_VALUE, entry->value) : "";
 }
 
 const char* ini_entry_key(const IniEntry* entry)
 {
-    return entry != nullptr ? ini_whole_text(ini_record_of(entry)->layout, &IniLayout::name, entry->key) : "";
+    return entry != nullptr ? ini_whole_text(ini_record_of(entry), INI_PART_NAME, entry->key) : "";
 }
 
 const char* ini_entry_comment(const IniEntry* entry)
 {
-    return entry != nullptr ? ini_whole_text(ini_record_of(entry)->layout, &IniLayout::comment, entry->comment) : "";
+    return entry != nullptr ? ini_whole_text(ini_record_of(entry), INI_PART_COMMENT, entry->comment) : "";
 }
 
 const char* ini_section_name(const IniSection* section)
 {
-    return section != nullptr ? ini_whole_text(ini_record_of(section)->layout, &IniLayout::name, section->name) : "";
+    return section != nullptr ? ini_whole_text(ini_record_of(section), INI_PART_NAME, section->name) : "";
 }
 
 const char* ini_section_comment(const IniSection* section)
 {
-    return section != nullptr ? ini_whole_text(ini_record_of(section)->layout, &IniLayout::comment, section->comment)
-                              : "";
+    return section != nullptr ? ini_whole_text(ini_record_of(section), INI_PART_COMMENT, section->comment) : "";
 }
 
 // The section filled last is done: its table, first sized as the one
@@ -329,20 +369,13 @@ void ini_store_empty(IniStoreRecord* store)
     root.lastSection = nullptr;
     root.closingComment[0] = '\0';
     ini_index_clear(&store->sections);
-    std::free(store->text);
-    store->text = nullptr;
-    store->textLength = 0;
-    store->closing =
-        IniLayout{0, 0, 0, 0, INI_NO_HEADER, INI_NO_HEADER, false, false, false, nullptr, nullptr, nullptr};
-    std::free(store->headers);
-    store->headers = nullptr;
+    ini_file_layout_free(store->layout);
+    store->layout = nullptr;
     while (store->longTexts != nullptr) {
         IniLongText* next = store->longTexts->next;
         std::free(store->longTexts);
         store->longTexts = next;
     }
-    store->headerCount = 0;
-    store->headerRoom = 0;
 }
 
 void ini_store_free(IniStore* store)
@@ -394,17 +427,15 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     IniSection* section =
         slot != nullptr ? static_cast<IniSection*>(slot->record) : ini_lookup_section(store, name, hash);
     ini_clear_error(&store->error);
-    store->changed = true;
     if (section != nullptr) {
-        IniLayout* layout = ini_record_of(section)->layout;
-        if (!ini_set_comment(store, section->comment, layout, comment)) {
+        IniSectionRecord* found = ini_record_of(section);
+        if (!ini_set_comment(store, section->comment, ini_long_texts(found), comment)) {
             return nullptr;
         }
-        if (layout != nullptr) {
-            layout->commentChanged = true;
-        }
+        ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_COMMENT);
         return section;
     }
+    ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
     IniStore& root = store->store;
     IniRecordKind kind = ini_section_kind(store);
     IniSectionRecord* record = nullptr;
@@ -420,16 +451,16 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     record->layout = ini_layout_behind(record, kind);
     record->anyCase = anyCase;
     section = &record->section;
+    IniLongText** whole = ini_long_texts(record);
     if (ini_span_fits(name)) {
         ini_copy_span(section->name, name);
-    } else if (!ini_set_text(store, section->name, record->layout != nullptr ? &record->layout->name : nullptr, name,
-                             0)) {
+    } else if (!ini_set_text(store, section->name, whole, INI_PART_NAME, name, 0)) {
         ini_chunks_give(&store->chunks, kind, record);
         return nullptr;
     }
-    if (!ini_set_comment(store, section->comment, record->layout, comment)) {
-        if (record->layout != nullptr) {
-            ini_drop_long(store, &record->layout->name);
+    if (!ini_set_comment(store, section->comment, whole, comment)) {
+        if (whole != nullptr) {
+            ini_drop_long_texts(store, whole);
         }
         ini_chunks_give(&store->chunks, kind, record);
         return nullptr;
@@ -470,7 +501,7 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section
     }
     record->layout = ini_layout_behind(record, kind);
     IniEntry* entry = &record->entry;
-    IniLongText** longKey = record->layout != nullptr ? &record->layout->name : nullptr;
+    IniLongText** whole = ini_long_texts(record);
     bool fits = ini_span_fits(key) && ini_span_fits(value);
     if (fits) {
         // The texts of nearly every entry: copied in line (a call for each
@@ -478,10 +509,12 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section
         ini_copy_span(entry->key, key);
         ini_copy_span(entry->value, value);
     }
-    if (!ini_set_comment(store, entry->comment, record->layout, comment) ||
-        (!fits &&
-         (!ini_set_text(store, entry->key, longKey, key, 0) || !ini_set_entry_value(store, entry, value, 0)))) {
-        ini_drop_long_texts(store, record->layout);
+    if (!ini_set_comment(store, entry->comment, whole, comment) ||
+        (!fits && (!ini_set_text(store, entry->key, whole, INI_PART_NAME, key, 0) ||
+                   !ini_set_entry_value(store, entry, value, 0)))) {
+        if (whole != nullptr) {
+            ini_drop_long_texts(store, whole);
+        }
         ini_chunks_give(&store->chunks, kind, record);
         return nullptr;
     }
@@ -492,7 +525,6 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
 {
     IniSectionRecord* home = ini_record_of(section);
     std::uint32_t hash = ini_hash(key, home->anyCase);
-    store->changed = true;
     // One probe tells whether the key is there and, if not, where it goes
     // (the load of large: 37.26 M instructions with two, 35.14 M).
     IniIndex& index = home->entries;
@@ -503,31 +535,31 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
                       : section->firstEntry == nullptr ? nullptr
                                                        : ini_lookup_entry(section, key, hash);
     if (entry != nullptr) {
-        IniLayout* layout = ini_record_of(entry)->layout;
+        IniEntryRecord* found = ini_record_of(entry);
         if (value.length > INI_TEXT_MAX) {
             // A long value, in a store read with INI_READ_LONG_TEXTS: its
             // caller's copy lies in no field.
             if (!ini_set_entry_value(store, entry, value, 0)) {
                 return nullptr;
             }
-            layout->valueChanged = true;
+            ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_VALUE);
         } else {
             // The value may lie in the comment about to be replaced.
             char kept[INI_FIELD_SIZE];
             ini_copy_span(kept, value);
-            if (layout != nullptr &&
-                (layout->value != nullptr || !ini_field_is(entry->value, IniSpan{kept, value.length}))) {
-                layout->valueChanged = true;
+            if (found->layout != nullptr) {
+                // A value set to what it was leaves its line as the file had it.
+                bool same = ini_long_of(found->layout->whole, INI_PART_VALUE) == nullptr &&
+                            ini_field_is(entry->value, IniSpan{kept, value.length});
+                ini_mark_changed(store->layout, ini_place(found), same ? INI_CHANGED_STORE : INI_CHANGED_VALUE);
             }
             ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
         }
         if (comment != nullptr) {
-            if (!ini_set_comment(store, entry->comment, layout, *comment)) {
+            if (!ini_set_comment(store, entry->comment, ini_long_texts(found), *comment)) {
                 return nullptr;
             }
-            if (layout != nullptr) {
-                layout->commentChanged = true;
-            }
+            ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_COMMENT);
         }
         return entry;
     }
@@ -536,10 +568,10 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     if (entry == nullptr) {
         return nullptr;
     }
-    if (IniLayout* layout = ini_record_of(entry)->layout) {
-        // A new key goes after the last entry of its section's last block.
-        layout->header = home->layout->lastHeader;
+    if (IniPlace* place = ini_place(ini_record_of(entry))) {
+        ini_place_at_end(place, ini_place(home));
     }
+    ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
     entry->next = nullptr;
     ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
     ini_index_add_at(&index, table, slot, entry, hash);
@@ -556,11 +588,11 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
     if (entry == nullptr) {
         return nullptr;
     }
-    store->changed = true;
+    ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
     IniEntryRecord* record = ini_record_of(entry);
     record->layout->several = last != nullptr;
     if (last == nullptr || atEnd) {
-        record->layout->header = home->layout->lastHeader;
+        ini_place_at_end(ini_place(record), ini_place(home));
         entry->next = nullptr;
         ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
         if (last == nullptr) {
@@ -571,7 +603,7 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
         return entry;
     }
     // Right after the key's last assignment, under the same header.
-    record->layout->header = ini_record_of(last)->layout->header;
+    ini_place_after(ini_place(record), ini_place(ini_record_of(last)));
     entry->next = last->next;
     last->next = entry;
     if (section->lastEntry == last) {
@@ -582,37 +614,10 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
     return entry;
 }
 
-bool ini_add_header(IniStoreRecord* store, const IniHeader& header)
-{
-    if (store->headerCount == store->headerRoom) {
-        // Through malloc, as every allocation of the store, so that a test
-        // may make any one fail.
-        std::uint32_t room = store->headerRoom == 0 ? 16 : store->headerRoom * 2;
-        IniHeader* larger = static_cast<IniHeader*>(std::malloc(room * sizeof(IniHeader)));
-        if (larger == nullptr) {
-            ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
-            return false;
-        }
-        if (store->headerCount > 0) {
-            std::memcpy(larger, store->headers, store->headerCount * sizeof(IniHeader));
-        }
-        std::free(store->headers);
-        store->headers = larger;
-        store->headerRoom = room;
-    }
-    IniLayout* layout = ini_record_of(header.section)->layout;
-    if (layout->header == INI_NO_HEADER) {
-        layout->header = store->headerCount;
-    }
-    layout->lastHeader = store->headerCount;
-    store->headers[store->headerCount++] = header;
-    return true;
-}
-
 int ini_several_values(const IniEntry* entry)
 {
-    const IniLayout* layout = entry != nullptr ? ini_record_of(entry)->layout : nullptr;
-    return layout != nullptr && layout->several ? INI_REASON_SEVERAL_VALUES : 0;
+    const IniEntryRecord* record = entry != nullptr ? ini_record_of(entry) : nullptr;
+    return record != nullptr && record->layout != nullptr && record->layout->several ? INI_REASON_SEVERAL_VALUES : 0;
 }
 
 // A name or key longer than a field is looked up whole: only a store read
@@ -697,8 +702,7 @@ int ini_set_closing_comment_of(IniStoreRecord* store, const char* comment)
         return refused;
     }
     ini_store_comment(store->store.closingComment, c);
-    store->closing.commentChanged = true;
-    store->changed = true;
+    ini_mark_changed(store->layout, nullptr, INI_CHANGED_COMMENT);
     return INI_REASON_NONE;
 }
 
@@ -740,6 +744,15 @@ int ini_store_set_closing_comment(IniStore* store, const char* comment)
     return store != nullptr ? ini_add_result(store, ini_set_closing_comment_of(ini_record_of(store), comment)) : 0;
 }
 
+// Frees an entry unlinked from its section, with its long texts.
+static void ini_drop_record(IniStoreRecord* owner, IniEntry* entry)
+{
+    if (IniLayout* layout = ini_record_of(entry)->layout) {
+        ini_drop_long_texts(owner, &layout->whole);
+    }
+    ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
+}
+
 // Unlinks and frees every assignment of `key` in `section` but `kept`
 // (every one where `kept` is null), in one walk; they are freed after it,
 // as the key may be the text of one of them.
@@ -765,8 +778,7 @@ static void ini_drop_assignments(IniStoreRecord* owner, IniSection* section, Ini
     section->lastEntry = before;
     while (gone != nullptr) {
         IniEntry* next = gone->next;
-        ini_drop_long_texts(owner, ini_record_of(gone)->layout);
-        ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(gone));
+        ini_drop_record(owner, gone);
         gone = next;
     }
 }
@@ -788,11 +800,11 @@ IniEntry* ini_put_one_value(IniStoreRecord* store, IniSection* section, IniSpan 
         if (!ini_set_entry_value(store, first, value, 0)) {
             return nullptr;
         }
-        ini_record_of(first)->layout->valueChanged = true;
+        ini_mark_changed(store->layout, ini_place(ini_record_of(first)), INI_CHANGED_VALUE);
     }
     ini_index_replace(home->entries, last, first, hash);
     ini_drop_assignments(store, section, key, first);
-    store->changed = true;
+    ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
     return first;
 }
 
@@ -809,12 +821,11 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
     IniStoreRecord* owner = ini_record_of(store);
     if (ini_several_values(entry) == 0) {
         ini_unlink(home->firstEntry, home->lastEntry, home->entryCount, entry);
-        ini_drop_long_texts(owner, ini_record_of(entry)->layout);
-        ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
+        ini_drop_record(owner, entry);
     } else {
         ini_drop_assignments(owner, home, k, nullptr);
     }
-    owner->changed = true;
+    ini_mark_changed(owner->layout, nullptr, INI_CHANGED_STORE);
     // The global keys have no header: without an entry they are no longer in the file.
     if (home->firstEntry == nullptr && home->name[0] == '\0' && (owner->options & INI_READ_GLOBAL_KEYS) != 0) {
         ini_store_remove_section(store, "");
@@ -831,17 +842,13 @@ int ini_store_remove_section(IniStore* store, const char* name)
     }
     IniStoreRecord* record = ini_record_of(store);
     // Every header of the section goes with it.
-    if (const IniLayout* layout = ini_record_of(section)->layout) {
-        for (std::uint32_t h = layout->header; h != INI_NO_HEADER && h <= layout->lastHeader; ++h) {
-            if (record->headers[h].section == section) {
-                record->headers[h].section = nullptr;
-            }
-        }
+    if (const IniPlace* place = ini_place(ini_record_of(section))) {
+        ini_forget_headers(record->layout, place, section);
     }
     ini_index_forget(&record->sections, section, ini_hash(n, ini_any_case(record)));
     ini_unlink(store->firstSection, store->lastSection, store->sectionCount, section);
     ini_drop_long_values(record, section);
     ini_free_section(record, section);
-    record->changed = true;
+    ini_mark_changed(record->layout, nullptr, INI_CHANGED_STORE);
     return 1;
 }

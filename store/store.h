@@ -8,9 +8,10 @@
 #include "store/text.h"
 
 // Frees every section and entry of the store and its index, the sections in
-// list order, each after its entries, and empties its closing comment. The
-// store stays, with its error and file name, and keeps the chunks its
-// records were taken from for the next ones.
+// list order, each after its entries, its long texts and its writer's
+// layout (null after), and empties its closing comment. The store stays,
+// with its error and file name, and keeps the chunks its records were taken
+// from for the next ones.
 void ini_store_empty(IniStoreRecord* store);
 
 // The section named `name`, or null.
@@ -41,10 +42,6 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
 // long texts). Returns the entry, or null, changing nothing, with the
 // memory error.
 IniEntry* ini_put_one_value(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value);
-
-// Appends a header of the file to the store's headers, the section's first
-// or last; false with the memory error.
-bool ini_add_header(IniStoreRecord* store, const IniHeader& header);
 
 // INI_REASON_SEVERAL_VALUES when `entry` is a key's last assignment of
 // several, which one value cannot replace; 0 otherwise (a null entry too).

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Writing a store read with options back in its file's layout: each record
 // unchanged since as the file had it, byte for byte, each other one anew in
-// the layout of its neighbours. Contract: the options in <inifile/inifile.h>.
+// the layout of its neighbours, from the places and parts the parse kept in
+// the writer's own part (syntax/layout.h). Contract: the options in
+// <inifile/inifile.h>.
 #include <cstdlib>
 #include <cstring>
 
-#include "syntax/dialect.h"
+#include "syntax/layout.h"
 #include "syntax/rules.h"
 #include "syntax/split.h"
 #include "platform/platform.h"
+#include "store/records.h"
 
 namespace {
 
@@ -16,11 +19,11 @@ bool ini_has(unsigned options, unsigned option) { return (options & option) != 0
 
 // Where the parts of an assignment line stand in its first physical line,
 // as the options read it: its indentation, the blanks between the key and
-// "=", those after "=", the value, and the blanks after the value.
+// its separator, those after it, the value, and what follows the value.
 struct IniLineParts {
-    std::size_t indent; // end of the indentation
-    std::size_t keyEnd; // end of the key, its blanks not counted
-    std::size_t equals; // the "="
+    std::size_t indent;    // end of the indentation
+    std::size_t keyEnd;    // end of the key, its blanks not counted
+    std::size_t separator; // the "=" or ":"
     std::size_t valueStart;
     std::size_t valueEnd; // end of the value, its blanks not counted
 };
@@ -39,20 +42,18 @@ std::size_t ini_without_line_end(const char* line, std::size_t length)
     return end;
 }
 
-IniLineParts ini_parts_of(const char* line, std::size_t length, unsigned options)
+// The parts of a loaded entry's first line as the parse found them, for
+// that line written from `drop` bytes on (without its indentation, which
+// then holds no part but where an empty key ends).
+IniLineParts ini_parts_of(const IniPlace& place, std::size_t drop)
 {
-    std::size_t end = ini_without_line_end(line, length);
-    IniLine split;
-    if (ini_split_line(IniSpan{line, end}, options, &split) != 0 || split.kind != INI_KIND_ASSIGNMENT) {
-        return IniLineParts{0, 0, end, end, end};
-    }
-    auto at = [line](const char* p) { return static_cast<std::size_t>(p - line); };
-    std::size_t indent = at(split.content.text);
-    // An empty key stands where the key would begin.
-    std::size_t keyEnd = split.name.length > 0 ? at(split.name.text) + split.name.length : indent;
-    std::size_t valueStart = at(split.value.text);
-    return IniLineParts{indent, keyEnd, at(split.separator), valueStart, valueStart + split.value.length};
+    auto from = [drop](std::uint32_t at) { return at > drop ? at - drop : 0; };
+    return IniLineParts{from(place.indent), from(place.keyEnd), from(place.separator), from(place.valueStart),
+                        from(place.valueEnd)};
 }
+
+// The parts of the line "=", the model of an entry where none was loaded.
+constexpr IniLineParts INI_BARE_PARTS{0, 0, 0, 1, 1};
 
 // The blanks that begin a line (up to its end), which decide whether it
 // continues the value of the assignment before it.
@@ -82,11 +83,11 @@ struct IniModelLine {
     const char* next; // its first continuation line
 };
 
-IniModelLine ini_model_of(const char* raw, std::size_t length, unsigned options)
+IniModelLine ini_model_of(const char* raw, std::size_t length, const IniLineParts& parts)
 {
     const char* lf = static_cast<const char*>(std::memchr(raw, '\n', length));
     std::size_t firstLength = lf != nullptr ? static_cast<std::size_t>(lf - raw) + 1 : length;
-    return IniModelLine{ini_parts_of(raw, firstLength, options), firstLength < length, lf != nullptr ? lf + 1 : raw};
+    return IniModelLine{parts, firstLength < length, lf != nullptr ? lf + 1 : raw};
 }
 
 // How a value's further lines are indented on a line that begins with
@@ -108,6 +109,7 @@ constexpr std::size_t INI_NOT_OPEN = static_cast<std::size_t>(-1);
 
 struct IniWriter {
     const IniStoreRecord* store;
+    const IniFileLayout* file;
     unsigned options;
     IniOutput out;
     const char* eol;
@@ -163,7 +165,7 @@ bool ini_put_raw(IniWriter* w, std::uint32_t start, std::uint32_t length)
     if (start != w->rawEnd && !ini_begin_line(w)) {
         return false;
     }
-    if (!ini_put(w, w->store->text + start, length)) {
+    if (!ini_put(w, w->file->text + start, length)) {
         return false;
     }
     w->rawEnd = std::size_t{start} + length;
@@ -177,7 +179,7 @@ bool ini_would_continue(const IniWriter& w, std::uint32_t start, std::uint32_t l
     if (w.open == INI_NOT_OPEN || !ini_has(w.options, INI_READ_CONTINUATION)) {
         return false;
     }
-    const char* line = w.store->text + start;
+    const char* line = w.file->text + start;
     return ini_lead_of(line, line + length) > w.open;
 }
 
@@ -242,7 +244,7 @@ bool ini_put_block(IniWriter* w, std::uint32_t start, std::uint32_t length, bool
     if (length > 0 && !changed) {
         // A comment line at the line's start ends a value; blank and
         // indented comment lines do not, where a deeper line follows.
-        const char* text = w->store->text + start;
+        const char* text = w->file->text + start;
         for (const char* line = text; line < text + length;) {
             const char* lf = static_cast<const char*>(std::memchr(line, '\n', text + length - line));
             const char* end = lf != nullptr ? lf : text + length;
@@ -307,13 +309,13 @@ bool ini_lines_fit(IniWriter* w, std::size_t prefix, const char* value, std::siz
 // and would keep on a last continuation line), and its line end. A value
 // that went on over continuation lines is replaced to its last line;
 // `unindented`, without the line's indentation.
-bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniLayout* layout, bool unindented)
+bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout, bool unindented)
 {
-    const char* whole = w->store->text + layout->lineStart;
+    const char* whole = w->file->text + layout->lineStart;
     std::size_t drop = unindented ? ini_lead_of(whole, whole + layout->lineLength) : 0;
     const char* raw = whole + drop;
     std::size_t length = layout->lineLength - drop;
-    IniModelLine line = ini_model_of(raw, length, w->options);
+    IniModelLine line = ini_model_of(raw, length, ini_parts_of(*layout, drop));
     std::size_t ending = ini_without_line_end(raw, length);
     std::size_t firstEnd =
         line.continued ? ini_without_line_end(raw, static_cast<std::size_t>(line.next - raw)) : ending;
@@ -341,14 +343,14 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniLayout* layou
 // A new entry, in the layout of `model` (an entry of its section as the
 // file had it), or as "key=value"; indented as `least` where the model is
 // not as deep, so that the line that follows does not continue its value.
-bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniLayout* model, const IniIndent& least)
+bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniPlace* model, const IniIndent& least)
 {
     if (!ini_begin_line(w)) {
         return false;
     }
-    const char* raw = model != nullptr ? w->store->text + model->lineStart : "=";
+    const char* raw = model != nullptr ? w->file->text + model->lineStart : "=";
     std::size_t length = model != nullptr ? model->lineLength : 1;
-    IniModelLine line = ini_model_of(raw, length, w->options);
+    IniModelLine line = ini_model_of(raw, length, model != nullptr ? ini_parts_of(*model, 0) : INI_BARE_PARTS);
     const char* indent = raw;
     std::size_t own = line.parts.indent;
     if (least.leadLength > own && (w->open == INI_NOT_OPEN || least.leadLength <= w->open)) {
@@ -359,7 +361,7 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniLayout* model, co
         own = w->open; // deeper, it would continue the value before it
     }
     // The blanks between an empty key and "=" would be its line's indent.
-    std::size_t gap = entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.equals;
+    std::size_t gap = entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.separator;
     IniIndent further = ini_continuation_indent(line, raw + length, indent, own);
     const char* key = ini_entry_key(entry);
     std::size_t keyLength = std::strlen(key);
@@ -394,16 +396,16 @@ struct IniRuns {
 bool ini_find_runs(const IniStoreRecord* store, IniRuns* runs)
 {
     runs->first = nullptr;
-    if (store->headerCount == 0) {
+    if (store->layout->headerCount == 0) {
         return true;
     }
-    runs->first = static_cast<const IniEntry**>(std::calloc(store->headerCount, sizeof(const IniEntry*)));
+    runs->first = static_cast<const IniEntry**>(std::calloc(store->layout->headerCount, sizeof(const IniEntry*)));
     if (runs->first == nullptr) {
         return false;
     }
     for (const IniSection* section = store->store.firstSection; section != nullptr; section = section->next) {
         for (const IniEntry* entry = section->firstEntry; entry != nullptr; entry = entry->next) {
-            std::uint32_t h = ini_record_of(entry)->layout->header;
+            std::uint32_t h = ini_record_of(entry)->layout->place.header;
             if (h != INI_NO_HEADER && runs->first[h] == nullptr) {
                 runs->first[h] = entry;
             }
@@ -417,16 +419,17 @@ bool ini_find_runs(const IniStoreRecord* store, IniRuns* runs)
 // continuation: that line's own, where nothing stands between.
 IniIndent ini_least_indent(const IniStoreRecord* store, std::uint32_t h)
 {
+    const IniFileLayout* file = store->layout;
     if ((store->options & INI_READ_INDENTED) != 0) {
-        for (std::uint32_t next = h + 1; next < store->headerCount; ++next) {
-            const IniHeader& header = store->headers[next];
+        for (std::uint32_t next = h + 1; next < file->headerCount; ++next) {
+            const IniHeader& header = file->headers[next];
             if (header.section == nullptr) {
                 continue; // removed, with its block
             }
             if (header.blockLength > 0) {
                 break;
             }
-            const char* line = store->text + header.lineStart;
+            const char* line = file->text + header.lineStart;
             return IniIndent{line, ini_lead_of(line, line + header.lineLength), 0};
         }
     }
@@ -439,13 +442,15 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
                     const IniEntry** failed)
 {
     const IniStoreRecord* store = w->store;
+    const IniFileLayout* file = w->file;
     bool global =
         ini_has(w->options, INI_READ_GLOBAL_KEYS) && section->name[0] == '\0' && section == store->store.firstSection;
     IniIndent least = h != INI_NO_HEADER ? ini_least_indent(store, h) : IniIndent{"", 0, 0};
-    const IniLayout* model = nullptr;
-    for (; entry != nullptr && (h == INI_NO_HEADER || ini_record_of(entry)->layout->header == h); entry = entry->next) {
+    const IniPlace* model = nullptr;
+    for (; entry != nullptr && (h == INI_NO_HEADER || ini_record_of(entry)->layout->place.header == h);
+         entry = entry->next) {
         *failed = entry;
-        const IniLayout* own = ini_record_of(entry)->layout;
+        const IniPlace* own = &ini_record_of(entry)->layout->place;
         if (section->name[0] == '\0' && !global) {
             return INI_REASON_EMPTY_SECTION_NAME;
         }
@@ -458,7 +463,7 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
         bool moved = loaded && ini_would_continue(*w, own->lineStart, own->lineLength);
         bool written = false;
         if (loaded && !own->valueChanged) {
-            const char* line = store->text + own->lineStart;
+            const char* line = file->text + own->lineStart;
             std::uint32_t drop = moved ? static_cast<std::uint32_t>(ini_lead_of(line, line + own->lineLength)) : 0;
             written = ini_put_raw(w, own->lineStart + drop, own->lineLength - drop);
             w->open = ini_lead_of(line, line + own->lineLength) - drop;
@@ -483,9 +488,9 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
 int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h, const IniRuns& runs,
                          const IniEntry** failed)
 {
-    const IniStoreRecord* store = w->store;
+    const IniFileLayout* file = w->file;
     const IniSection* section = header.section;
-    const IniLayout* layout = ini_record_of(section)->layout;
+    const IniPlace* layout = &ini_record_of(section)->layout->place;
     // The section's comment is that of its first header.
     bool changed = h == layout->header && layout->commentChanged;
     if (!ini_put_block(w, header.blockStart, header.blockLength, changed,
@@ -495,7 +500,7 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
     if (header.lineLength > 0) {
         // After a shallower assignment, without its indentation, which
         // would make it that value's continuation.
-        const char* line = store->text + header.lineStart;
+        const char* line = file->text + header.lineStart;
         std::uint32_t drop = ini_would_continue(*w, header.lineStart, header.lineLength)
                                  ? static_cast<std::uint32_t>(ini_lead_of(line, line + header.lineLength))
                                  : 0;
@@ -509,13 +514,67 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
 
 } // namespace
 
+IniFileLayout* ini_file_layout_new()
+{
+    IniFileLayout* file = static_cast<IniFileLayout*>(std::malloc(sizeof(IniFileLayout)));
+    if (file != nullptr) {
+        *file = IniFileLayout{nullptr, 0, true, false, true, nullptr, 0, 0, ini_place_none()};
+    }
+    return file;
+}
+
+void ini_file_layout_free(IniFileLayout* file)
+{
+    if (file != nullptr) {
+        std::free(file->text);
+        std::free(file->headers);
+        std::free(file);
+    }
+}
+
+bool ini_add_header(IniFileLayout* file, IniPlace* place, const IniHeader& header)
+{
+    if (file->headerCount == file->headerRoom) {
+        // Through malloc, as every allocation of the store, so that a test
+        // may make any one fail.
+        std::uint32_t room = file->headerRoom == 0 ? 16 : file->headerRoom * 2;
+        IniHeader* larger = static_cast<IniHeader*>(std::malloc(room * sizeof(IniHeader)));
+        if (larger == nullptr) {
+            return false;
+        }
+        if (file->headerCount > 0) {
+            std::memcpy(larger, file->headers, file->headerCount * sizeof(IniHeader));
+        }
+        std::free(file->headers);
+        file->headers = larger;
+        file->headerRoom = room;
+    }
+    if (place->header == INI_NO_HEADER) {
+        place->header = file->headerCount;
+    }
+    place->lastHeader = file->headerCount;
+    file->headers[file->headerCount++] = header;
+    return true;
+}
+
+void ini_forget_headers(IniFileLayout* file, const IniPlace* place, const IniSection* section)
+{
+    for (std::uint32_t h = place->header; h != INI_NO_HEADER && h <= place->lastHeader; ++h) {
+        if (file->headers[h].section == section) {
+            file->headers[h].section = nullptr;
+        }
+    }
+}
+
 IniFormatted ini_format_layout(const IniStoreRecord* store)
 {
+    const IniFileLayout* file = store->layout;
     IniWriter w{store,
+                file,
                 store->options,
                 IniOutput{},
-                store->lineEndLf ? "\n" : "\r\n",
-                static_cast<std::size_t>(store->lineEndLf ? 1 : 2),
+                file->lineEndLf ? "\n" : "\r\n",
+                static_cast<std::size_t>(file->lineEndLf ? 1 : 2),
                 true,
                 '\0',
                 0,
@@ -525,14 +584,14 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
         return ini_refused(&w.out, reason, section, entry);
     };
     // Unchanged since the load, the file is its own written form.
-    if (!store->changed) {
-        if (!ini_put(&w, store->text, store->textLength)) {
+    if (!file->changed) {
+        if (!ini_put(&w, file->text, file->textLength)) {
             return refused(w.broken, nullptr, nullptr);
         }
         return IniFormatted{w.out.first, w.out.length, 0, nullptr, nullptr};
     }
-    if (store->byteOrderMark) {
-        if (!ini_put(&w, store->text, 3)) {
+    if (file->byteOrderMark) {
+        if (!ini_put(&w, file->text, 3)) {
             return refused(w.broken, nullptr, nullptr);
         }
         w.atLineStart = true; // the first line follows the mark
@@ -547,17 +606,17 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
     int broken = 0;
     const IniSection* section = nullptr;
     const IniEntry* entry = nullptr;
-    for (std::uint32_t h = 0; h < store->headerCount && broken == 0; ++h) {
-        section = store->headers[h].section;
+    for (std::uint32_t h = 0; h < file->headerCount && broken == 0; ++h) {
+        section = file->headers[h].section;
         entry = nullptr;
         if (section != nullptr) {
-            broken = ini_put_header_block(&w, store->headers[h], h, runs, &entry);
+            broken = ini_put_header_block(&w, file->headers[h], h, runs, &entry);
         }
     }
     std::free(runs.first);
     for (section = store->store.firstSection; section != nullptr && broken == 0; section = section->next) {
         entry = nullptr;
-        if (ini_record_of(section)->layout->header != INI_NO_HEADER) {
+        if (ini_record_of(section)->layout->place.header != INI_NO_HEADER) {
             continue;
         }
         bool global = ini_has(w.options, INI_READ_GLOBAL_KEYS) && section->name[0] == '\0' &&
@@ -577,7 +636,7 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
     if (broken != 0) {
         return refused(broken, section, entry);
     }
-    if (!ini_put_block(&w, store->closing.blockStart, store->closing.blockLength, store->closing.commentChanged,
+    if (!ini_put_block(&w, file->closing.blockStart, file->closing.blockLength, file->closing.commentChanged,
                        store->store.closingComment)) {
         return refused(w.broken, nullptr, nullptr);
     }

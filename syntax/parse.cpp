@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Classifying the lines of a file and handing its sections and entries to
-// the store.
+// The one parse: classifying the lines of a file and handing its sections
+// and entries to the store, by the strict rules (options 0) or by INI_READ_
+// options, each a rule of the strict format relaxed. With options every
+// record's place in the file goes to its writer's layout, so that the
+// writer can give the file back as it was. Contract: the options in
+// <inifile/inifile.h>.
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "syntax/reader.h"
@@ -33,39 +38,354 @@ IniSpan ini_take_comment(IniCommentBlock* block)
 
 namespace {
 
-// The state of one parse: the section that the last header added or found,
-// and the comment block gathered since the last header or assignment.
+const char INI_BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+
+std::size_t ini_leading_blanks(IniSpan text)
+{
+    std::size_t n = 0;
+    while (n < text.length && ini_is_blank(text.text[n])) {
+        ++n;
+    }
+    return n;
+}
+
+std::uint32_t ini_offset(std::size_t at) { return static_cast<std::uint32_t>(at); }
+
+// The state of one parse. The strict parse uses the first four alone.
 struct IniParse {
     IniStoreRecord* store;
-    IniSection* section;
-    IniCommentBlock comment;
+    unsigned options;
+    IniSection* section;     // the section of the last header, or null
+    IniCommentBlock comment; // the comment lines since the last header or assignment
+    IniEntry* entry;         // the last assignment while lines may continue it, or null
+    std::size_t entryIndent; // its indentation
+    // Where the blank and indented comment lines since that entry's last
+    // line begin: they belong to its value if a deeper line follows them,
+    // else to the block of the next record. The file's length while none.
+    std::size_t pending;
+    std::size_t blockStart; // where the lines since the last header or assignment begin
+    bool commentFull;       // a comment line did not fit and the block is kept whole
+    // With INI_READ_LONG_TEXTS, the whole block once it outgrows a field.
+    char* whole;
+    std::size_t wholeLength; // 0 while the block fits its field
+    std::size_t wholeRoom;
 };
 
-// Handles one line; 0, or the INI_REASON_ of the rule it breaks. A record
-// the store could not take fails the line too: a store that silently lacks
-// a section or an entry of the file would lose it from the file at the
-// next save.
-int ini_parse_line(IniParse* parse, IniSpan line)
+// The options a parse reads by: `Layout` false is the strict parse, whose
+// options are 0, so that each test of one below is settled when it is
+// compiled and the strict load does none of the work the options ask.
+template <bool Layout>
+bool ini_has(const IniParse& p, unsigned option)
+{
+    return Layout && (p.options & option) != 0;
+}
+
+// Appends a comment line to the whole block, which begins as the lines
+// gathered in the field; false with the memory error.
+bool ini_add_whole_line(IniParse* p, IniSpan line)
+{
+    IniSpan before =
+        p->wholeLength > 0 ? IniSpan{p->whole, p->wholeLength} : IniSpan{p->comment.text, p->comment.length};
+    std::size_t length = before.length + (before.length > 0 ? 1 : 0) + line.length;
+    if (length + 1 > p->wholeRoom) {
+        // Doubled: a long block is copied a few times, not at each line.
+        std::size_t room = (length + 1) * 2;
+        char* larger = static_cast<char*>(std::malloc(room));
+        if (larger == nullptr) {
+            ini_fail(&p->store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+            return false;
+        }
+        std::memcpy(larger, before.text, before.length);
+        std::free(p->whole);
+        p->whole = larger;
+        p->wholeRoom = room;
+    } else if (p->wholeLength == 0) {
+        std::memcpy(p->whole, before.text, before.length);
+    }
+    if (before.length > 0) {
+        p->whole[before.length] = '\n';
+    }
+    std::memcpy(p->whole + length - line.length, line.text, line.length);
+    p->wholeLength = length;
+    return true;
+}
+
+// Adds a comment line to the block: 0, or INI_REASON_COMMENT_TOO_LONG when
+// it does not fit a field and long comments are not kept (or the memory
+// error's reason).
+template <bool Layout>
+int ini_add_comment_line(IniParse* p, IniSpan line)
+{
+    if (ini_has<Layout>(*p, INI_READ_LONG_TEXTS)) {
+        if (p->wholeLength == 0 && ini_append_comment(&p->comment, line)) {
+            return 0;
+        }
+        return ini_add_whole_line(p, line) ? 0 : INI_REASON_NO_MEMORY;
+    }
+    if ((Layout && p->commentFull) || !ini_append_comment(&p->comment, line)) {
+        // The field keeps the lines that fit whole; the file keeps them all.
+        p->commentFull = true;
+        return ini_has<Layout>(*p, INI_READ_LONG_COMMENTS) ? 0 : INI_REASON_COMMENT_TOO_LONG;
+    }
+    return 0;
+}
+
+// The block gathered so far, as the comment of the record that ends it,
+// and, with options, as its place in `*layout`.
+template <bool Layout>
+IniSpan ini_take_block(IniParse* p, IniPlace* layout, std::size_t lineStart, std::size_t lineEnd)
+{
+    IniSpan comment = ini_take_comment(&p->comment);
+    if (!Layout) {
+        return comment;
+    }
+    layout->blockStart = ini_offset(p->blockStart);
+    layout->blockLength = ini_offset(lineStart - p->blockStart);
+    layout->lineStart = ini_offset(lineStart);
+    layout->lineLength = ini_offset(lineEnd - lineStart);
+    if (p->wholeLength > 0) {
+        comment = IniSpan{p->whole, p->wholeLength};
+        p->wholeLength = 0;
+    }
+    p->blockStart = lineEnd;
+    p->commentFull = false;
+    return comment;
+}
+
+// Appends a continuation line to the last entry's value.
+int ini_continue_value(IniParse* p, IniSpan text, std::size_t lineEnd)
+{
+    IniEntry* entry = p->entry;
+    IniPlace* layout = &ini_record_of(entry)->layout->place;
+    if ((p->options & INI_READ_LONG_TEXTS) != 0) {
+        if (!ini_append_to_value(p->store, entry, text)) {
+            return INI_REASON_NO_MEMORY;
+        }
+    } else {
+        std::size_t length = std::strlen(entry->value);
+        if (length + 1 + text.length > INI_TEXT_MAX) {
+            return INI_REASON_TEXT_TOO_LONG;
+        }
+        entry->value[length] = '\n';
+        std::memcpy(entry->value + length + 1, text.text, text.length);
+        entry->value[length + 1 + text.length] = '\0';
+    }
+    layout->lineLength = ini_offset(lineEnd - layout->lineStart);
+    p->blockStart = lineEnd;
+    return 0;
+}
+
+// Settles the pending lines that end before `end`: into the value, a
+// blank line as an empty line of it and a comment line as no part of it,
+// or, `continued` false, into the block of the next record.
+int ini_settle_pending(IniParse* p, std::size_t end, bool continued)
+{
+    if (p->pending >= end) {
+        return 0;
+    }
+    const IniFileLayout* file = p->store->layout;
+    IniLineReader reader;
+    ini_lines_from_buffer(&reader, file->text + p->pending, end - p->pending);
+    reader.anyLength = (p->options & INI_READ_LONG_TEXTS) != 0;
+    p->pending = file->textLength;
+    IniSpan line{nullptr, 0};
+    while (ini_read_line(&reader, &line) == INI_LINE_READ) {
+        std::size_t indent = ini_leading_blanks(line);
+        if (indent < line.length && !continued) {
+            if (int broken = ini_add_comment_line<true>(p, IniSpan{line.text + indent, line.length - indent})) {
+                return broken;
+            }
+        }
+        if (indent == line.length && continued) {
+            if (int broken = ini_continue_value(p, IniSpan{"", 0}, end)) {
+                return broken;
+            }
+        }
+    }
+    return 0;
+}
+
+// The lines that may continue a value, with INI_READ_CONTINUATION: a line
+// deeper than the last assignment continues it, whatever it holds; blank
+// and indented comment lines wait for the line after them. True when the
+// line was so taken, with `*reason` 0 or the rule it breaks.
+bool ini_take_continued(IniParse* p, IniSpan line, const IniLine& parts, std::size_t lineStart, std::size_t lineEnd,
+                        int* reason)
+{
+    bool open = p->entry != nullptr && (p->options & INI_READ_CONTINUATION) != 0;
+    if (parts.kind == INI_KIND_BLANK || (parts.kind == INI_KIND_COMMENT && open && parts.lead > 0)) {
+        if (*reason == 0 && open && p->pending > lineStart) {
+            p->pending = lineStart;
+        }
+        return true;
+    }
+    bool continues = open && parts.kind != INI_KIND_COMMENT && parts.lead > p->entryIndent;
+    if (int broken = ini_settle_pending(p, lineStart, continues)) {
+        *reason = broken;
+        return true;
+    }
+    if (continues) {
+        IniSpan text{line.text + parts.lead, line.length - parts.lead};
+        if ((p->options & INI_READ_INLINE_COMMENTS) != 0) {
+            text = ini_before_inline_comment(text);
+        }
+        *reason = ini_continue_value(p, text, lineEnd);
+        return true;
+    }
+    p->entry = nullptr;
+    return false;
+}
+
+// A header: its section, found or added, and with options the header among
+// the file's. The strict reader's lines, and so their names, fit a field.
+template <bool Layout>
+int ini_parse_header(IniParse* p, IniSpan name, std::size_t lineStart, std::size_t lineEnd)
+{
+    if (Layout && !ini_span_fits(name) && !ini_has<Layout>(*p, INI_READ_LONG_TEXTS)) {
+        return INI_REASON_TEXT_TOO_LONG;
+    }
+    if (name.length == 0 && ini_has<Layout>(*p, INI_READ_GLOBAL_KEYS)) {
+        // The section of that name is the global keys', which has no header.
+        return INI_REASON_NO_SECTION;
+    }
+    IniPlace placed{};
+    IniSpan comment = ini_take_block<Layout>(p, &placed, lineStart, lineEnd);
+    // The strict format merges a repeated header into its section, whose
+    // comment it replaces. With options it heads another block of the
+    // section, which keeps the comment of its first; the lines above it
+    // stay in the file.
+    IniSection* section = Layout ? ini_lookup_section(p->store, name) : nullptr;
+    if (section == nullptr) {
+        section = ini_put_section(p->store, name, comment);
+    }
+    p->section = section;
+    if (section == nullptr) {
+        return INI_REASON_NO_MEMORY;
+    }
+    if (Layout && !ini_add_header(
+                      p->store->layout, &ini_record_of(section)->layout->place,
+                      IniHeader{section, placed.blockStart, placed.blockLength, placed.lineStart, placed.lineLength})) {
+        return INI_REASON_NO_MEMORY;
+    }
+    return 0;
+}
+
+// 0 where an assignment may stand in the section of the last header: one
+// with a name, or, with INI_READ_GLOBAL_KEYS, the global keys' section
+// before any header (made here where it has yet to be); else
+// INI_REASON_NO_SECTION, or the memory error's reason.
+template <bool Layout>
+int ini_check_section(IniParse* p)
+{
+    IniStoreRecord* store = p->store;
+    if (ini_has<Layout>(*p, INI_READ_GLOBAL_KEYS) && p->section == nullptr && store->store.firstSection == nullptr) {
+        // It stands under no header line: its block and line are empty.
+        p->section = ini_put_section(store, IniSpan{"", 0}, IniSpan{"", 0});
+        std::uint32_t at = ini_offset(p->blockStart);
+        if (p->section == nullptr || !ini_add_header(store->layout, &ini_record_of(p->section)->layout->place,
+                                                     IniHeader{p->section, at, 0, at, 0})) {
+            return INI_REASON_NO_MEMORY;
+        }
+    }
+    if (p->section == nullptr) {
+        return INI_REASON_NO_SECTION;
+    }
+    if (p->section->name[0] != '\0') {
+        return 0;
+    }
+    // An empty name: the global keys', or a header "[]".
+    if (!Layout || p->section != store->store.firstSection) {
+        return INI_REASON_NO_SECTION;
+    }
+    const IniFileLayout* file = store->layout;
+    return file->headers[file->headerCount - 1].lineLength != 0 ? INI_REASON_NO_SECTION : 0;
+}
+
+// A record the store could not take fails the line too: a store that
+// silently lacks a section or an entry of the file would lose it from the
+// file at the next save.
+template <bool Layout>
+int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::size_t lineStart, std::size_t lineEnd)
+{
+    if (int broken = ini_check_section<Layout>(p)) {
+        return broken;
+    }
+    IniSpan key = parts.name;
+    IniSpan value = parts.value;
+    if (Layout && !ini_span_fits(key) && !ini_has<Layout>(*p, INI_READ_LONG_TEXTS)) {
+        return INI_REASON_TEXT_TOO_LONG;
+    }
+    IniPlace placed = ini_place_none();
+    IniSpan comment = ini_take_block<Layout>(p, &placed, lineStart, lineEnd);
+    if (!Layout) {
+        // The strict format holds a key once: the later value stands.
+        return ini_put_entry(p->store, p->section, key, value, &comment) != nullptr ? 0 : INI_REASON_NO_MEMORY;
+    }
+    // Its header, and its parts for the writer from the line's start, taken
+    // before the store's call, which the line's parts then need not outlive
+    // (the load of large with INI_READ_COMMON: 50.06 M instructions taken
+    // after it, 49.65 M, callgrind).
+    placed.header = p->store->layout->headerCount - 1;
+    auto at = [line](const char* part) { return ini_offset(static_cast<std::size_t>(part - line.text)); };
+    placed.indent = at(parts.content.text);
+    placed.keyEnd = key.length > 0 ? at(key.text + key.length) : placed.indent;
+    placed.separator = at(parts.separator);
+    placed.valueStart = at(value.text);
+    placed.valueEnd = at(value.text + value.length);
+    std::size_t lead = parts.lead;
+    // Every assignment is an entry of its own, a repeated key too.
+    IniEntry* entry = ini_append_entry(p->store, p->section, key, value, comment, true);
+    if (entry == nullptr) {
+        return INI_REASON_NO_MEMORY;
+    }
+    ini_record_of(entry)->layout->place = placed;
+    // Lines indented deeper continue it.
+    p->entry = entry;
+    p->entryIndent = lead;
+    return 0;
+}
+
+// Handles one line, at `lineStart` in the file and ending (its line end
+// included) at `lineEnd` (both 0 for the strict parse, which keeps no
+// layout); 0, or the INI_REASON_ of the rule it breaks.
+template <bool Layout>
+int ini_parse_line(IniParse* p, IniSpan line, std::size_t lineStart, std::size_t lineEnd)
 {
     IniLine parts;
-    if (int broken = ini_split_line(line, 0, &parts)) {
-        return broken;
+    int reason = ini_split_line(line, Layout ? p->options : 0, &parts);
+    if (Layout && ini_take_continued(p, line, parts, lineStart, lineEnd, &reason)) {
+        return reason;
+    }
+    if (reason != 0) {
+        return reason;
     }
     switch (parts.kind) {
     case INI_KIND_COMMENT:
-        return ini_append_comment(&parse->comment, line) ? 0 : INI_REASON_COMMENT_TOO_LONG;
+        return ini_add_comment_line<Layout>(p, parts.content);
     case INI_KIND_HEADER:
-        parse->section = ini_put_section(parse->store, parts.name, ini_take_comment(&parse->comment));
-        return parse->section != nullptr ? 0 : INI_REASON_NO_MEMORY;
-    default: {
-        if (parse->section == nullptr || parse->section->name[0] == '\0') {
-            return INI_REASON_NO_SECTION;
-        }
-        IniSpan comment = ini_take_comment(&parse->comment);
-        IniEntry* entry = ini_put_entry(parse->store, parse->section, parts.name, parts.value, &comment);
-        return entry != nullptr ? 0 : INI_REASON_NO_MEMORY;
+        return ini_parse_header<Layout>(p, parts.name, lineStart, lineEnd);
+    default:
+        return ini_parse_assignment<Layout>(p, line, parts, lineStart, lineEnd);
     }
-    }
+}
+
+IniParse ini_parse_start(IniStoreRecord* store, std::size_t textLength)
+{
+    IniParse p;
+    p.store = store;
+    p.options = store->options;
+    p.section = nullptr;
+    p.comment.length = 0;
+    p.comment.text[0] = '\0';
+    p.entry = nullptr;
+    p.entryIndent = 0;
+    p.pending = textLength;
+    p.blockStart = 0;
+    p.commentFull = false;
+    p.whole = nullptr;
+    p.wholeLength = 0;
+    p.wholeRoom = 0;
+    return p;
 }
 
 } // namespace
@@ -79,15 +399,10 @@ IniParseResult ini_line_failed(int reason, long long lineNumber)
 
 IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader)
 {
-    IniParse parse;
-    parse.store = store;
-    parse.section = nullptr;
-    parse.comment.length = 0;
-    parse.comment.text[0] = '\0';
-
+    IniParse parse = ini_parse_start(store, 0);
     long long lines = 0;
     IniParseResult result =
-        ini_each_line(reader, &lines, [&parse](IniSpan line) { return ini_parse_line(&parse, line); });
+        ini_each_line(reader, &lines, [&parse](IniSpan line) { return ini_parse_line<false>(&parse, line, 0, 0); });
     if (result.message != nullptr) {
         return result;
     }
@@ -108,4 +423,53 @@ IniParseResult ini_parse_path(IniStoreRecord* store, const char* fileName)
     IniParseResult result = ini_parse_lines(store, &reader);
     ini_file_close(fd);
     return result;
+}
+
+IniParseResult ini_parse_with_layout(IniStoreRecord* store)
+{
+    IniFileLayout* file = store->layout;
+    IniParse p = ini_parse_start(store, file->textLength);
+    // The whole block's buffer goes with the parse, however it ends.
+    struct IniWholeBlock {
+        IniParse* p;
+        ~IniWholeBlock() { std::free(p->whole); }
+    } wholeBlock{&p};
+
+    std::size_t start = 0;
+    file->byteOrderMark = false;
+    if ((p.options & INI_READ_BOM) != 0 && file->textLength >= 3 &&
+        std::memcmp(file->text, INI_BYTE_ORDER_MARK, 3) == 0) {
+        file->byteOrderMark = true;
+        start = 3;
+    }
+    p.blockStart = start;
+    // Lines written anew end as the file's first line ends.
+    const char* lf = static_cast<const char*>(std::memchr(file->text, '\n', file->textLength));
+    file->lineEndLf = lf == nullptr || lf == file->text || lf[-1] != '\r';
+
+    IniLineReader reader;
+    ini_lines_from_buffer(&reader, file->text + start, file->textLength - start);
+    reader.anyLength = (p.options & INI_READ_LONG_TEXTS) != 0;
+    long long lineNumber = 0;
+    IniParseResult result = ini_each_line(&reader, &lineNumber, [&p, &reader, file, start](IniSpan line) {
+        std::size_t lineStart = static_cast<std::size_t>(line.text - file->text);
+        return ini_parse_line<true>(&p, line, lineStart, start + reader.next);
+    });
+    if (result.message != nullptr) {
+        return result;
+    }
+    if (int broken = ini_settle_pending(&p, file->textLength, false)) {
+        return ini_line_failed(broken, lineNumber);
+    }
+    // The closing block runs to the end of the file: a 0x1A and all after it
+    // are written back too.
+    IniPlace closing{};
+    IniSpan firstLines{p.comment.text, p.comment.length};
+    IniSpan comment = ini_take_block<true>(&p, &closing, file->textLength, file->textLength);
+    // The closing comment's field holds the first lines that fit, as with
+    // INI_READ_LONG_COMMENTS: the file keeps them all.
+    ini_store_comment(store->store.closingComment, comment.length > INI_TEXT_MAX ? firstLines : comment);
+    file->closing = closing;
+    file->changed = false;
+    return {nullptr, INI_REASON_NONE, 0, 0, true};
 }

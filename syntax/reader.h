@@ -49,8 +49,8 @@ inline int ini_line_status_reason(IniLineStatus status)
 // at INT_MAX, never at a negative line.
 IniParseResult ini_line_failed(int reason, long long lineNumber);
 
-// The one parse loop, for the strict and the dialect parse: hands each
-// line of `reader` to `handle(line)`, which gives 0 or the INI_REASON_ of
+// The one parse loop, for the strict parse and the parse with options:
+// hands each line of `reader` to `handle(line)`, which gives 0 or the INI_REASON_ of
 // the rule it breaks, until the input ends or a line fails. Null message:
 // every line was read, `*lines` of them.
 template <typename Handle>
@@ -80,12 +80,19 @@ IniParseResult ini_each_line(IniLineReader* reader, long long* lines, Handle han
     return {nullptr, INI_REASON_NONE, 0, 0, true};
 }
 
-// Reads the lines of `reader` into `store`, which is empty. The lines
-// before the failing one stay in the store; the comment lines after the last
-// header or assignment become its closing comment.
+// Reads the lines of `reader` into `store`, which is empty, by the strict
+// rules (options 0), keeping no layout. The lines before the failing one
+// stay in the store; the comment lines after the last header or assignment
+// become its closing comment.
 IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader);
 
 // Opens the file `fileName` and reads it into `store` as ini_parse_lines.
 IniParseResult ini_parse_path(IniStoreRecord* store, const char* fileName);
+
+// Reads the store's copy of its file (in its writer's layout, `text` and
+// `textLength`) by the store's options, which are not 0, into the store,
+// which is empty, giving the layout every record's place, its headers, its
+// line end, byte order mark and closing block, as unchanged since.
+IniParseResult ini_parse_with_layout(IniStoreRecord* store);
 
 #endif

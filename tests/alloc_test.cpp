@@ -248,6 +248,30 @@ TEST_F(Allocation, EditOfAFileReadWithOptionsFailsWhole)
     }
 }
 
+// The writer's layout of a file read with options is the load's first
+// allocation: without it the load fails, a save cuts nothing, and the next
+// load reads the file with its layout again.
+TEST_F(Allocation, LoadWithoutItsWritersLayoutFailsAndCutsNoFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("in.ini");
+    const std::string file = "[a]\n    k = 1\n";
+    write_bytes(path, file);
+    IniStore* store = ini_store_new();
+    ASSERT_NE(store, nullptr);
+    fail_allocation(0);
+    EXPECT_EQ(ini_store_load_with(store, path.c_str(), INI_READ_COMMON), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_MEMORY);
+    EXPECT_EQ(ini_store_save(store), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_PARTIAL_STORE);
+    EXPECT_EQ(read_bytes(path), file);
+    ASSERT_EQ(ini_store_load_with(store, path.c_str(), INI_READ_COMMON), 1);
+    ASSERT_EQ(ini_store_set_value(store, "a", "k", "2"), 1);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(path), "[a]\n    k = 2\n");
+    ini_store_free(store);
+}
+
 TEST_F(Allocation, LoadThatLosesARecordFails)
 {
     // The store, then [A], then [B] which fails: saving what was read would
