@@ -64,8 +64,9 @@ void ini_index_replace(const IniIndex& index, const void* earlier, void* record,
 
 // The slot of the table that holds the record named `name`, or the empty
 // slot where it would go; `anyCase` as the hash was made.
+// Inline by request: every add probes (the load of large: 23.02 M instructions without, 21.65 M).
 template <typename Record>
-IniSlot* ini_index_probe(const IniIndex& index, IniSpan name, std::uint32_t hash, bool anyCase)
+inline IniSlot* ini_index_probe(const IniIndex& index, IniSpan name, std::uint32_t hash, bool anyCase)
 {
     for (std::uint32_t i = hash & index.mask;; i = (i + 1) & index.mask) {
         IniSlot* slot = &index.slots[i];

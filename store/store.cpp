@@ -449,21 +449,24 @@ IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
     return section != nullptr ? section : ini_put_section(store, name, IniSpan{"", 0});
 }
 
-// A new entry for `section`, with room made for it in the section's index,
-// not yet linked; null with the memory error.
-static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
-                                      IniSpan comment)
+// Makes room for one more entry in the index of `section`, the section
+// filled now; false when its table could not grow.
+static inline bool ini_reserve_entry(IniStoreRecord* store, IniSection* section)
 {
     IniSectionRecord* home = ini_record_of(section);
-    IniRecordKind kind = ini_entry_kind(store);
-    IniEntryRecord* record = nullptr;
     if (store->filling != section) {
         ini_settle(store, section);
     }
-    if (ini_index_reserve(&home->entries, &store->tables, section->firstEntry, section->entryCount, home->anyCase,
-                          home->layout != nullptr, store->fillSize)) {
-        record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
-    }
+    return ini_index_reserve(&home->entries, &store->tables, section->firstEntry, section->entryCount, home->anyCase,
+                             home->layout != nullptr, store->fillSize);
+}
+
+// A new entry for `section`, whose index has room for it, not yet linked;
+// null with the memory error.
+static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSpan key, IniSpan value, IniSpan comment)
+{
+    IniRecordKind kind = ini_entry_kind(store);
+    IniEntryRecord* record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     if (record == nullptr) {
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return nullptr;
@@ -488,13 +491,50 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section
     return entry;
 }
 
+// The add of a key `entry` holds already: its value, and its comment
+// unless `comment` is null, replaced. Out of line, it leaves the add of a
+// new key lean (the load of large: 21.87 M instructions inline, 21.65 M).
+[[gnu::noinline]] static IniEntry* ini_replace_entry(IniStoreRecord* store, IniEntry* entry, IniSpan value,
+                                                     const IniSpan* comment)
+{
+    IniLayout* layout = ini_record_of(entry)->layout;
+    if (value.length > INI_TEXT_MAX) {
+        // A long value, in a store read with INI_READ_LONG_TEXTS: its
+        // caller's copy lies in no field.
+        if (!ini_set_entry_value(store, entry, value, 0)) {
+            return nullptr;
+        }
+        layout->valueChanged = true;
+    } else {
+        // The value may lie in the comment about to be replaced.
+        char kept[INI_FIELD_SIZE];
+        ini_copy_span(kept, value);
+        if (layout != nullptr &&
+            (layout->value != nullptr || !ini_field_is(entry->value, IniSpan{kept, value.length}))) {
+            layout->valueChanged = true;
+        }
+        ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
+    }
+    if (comment != nullptr) {
+        if (!ini_set_comment(store, entry->comment, layout, *comment)) {
+            return nullptr;
+        }
+        if (layout != nullptr) {
+            layout->commentChanged = true;
+        }
+    }
+    return entry;
+}
+
 IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment)
 {
     IniSectionRecord* home = ini_record_of(section);
     std::uint32_t hash = ini_hash(key, home->anyCase);
     store->changed = true;
-    // One probe tells whether the key is there and, if not, where it goes
-    // (the load of large: 37.26 M instructions with two, 35.14 M).
+    // Room first, so that the one probe that tells whether the key is there
+    // finds the slot it goes to in the table it stays in (the load of large:
+    // 26.82 M instructions probing before, 26.51 M). A replace needs no room.
+    bool room = ini_reserve_entry(store, section);
     IniIndex& index = home->entries;
     IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniEntry>(index, key, hash, home->anyCase) : nullptr;
     // An add to an empty section checks nothing, half of them in a file of
@@ -503,36 +543,13 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
                       : section->firstEntry == nullptr ? nullptr
                                                        : ini_lookup_entry(section, key, hash);
     if (entry != nullptr) {
-        IniLayout* layout = ini_record_of(entry)->layout;
-        if (value.length > INI_TEXT_MAX) {
-            // A long value, in a store read with INI_READ_LONG_TEXTS: its
-            // caller's copy lies in no field.
-            if (!ini_set_entry_value(store, entry, value, 0)) {
-                return nullptr;
-            }
-            layout->valueChanged = true;
-        } else {
-            // The value may lie in the comment about to be replaced.
-            char kept[INI_FIELD_SIZE];
-            ini_copy_span(kept, value);
-            if (layout != nullptr &&
-                (layout->value != nullptr || !ini_field_is(entry->value, IniSpan{kept, value.length}))) {
-                layout->valueChanged = true;
-            }
-            ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
-        }
-        if (comment != nullptr) {
-            if (!ini_set_comment(store, entry->comment, layout, *comment)) {
-                return nullptr;
-            }
-            if (layout != nullptr) {
-                layout->commentChanged = true;
-            }
-        }
-        return entry;
+        return ini_replace_entry(store, entry, value, comment);
     }
-    IniSlot* table = index.slots;
-    entry = ini_new_entry(store, section, key, value, comment != nullptr ? *comment : IniSpan{"", 0});
+    if (!room) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return nullptr;
+    }
+    entry = ini_new_entry(store, key, value, comment != nullptr ? *comment : IniSpan{"", 0});
     if (entry == nullptr) {
         return nullptr;
     }
@@ -542,7 +559,9 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     }
     entry->next = nullptr;
     ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
-    ini_index_add_at(&index, table, slot, entry, hash);
+    if (slot != nullptr) {
+        *slot = IniSlot{hash, entry};
+    }
     return entry;
 }
 
@@ -552,7 +571,11 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
     IniSectionRecord* home = ini_record_of(section);
     std::uint32_t hash = ini_hash(key, home->anyCase);
     IniEntry* last = ini_lookup_entry(section, key, hash);
-    IniEntry* entry = ini_new_entry(store, section, key, value, comment);
+    if (!ini_reserve_entry(store, section)) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return nullptr;
+    }
+    IniEntry* entry = ini_new_entry(store, key, value, comment);
     if (entry == nullptr) {
         return nullptr;
     }
