@@ -178,15 +178,4 @@ inline void ini_index_add(IniIndex* index, void* record, std::uint32_t hash)
     }
 }
 
-// As ini_index_add, into `slot`, the empty slot that a probe of `table`
-// found, while the index still has that table (a probe spared each add).
-inline void ini_index_add_at(IniIndex* index, const IniSlot* table, IniSlot* slot, void* record, std::uint32_t hash)
-{
-    if (slot != nullptr && index->slots == table) {
-        *slot = IniSlot{hash, record};
-    } else {
-        ini_index_add(index, record, hash);
-    }
-}
-
 #endif

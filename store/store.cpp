@@ -384,15 +384,22 @@ IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key)
                               : nullptr;
 }
 
-IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment)
+// As ini_put_section; `Plain` as for ini_put_entry_as.
+template <bool Plain>
+static IniSection* ini_put_section_as(IniStoreRecord* store, IniSpan name, IniSpan comment)
 {
-    bool anyCase = ini_any_case(store);
+    bool anyCase = !Plain && ini_any_case(store);
     std::uint32_t hash = ini_hash(name, anyCase);
-    // One probe, as for an entry (the load of many: 37.91 M instructions with two, 36.83 M).
+    // One probe, as for an entry (the load of many: 37.91 M instructions with two, 36.83 M),
+    // after the room is made, as for an entry; a section found needs none
+    // (Plain: the load of many 27.31 M instructions without, 26.83 M).
     IniIndex& index = store->sections;
+    IniStore& root = store->store;
+    bool room = ini_index_reserve(&index, &store->tables, root.firstSection, root.sectionCount, anyCase);
     IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniSection>(index, name, hash, anyCase) : nullptr;
-    IniSection* section =
-        slot != nullptr ? static_cast<IniSection*>(slot->record) : ini_lookup_section(store, name, hash);
+    IniSection* section = slot != nullptr                 ? static_cast<IniSection*>(slot->record)
+                          : root.firstSection == nullptr ? nullptr
+                                                         : ini_lookup_section(store, name, hash);
     ini_clear_error(&store->error);
     store->changed = true;
     if (section != nullptr) {
@@ -405,11 +412,9 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
         }
         return section;
     }
-    IniStore& root = store->store;
-    IniRecordKind kind = ini_section_kind(store);
+    IniRecordKind kind = Plain ? INI_SECTION_RECORD : ini_section_kind(store);
     IniSectionRecord* record = nullptr;
-    IniSlot* table = index.slots;
-    if (ini_index_reserve(&index, &store->tables, root.firstSection, root.sectionCount, anyCase)) {
+    if (room) {
         record = static_cast<IniSectionRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     }
     if (record == nullptr) {
@@ -439,8 +444,16 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     section->entryCount = 0;
     section->next = nullptr;
     ini_link_last(root.firstSection, root.lastSection, root.sectionCount, section);
-    ini_index_add_at(&index, table, slot, section, hash);
+    if (slot != nullptr) {
+        *slot = IniSlot{hash, section};
+    }
     return section;
+}
+
+IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment)
+{
+    return store->options == 0 ? ini_put_section_as<true>(store, name, comment)
+                               : ini_put_section_as<false>(store, name, comment);
 }
 
 IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
@@ -449,23 +462,30 @@ IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
     return section != nullptr ? section : ini_put_section(store, name, IniSpan{"", 0});
 }
 
+// With `Plain`, the add is to a store read by the strict format (options
+// 0): no layout, no letter case folded, no key repeated, known to the
+// compiler (the loads of large and many: 21.63 M and 27.65 M instructions
+// asking at each step, 20.45 M and 26.83 M with the sections' Plain too).
+
 // Makes room for one more entry in the index of `section`, the section
 // filled now; false when its table could not grow.
+template <bool Plain>
 static inline bool ini_reserve_entry(IniStoreRecord* store, IniSection* section)
 {
     IniSectionRecord* home = ini_record_of(section);
     if (store->filling != section) {
         ini_settle(store, section);
     }
-    return ini_index_reserve(&home->entries, &store->tables, section->firstEntry, section->entryCount, home->anyCase,
-                             home->layout != nullptr, store->fillSize);
+    return ini_index_reserve(&home->entries, &store->tables, section->firstEntry, section->entryCount,
+                             !Plain && home->anyCase, !Plain && home->layout != nullptr, store->fillSize);
 }
 
 // A new entry for `section`, whose index has room for it, not yet linked;
 // null with the memory error.
+template <bool Plain>
 static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSpan key, IniSpan value, IniSpan comment)
 {
-    IniRecordKind kind = ini_entry_kind(store);
+    IniRecordKind kind = Plain ? INI_ENTRY_RECORD : ini_entry_kind(store);
     IniEntryRecord* record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     if (record == nullptr) {
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
@@ -526,17 +546,20 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSpan key, IniSpa
     return entry;
 }
 
-IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment)
+template <bool Plain>
+static IniEntry* ini_put_entry_as(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
+                                  const IniSpan* comment)
 {
     IniSectionRecord* home = ini_record_of(section);
-    std::uint32_t hash = ini_hash(key, home->anyCase);
+    bool anyCase = !Plain && home->anyCase;
+    std::uint32_t hash = ini_hash(key, anyCase);
     store->changed = true;
     // Room first, so that the one probe that tells whether the key is there
     // finds the slot it goes to in the table it stays in (the load of large:
     // 26.82 M instructions probing before, 26.51 M). A replace needs no room.
-    bool room = ini_reserve_entry(store, section);
+    bool room = ini_reserve_entry<Plain>(store, section);
     IniIndex& index = home->entries;
-    IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniEntry>(index, key, hash, home->anyCase) : nullptr;
+    IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniEntry>(index, key, hash, anyCase) : nullptr;
     // An add to an empty section checks nothing, half of them in a file of
     // short sections (the load of many: 38.53 M instructions with a walk, 37.91 M).
     IniEntry* entry = slot != nullptr                  ? static_cast<IniEntry*>(slot->record)
@@ -549,11 +572,11 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return nullptr;
     }
-    entry = ini_new_entry(store, key, value, comment != nullptr ? *comment : IniSpan{"", 0});
+    entry = ini_new_entry<Plain>(store, key, value, comment != nullptr ? *comment : IniSpan{"", 0});
     if (entry == nullptr) {
         return nullptr;
     }
-    if (IniLayout* layout = ini_record_of(entry)->layout) {
+    if (IniLayout* layout = Plain ? nullptr : ini_record_of(entry)->layout) {
         // A new key goes after the last entry of its section's last block.
         layout->header = home->layout->lastHeader;
     }
@@ -565,17 +588,23 @@ IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
     return entry;
 }
 
+IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment)
+{
+    return store->options == 0 ? ini_put_entry_as<true>(store, section, key, value, comment)
+                               : ini_put_entry_as<false>(store, section, key, value, comment);
+}
+
 IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, IniSpan comment,
                            bool atEnd)
 {
     IniSectionRecord* home = ini_record_of(section);
     std::uint32_t hash = ini_hash(key, home->anyCase);
     IniEntry* last = ini_lookup_entry(section, key, hash);
-    if (!ini_reserve_entry(store, section)) {
+    if (!ini_reserve_entry<false>(store, section)) {
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return nullptr;
     }
-    IniEntry* entry = ini_new_entry(store, key, value, comment);
+    IniEntry* entry = ini_new_entry<false>(store, key, value, comment);
     if (entry == nullptr) {
         return nullptr;
     }
