@@ -397,7 +397,7 @@ static IniSection* ini_put_section_as(IniStoreRecord* store, IniSpan name, IniSp
     IniStore& root = store->store;
     bool room = ini_index_reserve(&index, &store->tables, root.firstSection, root.sectionCount, anyCase);
     IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniSection>(index, name, hash, anyCase) : nullptr;
-    IniSection* section = slot != nullptr                 ? static_cast<IniSection*>(slot->record)
+    IniSection* section = slot != nullptr                ? static_cast<IniSection*>(slot->record)
                           : root.firstSection == nullptr ? nullptr
                                                          : ini_lookup_section(store, name, hash);
     ini_clear_error(&store->error);
