@@ -588,10 +588,18 @@ static IniEntry* ini_put_entry_as(IniStoreRecord* store, IniSection* section, In
     return entry;
 }
 
+// Out of line, the add to a store read with options leaves the strict one
+// its registers (the load of large: 20.45 M instructions inline, 20.12 M).
+[[gnu::noinline]] static IniEntry* ini_put_dialect_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
+                                                         IniSpan value, const IniSpan* comment)
+{
+    return ini_put_entry_as<false>(store, section, key, value, comment);
+}
+
 IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment)
 {
     return store->options == 0 ? ini_put_entry_as<true>(store, section, key, value, comment)
-                               : ini_put_entry_as<false>(store, section, key, value, comment);
+                               : ini_put_dialect_entry(store, section, key, value, comment);
 }
 
 IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, IniSpan comment,
