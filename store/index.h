@@ -77,17 +77,23 @@ inline IniSlot* ini_index_probe(const IniIndex& index, IniSpan name, std::uint32
     }
 }
 
+// The name of a record of a store read by the strict format: whole in its
+// field, which a walk compares without asking for its long text (the load
+// of many: 25.67 M instructions asking, 24.59 M).
+inline const char* ini_record_field(const IniSection* section) { return section->name; }
+inline const char* ini_record_field(const IniEntry* entry) { return entry->key; }
+
 // The record of the list starting at `first` whose name is `name`, or null;
 // `anyCase` as the hash was made. With `repeats` the list may hold a name
-// more than once, and the last is found.
-template <typename Record>
+// more than once, and the last is found. `Plain`: a strict store's list.
+template <typename Record, bool Plain = false>
 Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::uint32_t hash, bool anyCase,
                        bool repeats = false)
 {
     if (index.slots == nullptr) {
         Record* found = nullptr;
         for (Record* record = first; record != nullptr; record = record->next) {
-            if (ini_field_is(ini_record_name(record), name, anyCase)) {
+            if (ini_field_is(Plain ? ini_record_field(record) : ini_record_name(record), name, anyCase)) {
                 found = record;
                 if (!repeats) {
                     break;

@@ -272,9 +272,12 @@ const char* ini_section_comment(const IniSection* section)
 // (the load of large: 35.14 M instructions growing each from 32 slots, 32.56 M).
 static void ini_settle(IniStoreRecord* store, IniSection* next)
 {
-    if (store->filling != nullptr) {
+    // A section without a table, most of a file of short ones, needs no
+    // call (the load of many: 25.05 M instructions with one, 24.59 M).
+    IniIndex* filled = store->filling != nullptr ? &ini_record_of(store->filling)->entries : nullptr;
+    if (filled != nullptr) {
         store->fillSize =
-            ini_index_fit(&ini_record_of(store->filling)->entries, &store->tables, store->filling->entryCount);
+            filled->slots != nullptr ? ini_index_fit(filled, &store->tables, store->filling->entryCount) : 0;
     }
     store->filling = next;
 }
@@ -564,7 +567,8 @@ static IniEntry* ini_put_entry_as(IniStoreRecord* store, IniSection* section, In
     // short sections (the load of many: 38.53 M instructions with a walk, 37.91 M).
     IniEntry* entry = slot != nullptr                  ? static_cast<IniEntry*>(slot->record)
                       : section->firstEntry == nullptr ? nullptr
-                                                       : ini_lookup_entry(section, key, hash);
+                      : Plain ? ini_index_find<IniEntry, true>(index, section->firstEntry, key, hash, false)
+                              : ini_lookup_entry(section, key, hash);
     if (entry != nullptr) {
         return ini_replace_entry(store, entry, value, comment);
     }
