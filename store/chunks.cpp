@@ -269,6 +269,18 @@ void ini_chunks_reuse(IniChunks* chunks)
     ini_enter(chunks, chunks->first);
 }
 
+void ini_chunks_move(IniChunks* to, IniChunks* from)
+{
+#if INI_WITH_MEMCHECK
+    // valgrind knows the pool by the address of its chunks' list.
+    if (ini_under_valgrind && from->first != nullptr) {
+        VALGRIND_MOVE_MEMPOOL(from, to);
+    }
+#endif
+    *to = *from;
+    *from = IniChunks{nullptr, nullptr, nullptr, nullptr, 0, {}, {}};
+}
+
 void ini_chunks_release(IniChunks* chunks)
 {
     ini_end_pool(chunks, false);

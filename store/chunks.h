@@ -68,6 +68,10 @@ bool ini_chunks_one_by_one();
 // fresh memory until it outgrows the chunks it has.
 void ini_chunks_reuse(IniChunks* chunks);
 
+// Hands every chunk of `from`, whose records are ended (ini_chunks_reuse),
+// to `to`, which has none; `from` then has none.
+void ini_chunks_move(IniChunks* to, IniChunks* from);
+
 // Frees every chunk, and with them every record taken; then the chunks are
 // empty and may be taken from again.
 void ini_chunks_release(IniChunks* chunks);

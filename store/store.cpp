@@ -348,6 +348,25 @@ void ini_store_empty(IniStoreRecord* store)
     store->headerRoom = 0;
 }
 
+IniStore* ini_store_renew(IniStore* old)
+{
+    IniStore* store = ini_store_new();
+    if (store != nullptr && old != nullptr) {
+        IniStoreRecord* from = ini_record_of(old);
+        IniStoreRecord* to = ini_record_of(store);
+        // The sections' table too, cleared, at the size the last load needed.
+        ini_store_empty(from);
+        ini_chunks_move(&to->chunks, &from->chunks);
+        to->sections = from->sections;
+        from->sections = IniIndex{nullptr, 0};
+        to->tables = from->tables;
+        from->tables = IniTables{};
+        to->fillSize = from->fillSize;
+        ini_store_free(old);
+    }
+    return store;
+}
+
 void ini_store_free(IniStore* store)
 {
     if (store != nullptr) {

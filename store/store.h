@@ -13,6 +13,11 @@
 // records were taken from for the next ones.
 void ini_store_empty(IniStoreRecord* store);
 
+// A new empty store, as ini_store_new, that takes over the memory of the
+// records and tables of `old` (null: none), which is then freed; null, `old`
+// left as it was, when no store can be made.
+IniStore* ini_store_renew(IniStore* old);
+
 // The section named `name`, or null.
 IniSection* ini_lookup_section(const IniStoreRecord* store, IniSpan name);
 
