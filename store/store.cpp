@@ -619,7 +619,8 @@ static IniEntry* ini_put_entry_as(IniStoreRecord* store, IniSection* section, In
     return ini_put_entry_as<false>(store, section, key, value, comment);
 }
 
-IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment)
+IniEntry* ini_put_any_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
+                            const IniSpan* comment)
 {
     return store->options == 0 ? ini_put_entry_as<true>(store, section, key, value, comment)
                                : ini_put_dialect_entry(store, section, key, value, comment);

@@ -29,10 +29,47 @@ IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key);
 // then returns the section added or found, or null with the memory error.
 IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment);
 
+// ini_put_entry, every add: in line below, only the most common one.
+IniEntry* ini_put_any_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
+                            const IniSpan* comment);
+
 // As ini_add_entry into `section` of `store`, for texts that fit: returns the
 // entry added or replaced, or null with the memory error; `comment` null
 // keeps the comment of an entry replaced (and gives a new one none).
-IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment);
+inline IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
+                               const IniSpan* comment)
+{
+    // In line, the add that nearly every line of a strict load makes: a new
+    // key, to the section filled now, whose table has room for it; the
+    // steps of ini_put_any_entry's strict path, without its call (the load
+    // of large: 19.70 M instructions through the call, 17.62 M).
+    IniIndex& index = ini_record_of(section)->entries;
+    std::uint32_t wanted = static_cast<std::uint32_t>(section->entryCount) + 1;
+    if (store->options == 0 && store->filling == section && index.slots != nullptr &&
+        wanted * 4 <= (index.mask + 1) * 3 && comment != nullptr && ini_span_fits(key) && ini_span_fits(value)) {
+        std::uint32_t hash = ini_hash(key);
+        IniSlot* slot = ini_index_probe<IniEntry>(index, key, hash, false);
+        void* taken = slot->record == nullptr
+                          ? ini_chunks_take(&store->chunks, INI_ENTRY_RECORD, sizeof(IniEntryRecord))
+                          : nullptr;
+        if (taken != nullptr) {
+            IniEntryRecord* record = static_cast<IniEntryRecord*>(taken);
+            record->layout = nullptr;
+            IniEntry* entry = &record->entry;
+            ini_copy_span(entry->key, key);
+            ini_copy_span(entry->value, value);
+            ini_store_comment(entry->comment, *comment);
+            entry->next = nullptr;
+            (section->lastEntry != nullptr ? section->lastEntry->next : section->firstEntry) = entry;
+            section->lastEntry = entry;
+            section->entryCount++;
+            *slot = IniSlot{hash, entry};
+            store->changed = true;
+            return entry;
+        }
+    }
+    return ini_put_any_entry(store, section, key, value, comment);
+}
 
 // Adds an assignment of `key` to `section` of a store read with options,
 // after the key's last one (or, with `atEnd` or where it has none, at the
