@@ -33,6 +33,10 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
 IniEntry* ini_put_any_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
                             const IniSpan* comment);
 
+// Makes `section` the one filled now, entries being added to it: the
+// table of the one filled before fits it, and sizes the next one's.
+void ini_settle(IniStoreRecord* store, IniSection* section);
+
 // As ini_add_entry into `section` of `store`, for texts that fit: returns the
 // entry added or replaced, or null with the memory error; `comment` null
 // keeps the comment of an entry replaced (and gives a new one none).
@@ -40,32 +44,50 @@ inline IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSp
                                const IniSpan* comment)
 {
     // In line, the add that nearly every line of a strict load makes: a new
-    // key, to the section filled now, whose table has room for it; the
-    // steps of ini_put_any_entry's strict path, without its call (the load
-    // of large: 19.70 M instructions through the call, 17.62 M).
-    IniIndex& index = ini_record_of(section)->entries;
-    std::uint32_t wanted = static_cast<std::uint32_t>(section->entryCount) + 1;
-    if (store->options == 0 && store->filling == section && index.slots != nullptr &&
-        wanted * 4 <= (index.mask + 1) * 3 && comment != nullptr && ini_span_fits(key) && ini_span_fits(value)) {
-        std::uint32_t hash = ini_hash(key);
-        IniSlot* slot = ini_index_probe<IniEntry>(index, key, hash, false);
-        void* taken = slot->record == nullptr
-                          ? ini_chunks_take(&store->chunks, INI_ENTRY_RECORD, sizeof(IniEntryRecord))
-                          : nullptr;
-        if (taken != nullptr) {
-            IniEntryRecord* record = static_cast<IniEntryRecord*>(taken);
-            record->layout = nullptr;
-            IniEntry* entry = &record->entry;
-            ini_copy_span(entry->key, key);
-            ini_copy_span(entry->value, value);
-            ini_store_comment(entry->comment, *comment);
-            entry->next = nullptr;
-            (section->lastEntry != nullptr ? section->lastEntry->next : section->firstEntry) = entry;
-            section->lastEntry = entry;
-            section->entryCount++;
-            *slot = IniSlot{hash, entry};
-            store->changed = true;
-            return entry;
+    // key, whose section's table has room for it or which has none and
+    // needs none; the steps of ini_put_any_entry's strict path, without its
+    // call (the load of large: 19.70 M instructions through the call,
+    // 17.62 M; many, the keyless and the walked sections too: 24.25 M, 22.39 M).
+    if (store->options == 0 && comment != nullptr && ini_span_fits(key) && ini_span_fits(value)) {
+        if (store->filling != section) {
+            ini_settle(store, section);
+        }
+        IniIndex& index = ini_record_of(section)->entries;
+        std::uint32_t wanted = static_cast<std::uint32_t>(section->entryCount) + 1;
+        bool table = index.slots != nullptr;
+        if (table ? wanted * 4 <= (index.mask + 1) * 3 : wanted < INI_INDEX_FROM && store->fillSize == 0) {
+            std::uint32_t hash = 0;
+            IniSlot* slot = nullptr;
+            bool there = false;
+            if (table) {
+                hash = ini_hash(key);
+                slot = ini_index_probe<IniEntry>(index, key, hash, false);
+                there = slot->record != nullptr;
+            } else if (section->firstEntry != nullptr) {
+                there = ini_index_find<IniEntry, true>(index, section->firstEntry, key, 0, false) != nullptr;
+            }
+            if (!there) {
+                store->changed = true;
+                void* taken = ini_chunks_take(&store->chunks, INI_ENTRY_RECORD, sizeof(IniEntryRecord));
+                if (taken == nullptr) {
+                    ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+                    return nullptr;
+                }
+                IniEntryRecord* record = static_cast<IniEntryRecord*>(taken);
+                record->layout = nullptr;
+                IniEntry* entry = &record->entry;
+                ini_copy_span(entry->key, key);
+                ini_copy_span(entry->value, value);
+                ini_store_comment(entry->comment, *comment);
+                entry->next = nullptr;
+                (section->lastEntry != nullptr ? section->lastEntry->next : section->firstEntry) = entry;
+                section->lastEntry = entry;
+                section->entryCount++;
+                if (slot != nullptr) {
+                    *slot = IniSlot{hash, entry};
+                }
+                return entry;
+            }
         }
     }
     return ini_put_any_entry(store, section, key, value, comment);
