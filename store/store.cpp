@@ -472,7 +472,7 @@ static IniSection* ini_put_section_as(IniStoreRecord* store, IniSpan name, IniSp
     return section;
 }
 
-IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment)
+IniSection* ini_put_any_section(IniStoreRecord* store, IniSpan name, IniSpan comment)
 {
     return store->options == 0 ? ini_put_section_as<true>(store, name, comment)
                                : ini_put_section_as<false>(store, name, comment);

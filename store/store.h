@@ -24,10 +24,51 @@ IniSection* ini_lookup_section(const IniStoreRecord* store, IniSpan name);
 // The entry of `section` whose key is `key`, or null; `section` may be null.
 IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key);
 
+// ini_put_section, every add: in line below, only the most common one.
+IniSection* ini_put_any_section(IniStoreRecord* store, IniSpan name, IniSpan comment);
+
 // As ini_add_section, for texts that fit their fields (names within
 // INI_TEXT_MAX, comments by ini_comment_fits): clears the store's error,
 // then returns the section added or found, or null with the memory error.
-IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment);
+inline IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment)
+{
+    // In line, as a new key (ini_put_entry), a new section of a strict
+    // store whose table has room for it (the load of many: 22.35 M
+    // instructions through the call, 21.18 M).
+    IniIndex& index = store->sections;
+    IniStore& root = store->store;
+    std::uint32_t wanted = static_cast<std::uint32_t>(root.sectionCount) + 1;
+    if (store->options == 0 && index.slots != nullptr && wanted * 4 <= (index.mask + 1) * 3 && ini_span_fits(name)) {
+        std::uint32_t hash = ini_hash(name);
+        IniSlot* slot = ini_index_probe<IniSection>(index, name, hash, false);
+        if (slot->record == nullptr) {
+            ini_clear_error(&store->error);
+            store->changed = true;
+            void* taken = ini_chunks_take(&store->chunks, INI_SECTION_RECORD, sizeof(IniSectionRecord));
+            if (taken == nullptr) {
+                ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+                return nullptr;
+            }
+            IniSectionRecord* record = static_cast<IniSectionRecord*>(taken);
+            record->entries = IniIndex{nullptr, 0};
+            record->layout = nullptr;
+            record->anyCase = false;
+            IniSection* section = &record->section;
+            ini_copy_span(section->name, name);
+            ini_store_comment(section->comment, comment);
+            section->firstEntry = nullptr;
+            section->lastEntry = nullptr;
+            section->entryCount = 0;
+            section->next = nullptr;
+            (root.lastSection != nullptr ? root.lastSection->next : root.firstSection) = section;
+            root.lastSection = section;
+            root.sectionCount++;
+            *slot = IniSlot{hash, section};
+            return section;
+        }
+    }
+    return ini_put_any_section(store, name, comment);
+}
 
 // ini_put_entry, every add: in line below, only the most common one.
 IniEntry* ini_put_any_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
