@@ -270,7 +270,7 @@ const char* ini_section_comment(const IniSection* section)
 // The section filled last is done: its table, first sized as the one
 // before it, fits it, and the next section's first table is sized as its
 // (the load of large: 35.14 M instructions growing each from 32 slots, 32.56 M).
-void ini_settle(IniStoreRecord* store, IniSection* next)
+void ini_settle(IniStoreRecord* store, IniSection* section)
 {
     // A section without a table, most of a file of short ones, needs no
     // call (the load of many: 25.05 M instructions with one, 24.59 M).
@@ -279,7 +279,7 @@ void ini_settle(IniStoreRecord* store, IniSection* next)
         store->fillSize =
             filled->slots != nullptr ? ini_index_fit(filled, &store->tables, store->filling->entryCount) : 0;
     }
-    store->filling = next;
+    store->filling = section;
 }
 
 static void ini_free_section(IniStoreRecord* store, IniSection* section)

@@ -103,11 +103,13 @@ inline std::uint64_t ini_word(const char* text, std::size_t count)
         // large: 20.12 M instructions, 19.94 M).
         unsigned char bytes[8] = {};
         if (count >= 4) {
+            std::size_t back = (count - 4) & 3; // count is 4 to 7 here
             std::memcpy(bytes, text, 4);
-            std::memcpy(bytes + count - 4, text + count - 4, 4);
+            std::memcpy(bytes + back, text + back, 4);
         } else if (count >= 2) {
+            std::size_t back = count - 2; // 0 or 1
             std::memcpy(bytes, text, 2);
-            std::memcpy(bytes + count - 2, text + count - 2, 2);
+            std::memcpy(bytes + back, text + back, 2);
         } else if (count == 1) {
             bytes[0] = static_cast<unsigned char>(text[0]);
         }
