@@ -13,7 +13,11 @@ struct Contender {
     // Returns the value of PLC in Main, to be checked.
     std::string (*lookup)();
     void (*save)(const char* path);
+    // After each round: what the contender frees between two loads.
     void (*release)();
+    // After the last round: whatever it kept from one round to the next;
+    // null where `release` leaves nothing.
+    void (*end)();
 };
 
 // This library, inih feeding a std::unordered_map, SimpleIni, and the floor

@@ -289,9 +289,9 @@ void bench_limits_expect(const std::string& bytes)
 
 std::vector<Contender> bench_limits()
 {
-    return {{"read", read_load, read_lookup, nullptr, release},
-            {"memchr", memchr_load, memchr_lookup, nullptr, release},
-            {"split", split_load, split_lookup, nullptr, release},
-            {"fields", fields_load<true>, fields_lookup<true>, nullptr, release},
-            {"fields-nc", fields_load<false>, fields_lookup<false>, nullptr, release}};
+    return {{"read", read_load, read_lookup, nullptr, release, nullptr},
+            {"memchr", memchr_load, memchr_lookup, nullptr, release, nullptr},
+            {"split", split_load, split_lookup, nullptr, release, nullptr},
+            {"fields", fields_load<true>, fields_lookup<true>, nullptr, release, nullptr},
+            {"fields-nc", fields_load<false>, fields_lookup<false>, nullptr, release, nullptr}};
 }

@@ -103,6 +103,11 @@ std::vector<Timings> time_side_by_side(const std::vector<Contender>& all, const 
             save[i].push_back(t3 - t2);
         }
     }
+    for (const Contender& c : all) {
+        if (c.end != nullptr) {
+            c.end();
+        }
+    }
     std::vector<Timings> timings;
     for (std::size_t i = 0; i < n; ++i) {
         timings.push_back({bench_figure(load[i]), bench_figure(lookup[i]), bench_figure(save[i])});
@@ -168,6 +173,9 @@ Heap heap_of(const Contender& c, const std::string& in, const std::string& out)
     c.save(out.c_str());
     std::size_t peak = bench_heap_peak();
     c.release();
+    if (c.end != nullptr) {
+        c.end();
+    }
     return {store, peak};
 }
 
@@ -378,6 +386,9 @@ int once(const char* file, const char* name, bool loadOnly)
                 c.save((std::string(file) + ".out").c_str());
             }
             c.release();
+            if (c.end != nullptr) {
+                c.end();
+            }
             return 0;
         }
     }

@@ -49,4 +49,4 @@ void release() { bytes.clear(); }
 
 } // namespace
 
-Contender bench_floor() { return {"floor", load, lookup, save, release}; }
+Contender bench_floor() { return {"floor", load, lookup, save, release, nullptr}; }

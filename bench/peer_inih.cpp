@@ -56,4 +56,4 @@ void release() { store.clear(); }
 
 } // namespace
 
-Contender bench_inih() { return {"inih+map", load, lookup, save, release}; }
+Contender bench_inih() { return {"inih+map", load, lookup, save, release, nullptr}; }

@@ -38,4 +38,4 @@ void release() { ini.reset(); }
 
 } // namespace
 
-Contender bench_simpleini() { return {"SimpleIni", load, lookup, save, release}; }
+Contender bench_simpleini() { return {"SimpleIni", load, lookup, save, release, nullptr}; }

@@ -60,6 +60,7 @@ static const bool ini_under_valgrind = ini_detect_memcheck();
 static const std::size_t INI_CHECKED_GAP = 16;
 static const std::size_t ini_gap = INI_UNDER_ASAN != 0 || ini_under_valgrind ? INI_CHECKED_GAP : 0;
 static const bool ini_checked = ini_gap != 0;
+extern const bool ini_chunks_checked = ini_checked;
 
 bool ini_records_one_by_one = false;
 
@@ -209,7 +210,7 @@ static bool ini_next_chunk(IniChunks* chunks, std::size_t size)
     return static_cast<std::size_t>(chunks->end - chunks->next) >= size;
 }
 
-void* ini_chunks_take(IniChunks* chunks, IniRecordKind kind, std::size_t size)
+void* ini_chunks_take_slow(IniChunks* chunks, IniRecordKind kind, std::size_t size)
 {
     if (ini_records_one_by_one) {
         return std::malloc(size);
@@ -266,6 +267,18 @@ void ini_chunks_reuse(IniChunks* chunks)
         }
     }
     ini_enter(chunks, chunks->first);
+}
+
+void ini_chunks_move(IniChunks* to, IniChunks* from)
+{
+#if INI_WITH_MEMCHECK
+    // valgrind knows the pool by the address of its chunks' list.
+    if (ini_under_valgrind && from->first != nullptr) {
+        VALGRIND_MOVE_MEMPOOL(from, to);
+    }
+#endif
+    *to = *from;
+    *from = IniChunks{nullptr, nullptr, nullptr, nullptr, 0, {}, {}};
 }
 
 void ini_chunks_release(IniChunks* chunks)

@@ -31,9 +31,30 @@ struct IniChunks {
     std::size_t sizes[INI_RECORD_KINDS]; // of each kind, kept where a checker watches
 };
 
+// Whether a checker watches the chunks (below), or the tests take each
+// record apart (ini_records_one_by_one): then every take goes the long way.
+extern const bool ini_chunks_checked;
+extern bool ini_records_one_by_one;
+
+// The rest of ini_chunks_take: a record given back, a new chunk, or a
+// record watched or of its own.
+void* ini_chunks_take_slow(IniChunks* chunks, IniRecordKind kind, std::size_t size);
+
 // A record of `kind`, `size` bytes (the same for every record of a kind),
 // or null when no memory can be had.
-void* ini_chunks_take(IniChunks* chunks, IniRecordKind kind, std::size_t size);
+inline void* ini_chunks_take(IniChunks* chunks, IniRecordKind kind, std::size_t size)
+{
+    // Nearly every record of a load is the next bytes of the current chunk,
+    // taken in line (the load of large: 23.13 M instructions by a call, 21.75 M).
+    std::size_t room = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+    if (chunks->free[kind] == nullptr && !ini_chunks_checked && !ini_records_one_by_one &&
+        static_cast<std::size_t>(chunks->end - chunks->next) >= room) {
+        void* record = chunks->next;
+        chunks->next += room;
+        return record;
+    }
+    return ini_chunks_take_slow(chunks, kind, size);
+}
 
 // Gives a removed record back, for a later record of its kind.
 void ini_chunks_give(IniChunks* chunks, IniRecordKind kind, void* record);
@@ -47,6 +68,10 @@ bool ini_chunks_one_by_one();
 // fresh memory until it outgrows the chunks it has.
 void ini_chunks_reuse(IniChunks* chunks);
 
+// Hands every chunk of `from`, whose records are ended (ini_chunks_reuse),
+// to `to`, which has none; `from` then has none.
+void ini_chunks_move(IniChunks* to, IniChunks* from);
+
 // Frees every chunk, and with them every record taken; then the chunks are
 // empty and may be taken from again.
 void ini_chunks_release(IniChunks* chunks);
@@ -57,8 +82,7 @@ void ini_chunks_release(IniChunks* chunks);
 bool ini_chunks_watched();
 
 // Tests of the allocator's failures count allocations a record at a time:
-// they set this, and every record is then an allocation of its own. Read
-// once per record.
-extern bool ini_records_one_by_one;
+// they set ini_records_one_by_one (above), and every record is then an
+// allocation of its own. Read once per record.
 
 #endif

@@ -64,8 +64,9 @@ void ini_index_replace(const IniIndex& index, const void* earlier, void* record,
 
 // The slot of the table that holds the record named `name`, or the empty
 // slot where it would go; `anyCase` as the hash was made.
+// Inline by request: every add probes (the load of large: 23.02 M instructions without, 21.65 M).
 template <typename Record>
-IniSlot* ini_index_probe(const IniIndex& index, IniSpan name, std::uint32_t hash, bool anyCase)
+inline IniSlot* ini_index_probe(const IniIndex& index, IniSpan name, std::uint32_t hash, bool anyCase)
 {
     for (std::uint32_t i = hash & index.mask;; i = (i + 1) & index.mask) {
         IniSlot* slot = &index.slots[i];
@@ -76,17 +77,23 @@ IniSlot* ini_index_probe(const IniIndex& index, IniSpan name, std::uint32_t hash
     }
 }
 
+// The name of a record of a store read by the strict format: whole in its
+// field, which a walk compares without asking for its long text (the load
+// of many: 25.67 M instructions asking, 24.59 M).
+inline const char* ini_record_field(const IniSection* section) { return section->name; }
+inline const char* ini_record_field(const IniEntry* entry) { return entry->key; }
+
 // The record of the list starting at `first` whose name is `name`, or null;
 // `anyCase` as the hash was made. With `repeats` the list may hold a name
-// more than once, and the last is found.
-template <typename Record>
+// more than once, and the last is found. `Plain`: a strict store's list.
+template <typename Record, bool Plain = false>
 Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::uint32_t hash, bool anyCase,
                        bool repeats = false)
 {
     if (index.slots == nullptr) {
         Record* found = nullptr;
         for (Record* record = first; record != nullptr; record = record->next) {
-            if (ini_field_is(ini_record_name(record), name, anyCase)) {
+            if (ini_field_is(Plain ? ini_record_field(record) : ini_record_name(record), name, anyCase)) {
                 found = record;
                 if (!repeats) {
                     break;
@@ -174,17 +181,6 @@ inline void ini_index_add(IniIndex* index, void* record, std::uint32_t hash)
 {
     if (index->slots != nullptr) {
         ini_index_put(index->slots, index->mask, record, hash);
-    }
-}
-
-// As ini_index_add, into `slot`, the empty slot that a probe of `table`
-// found, while the index still has that table (a probe spared each add).
-inline void ini_index_add_at(IniIndex* index, const IniSlot* table, IniSlot* slot, void* record, std::uint32_t hash)
-{
-    if (slot != nullptr && index->slots == table) {
-        *slot = IniSlot{hash, record};
-    } else {
-        ini_index_add(index, record, hash);
     }
 }
 

@@ -310,13 +310,16 @@ const char* ini_section_comment(const IniSection* section)
 // The section filled last is done: its table, first sized as the one
 // before it, fits it, and the next section's first table is sized as its
 // (the load of large: 35.14 M instructions growing each from 32 slots, 32.56 M).
-static void ini_settle(IniStoreRecord* store, IniSection* next)
+void ini_settle(IniStoreRecord* store, IniSection* section)
 {
-    if (store->filling != nullptr) {
+    // A section without a table, most of a file of short ones, needs no
+    // call (the load of many: 25.05 M instructions with one, 24.59 M).
+    IniIndex* filled = store->filling != nullptr ? &ini_record_of(store->filling)->entries : nullptr;
+    if (filled != nullptr) {
         store->fillSize =
-            ini_index_fit(&ini_record_of(store->filling)->entries, &store->tables, store->filling->entryCount);
+            filled->slots != nullptr ? ini_index_fit(filled, &store->tables, store->filling->entryCount) : 0;
     }
-    store->filling = next;
+    store->filling = section;
 }
 
 static void ini_free_section(IniStoreRecord* store, IniSection* section)
@@ -378,6 +381,25 @@ void ini_store_empty(IniStoreRecord* store)
     }
 }
 
+IniStore* ini_store_renew(IniStore* old)
+{
+    IniStore* store = ini_store_new();
+    if (store != nullptr && old != nullptr) {
+        IniStoreRecord* from = ini_record_of(old);
+        IniStoreRecord* to = ini_record_of(store);
+        // The sections' table too, cleared, at the size the last load needed.
+        ini_store_empty(from);
+        ini_chunks_move(&to->chunks, &from->chunks);
+        to->sections = from->sections;
+        from->sections = IniIndex{nullptr, 0};
+        to->tables = from->tables;
+        from->tables = IniTables{};
+        to->fillSize = from->fillSize;
+        ini_store_free(old);
+    }
+    return store;
+}
+
 void ini_store_free(IniStore* store)
 {
     if (store != nullptr) {
@@ -417,15 +439,22 @@ IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key)
                               : nullptr;
 }
 
-IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment)
+// As ini_put_section; `Plain` as for ini_put_entry_as.
+template <bool Plain>
+static IniSection* ini_put_section_as(IniStoreRecord* store, IniSpan name, IniSpan comment)
 {
-    bool anyCase = ini_any_case(store);
+    bool anyCase = !Plain && ini_any_case(store);
     std::uint32_t hash = ini_hash(name, anyCase);
-    // One probe, as for an entry (the load of many: 37.91 M instructions with two, 36.83 M).
+    // One probe, as for an entry (the load of many: 37.91 M instructions with two, 36.83 M),
+    // after the room is made, as for an entry; a section found needs none
+    // (Plain: the load of many 27.31 M instructions without, 26.83 M).
     IniIndex& index = store->sections;
+    IniStore& root = store->store;
+    bool room = ini_index_reserve(&index, &store->tables, root.firstSection, root.sectionCount, anyCase);
     IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniSection>(index, name, hash, anyCase) : nullptr;
-    IniSection* section =
-        slot != nullptr ? static_cast<IniSection*>(slot->record) : ini_lookup_section(store, name, hash);
+    IniSection* section = slot != nullptr                ? static_cast<IniSection*>(slot->record)
+                          : root.firstSection == nullptr ? nullptr
+                                                         : ini_lookup_section(store, name, hash);
     ini_clear_error(&store->error);
     if (section != nullptr) {
         IniSectionRecord* found = ini_record_of(section);
@@ -436,11 +465,9 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
         return section;
     }
     ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
-    IniStore& root = store->store;
-    IniRecordKind kind = ini_section_kind(store);
+    IniRecordKind kind = Plain ? INI_SECTION_RECORD : ini_section_kind(store);
     IniSectionRecord* record = nullptr;
-    IniSlot* table = index.slots;
-    if (ini_index_reserve(&index, &store->tables, root.firstSection, root.sectionCount, anyCase)) {
+    if (room) {
         record = static_cast<IniSectionRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     }
     if (record == nullptr) {
@@ -470,8 +497,16 @@ IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment
     section->entryCount = 0;
     section->next = nullptr;
     ini_link_last(root.firstSection, root.lastSection, root.sectionCount, section);
-    ini_index_add_at(&index, table, slot, section, hash);
+    if (slot != nullptr) {
+        *slot = IniSlot{hash, section};
+    }
     return section;
+}
+
+IniSection* ini_put_any_section(IniStoreRecord* store, IniSpan name, IniSpan comment)
+{
+    return store->options == 0 ? ini_put_section_as<true>(store, name, comment)
+                               : ini_put_section_as<false>(store, name, comment);
 }
 
 IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
@@ -480,21 +515,31 @@ IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
     return section != nullptr ? section : ini_put_section(store, name, IniSpan{"", 0});
 }
 
-// A new entry for `section`, with room made for it in the section's index,
-// not yet linked; null with the memory error.
-static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
-                                      IniSpan comment)
+// With `Plain`, the add is to a store read by the strict format (options
+// 0): no layout, no letter case folded, no key repeated, known to the
+// compiler (the loads of large and many: 21.63 M and 27.65 M instructions
+// asking at each step, 20.45 M and 26.83 M with the sections' Plain too).
+
+// Makes room for one more entry in the index of `section`, the section
+// filled now; false when its table could not grow.
+template <bool Plain>
+static inline bool ini_reserve_entry(IniStoreRecord* store, IniSection* section)
 {
     IniSectionRecord* home = ini_record_of(section);
-    IniRecordKind kind = ini_entry_kind(store);
-    IniEntryRecord* record = nullptr;
     if (store->filling != section) {
         ini_settle(store, section);
     }
-    if (ini_index_reserve(&home->entries, &store->tables, section->firstEntry, section->entryCount, home->anyCase,
-                          home->layout != nullptr, store->fillSize)) {
-        record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
-    }
+    return ini_index_reserve(&home->entries, &store->tables, section->firstEntry, section->entryCount,
+                             !Plain && home->anyCase, !Plain && home->layout != nullptr, store->fillSize);
+}
+
+// A new entry for `section`, whose index has room for it, not yet linked;
+// null with the memory error.
+template <bool Plain>
+static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSpan key, IniSpan value, IniSpan comment)
+{
+    IniRecordKind kind = Plain ? INI_ENTRY_RECORD : ini_entry_kind(store);
+    IniEntryRecord* record = static_cast<IniEntryRecord*>(ini_chunks_take(&store->chunks, kind, ini_size_of(kind)));
     if (record == nullptr) {
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return nullptr;
@@ -521,61 +566,97 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSection* section
     return entry;
 }
 
-IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment)
+// The add of a key `entry` holds already: its value, and its comment
+// unless `comment` is null, replaced. Out of line, it leaves the add of a
+// new key lean (the load of large: 21.87 M instructions inline, 21.65 M).
+[[gnu::noinline]] static IniEntry* ini_replace_entry(IniStoreRecord* store, IniEntry* entry, IniSpan value,
+                                                     const IniSpan* comment)
+{
+    IniEntryRecord* found = ini_record_of(entry);
+    if (value.length > INI_TEXT_MAX) {
+        // A long value, in a store read with INI_READ_LONG_TEXTS: its
+        // caller's copy lies in no field.
+        if (!ini_set_entry_value(store, entry, value, 0)) {
+            return nullptr;
+        }
+        ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_VALUE);
+    } else {
+        // The value may lie in the comment about to be replaced.
+        char kept[INI_FIELD_SIZE];
+        ini_copy_span(kept, value);
+        if (found->layout != nullptr) {
+            // A value set to what it was leaves its line as the file had it.
+            bool same = ini_long_of(found->layout->whole, INI_PART_VALUE) == nullptr &&
+                        ini_field_is(entry->value, IniSpan{kept, value.length});
+            ini_mark_changed(store->layout, ini_place(found), same ? INI_CHANGED_STORE : INI_CHANGED_VALUE);
+        }
+        ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
+    }
+    if (comment != nullptr) {
+        if (!ini_set_comment(store, entry->comment, ini_long_texts(found), *comment)) {
+            return nullptr;
+        }
+        ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_COMMENT);
+    }
+    return entry;
+}
+
+template <bool Plain>
+static IniEntry* ini_put_entry_as(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
+                                  const IniSpan* comment)
 {
     IniSectionRecord* home = ini_record_of(section);
-    std::uint32_t hash = ini_hash(key, home->anyCase);
-    // One probe tells whether the key is there and, if not, where it goes
-    // (the load of large: 37.26 M instructions with two, 35.14 M).
+    bool anyCase = !Plain && home->anyCase;
+    std::uint32_t hash = ini_hash(key, anyCase);
+    // Room first, so that the one probe that tells whether the key is there
+    // finds the slot it goes to in the table it stays in (the load of large:
+    // 26.82 M instructions probing before, 26.51 M). A replace needs no room.
+    bool room = ini_reserve_entry<Plain>(store, section);
     IniIndex& index = home->entries;
-    IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniEntry>(index, key, hash, home->anyCase) : nullptr;
+    IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniEntry>(index, key, hash, anyCase) : nullptr;
     // An add to an empty section checks nothing, half of them in a file of
     // short sections (the load of many: 38.53 M instructions with a walk, 37.91 M).
     IniEntry* entry = slot != nullptr                  ? static_cast<IniEntry*>(slot->record)
                       : section->firstEntry == nullptr ? nullptr
-                                                       : ini_lookup_entry(section, key, hash);
+                      : Plain ? ini_index_find<IniEntry, true>(index, section->firstEntry, key, hash, false)
+                              : ini_lookup_entry(section, key, hash);
     if (entry != nullptr) {
-        IniEntryRecord* found = ini_record_of(entry);
-        if (value.length > INI_TEXT_MAX) {
-            // A long value, in a store read with INI_READ_LONG_TEXTS: its
-            // caller's copy lies in no field.
-            if (!ini_set_entry_value(store, entry, value, 0)) {
-                return nullptr;
-            }
-            ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_VALUE);
-        } else {
-            // The value may lie in the comment about to be replaced.
-            char kept[INI_FIELD_SIZE];
-            ini_copy_span(kept, value);
-            if (found->layout != nullptr) {
-                // A value set to what it was leaves its line as the file had it.
-                bool same = ini_long_of(found->layout->whole, INI_PART_VALUE) == nullptr &&
-                            ini_field_is(entry->value, IniSpan{kept, value.length});
-                ini_mark_changed(store->layout, ini_place(found), same ? INI_CHANGED_STORE : INI_CHANGED_VALUE);
-            }
-            ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
-        }
-        if (comment != nullptr) {
-            if (!ini_set_comment(store, entry->comment, ini_long_texts(found), *comment)) {
-                return nullptr;
-            }
-            ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_COMMENT);
-        }
-        return entry;
+        return ini_replace_entry(store, entry, value, comment);
     }
-    IniSlot* table = index.slots;
-    entry = ini_new_entry(store, section, key, value, comment != nullptr ? *comment : IniSpan{"", 0});
+    if (!room) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return nullptr;
+    }
+    entry = ini_new_entry<Plain>(store, key, value, comment != nullptr ? *comment : IniSpan{"", 0});
     if (entry == nullptr) {
         return nullptr;
     }
-    if (IniPlace* place = ini_place(ini_record_of(entry))) {
+    if (IniPlace* place = Plain ? nullptr : ini_place(ini_record_of(entry))) {
+        // A new key goes after the last entry of its section's last block.
         ini_place_at_end(place, ini_place(home));
     }
     ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
     entry->next = nullptr;
     ini_link_last(section->firstEntry, section->lastEntry, section->entryCount, entry);
-    ini_index_add_at(&index, table, slot, entry, hash);
+    if (slot != nullptr) {
+        *slot = IniSlot{hash, entry};
+    }
     return entry;
+}
+
+// Out of line, the add to a store read with options leaves the strict one
+// its registers (the load of large: 20.45 M instructions inline, 20.12 M).
+[[gnu::noinline]] static IniEntry* ini_put_dialect_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
+                                                         IniSpan value, const IniSpan* comment)
+{
+    return ini_put_entry_as<false>(store, section, key, value, comment);
+}
+
+IniEntry* ini_put_any_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
+                            const IniSpan* comment)
+{
+    return store->options == 0 ? ini_put_entry_as<true>(store, section, key, value, comment)
+                               : ini_put_dialect_entry(store, section, key, value, comment);
 }
 
 IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, IniSpan comment,
@@ -584,7 +665,11 @@ IniEntry* ini_append_entry(IniStoreRecord* store, IniSection* section, IniSpan k
     IniSectionRecord* home = ini_record_of(section);
     std::uint32_t hash = ini_hash(key, home->anyCase);
     IniEntry* last = ini_lookup_entry(section, key, hash);
-    IniEntry* entry = ini_new_entry(store, section, key, value, comment);
+    if (!ini_reserve_entry<false>(store, section)) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return nullptr;
+    }
+    IniEntry* entry = ini_new_entry<false>(store, key, value, comment);
     if (entry == nullptr) {
         return nullptr;
     }

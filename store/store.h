@@ -14,21 +14,160 @@
 // from for the next ones.
 void ini_store_empty(IniStoreRecord* store);
 
+// A new empty store, as ini_store_new, that takes over the memory of the
+// records and tables of `old` (null: none), which is then freed; null, `old`
+// left as it was, when no store can be made.
+IniStore* ini_store_renew(IniStore* old);
+
 // The section named `name`, or null.
 IniSection* ini_lookup_section(const IniStoreRecord* store, IniSpan name);
 
 // The entry of `section` whose key is `key`, or null; `section` may be null.
 IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key);
 
+// ini_put_section, every add: in line below, only the most common one.
+IniSection* ini_put_any_section(IniStoreRecord* store, IniSpan name, IniSpan comment);
+
 // As ini_add_section, for texts that fit their fields (names within
 // INI_TEXT_MAX, comments by ini_comment_fits): clears the store's error,
 // then returns the section added or found, or null with the memory error.
-IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment);
+inline IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment)
+{
+    // In line, as a new key (ini_put_entry), a new section of a strict
+    // store whose table has room for it (the load of many: 22.35 M
+    // instructions through the call, 21.18 M).
+    IniIndex& index = store->sections;
+    IniStore& root = store->store;
+    std::uint32_t wanted = static_cast<std::uint32_t>(root.sectionCount) + 1;
+    if (store->options == 0 && index.slots != nullptr && wanted * 4 <= (index.mask + 1) * 3 && ini_span_fits(name)) {
+        std::uint32_t hash = ini_hash(name);
+        IniSlot* slot = ini_index_probe<IniSection>(index, name, hash, false);
+        if (slot->record == nullptr) {
+            ini_clear_error(&store->error);
+            void* taken = ini_chunks_take(&store->chunks, INI_SECTION_RECORD, sizeof(IniSectionRecord));
+            if (taken == nullptr) {
+                ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+                return nullptr;
+            }
+            IniSectionRecord* record = static_cast<IniSectionRecord*>(taken);
+            record->entries = IniIndex{nullptr, 0};
+            record->layout = nullptr;
+            record->anyCase = false;
+            IniSection* section = &record->section;
+            ini_copy_span(section->name, name);
+            ini_store_comment(section->comment, comment);
+            section->firstEntry = nullptr;
+            section->lastEntry = nullptr;
+            section->entryCount = 0;
+            section->next = nullptr;
+            (root.lastSection != nullptr ? root.lastSection->next : root.firstSection) = section;
+            root.lastSection = section;
+            root.sectionCount++;
+            *slot = IniSlot{hash, section};
+            return section;
+        }
+    }
+    return ini_put_any_section(store, name, comment);
+}
+
+// ini_put_entry, every add: in line below, only the most common one.
+IniEntry* ini_put_any_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
+                            const IniSpan* comment);
+
+// Makes `section` the one filled now, entries being added to it: the
+// table of the one filled before fits it, and sizes the next one's.
+void ini_settle(IniStoreRecord* store, IniSection* section);
+
+// The steps of the in-line add below: a strict entry's record taken and
+// filled (null with the memory error), and linked last in its section.
+inline IniEntry* ini_new_plain_entry(IniStoreRecord* store, IniSpan key, IniSpan value, IniSpan comment)
+{
+    void* taken = ini_chunks_take(&store->chunks, INI_ENTRY_RECORD, sizeof(IniEntryRecord));
+    if (taken == nullptr) {
+        ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
+        return nullptr;
+    }
+    IniEntryRecord* record = static_cast<IniEntryRecord*>(taken);
+    record->layout = nullptr;
+    IniEntry* entry = &record->entry;
+    ini_copy_span(entry->key, key);
+    ini_copy_span(entry->value, value);
+    ini_store_comment(entry->comment, comment);
+    entry->next = nullptr;
+    return entry;
+}
+
+inline void ini_link_plain_entry(IniSection* section, IniEntry* entry)
+{
+    (section->lastEntry != nullptr ? section->lastEntry->next : section->firstEntry) = entry;
+    section->lastEntry = entry;
+    section->entryCount++;
+}
+
+// From this mask on, a table no longer stays in the nearer caches between
+// two adds: the in-line add fills the record before its probe, which then
+// waits less (ini-bench --reloads, wide, the median of 19 reloads in five
+// runs: 736-760 us probing first, 651-708 us; large 17.59 M instructions, 17.82 M).
+#define INI_FAR_TABLE 4095u
 
 // As ini_add_entry into `section` of `store`, for texts that fit: returns the
 // entry added or replaced, or null with the memory error; `comment` null
 // keeps the comment of an entry replaced (and gives a new one none).
-IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value, const IniSpan* comment);
+inline IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
+                               const IniSpan* comment)
+{
+    // In line, the add that nearly every line of a strict load makes: a new
+    // key, whose section's table has room for it or which has none and
+    // needs none; the steps of ini_put_any_entry's strict path, without its
+    // call (the load of large: 19.70 M instructions through the call,
+    // 17.62 M; many, the keyless and the walked sections too: 24.25 M, 22.39 M).
+    if (store->options == 0 && comment != nullptr && ini_span_fits(key) && ini_span_fits(value)) {
+        if (store->filling != section) {
+            ini_settle(store, section);
+        }
+        IniIndex& index = ini_record_of(section)->entries;
+        std::uint32_t wanted = static_cast<std::uint32_t>(section->entryCount) + 1;
+        bool table = index.slots != nullptr;
+        if (table ? wanted * 4 <= (index.mask + 1) * 3 : wanted < INI_INDEX_FROM && store->fillSize == 0) {
+            if (table && index.mask >= INI_FAR_TABLE) {
+                std::uint32_t hash = ini_hash(key);
+                IniEntry* entry = ini_new_plain_entry(store, key, value, *comment);
+                if (entry == nullptr) {
+                    return nullptr;
+                }
+                IniSlot* slot = ini_index_probe<IniEntry>(index, key, hash, false);
+                if (slot->record == nullptr) {
+                    ini_link_plain_entry(section, entry);
+                    *slot = IniSlot{hash, entry};
+                    return entry;
+                }
+                ini_chunks_give(&store->chunks, INI_ENTRY_RECORD, ini_record_of(entry));
+                return ini_put_any_entry(store, section, key, value, comment);
+            }
+            std::uint32_t hash = 0;
+            IniSlot* slot = nullptr;
+            bool there = false;
+            if (table) {
+                hash = ini_hash(key);
+                slot = ini_index_probe<IniEntry>(index, key, hash, false);
+                there = slot->record != nullptr;
+            } else if (section->firstEntry != nullptr) {
+                there = ini_index_find<IniEntry, true>(index, section->firstEntry, key, 0, false) != nullptr;
+            }
+            if (!there) {
+                IniEntry* entry = ini_new_plain_entry(store, key, value, *comment);
+                if (entry != nullptr) {
+                    ini_link_plain_entry(section, entry);
+                    if (slot != nullptr) {
+                        *slot = IniSlot{hash, entry};
+                    }
+                }
+                return entry;
+            }
+        }
+    }
+    return ini_put_any_entry(store, section, key, value, comment);
+}
 
 // Adds an assignment of `key` to `section` of a store read with options,
 // after the key's last one (or, with `atEnd` or where it has none, at the

@@ -25,14 +25,23 @@ IniSpan ini_span(const char* text);
 // with INI_READ_LONG_TEXTS may hold; a null text gives the null span.
 IniSpan ini_whole_span(const char* text);
 
+// Whether a span fits a field (a null text fits none).
+inline bool ini_span_fits(IniSpan span) { return span.length <= INI_TEXT_MAX; }
+
 // Copies the span into `field` of INI_FIELD_SIZE bytes; the span may lie in
 // the field itself. Always terminates and never writes past the field;
 // returns false when the span did not fit, and then the field holds its
-// first INI_TEXT_MAX bytes.
-bool ini_copy_span(char* field, IniSpan span);
-
-// Whether a span fits a field (a null text fits none).
-inline bool ini_span_fits(IniSpan span) { return span.length <= INI_TEXT_MAX; }
+// first INI_TEXT_MAX bytes. Inline: a load copies two texts an entry (the
+// load of large: 22.56 M instructions by a call, 21.75 M).
+inline bool ini_copy_span(char* field, IniSpan span)
+{
+    bool fits = ini_span_fits(span);
+    std::size_t length = fits ? span.length : INI_TEXT_MAX;
+    // The span may be the field's own text, or a part of it.
+    std::memmove(field, span.text, length);
+    field[length] = '\0';
+    return fits;
+}
 
 // Whether a comment gets "#" in front by the comment rule.
 bool ini_needs_marker(IniSpan comment);
@@ -43,7 +52,17 @@ bool ini_comment_fits(IniSpan comment);
 // Stores a comment that fits into a comment field by the comment rule: empty
 // stays empty, a text that begins with a comment marker is kept as it is,
 // any other gets "#" in front. The comment may lie in the field itself.
-void ini_store_comment(char* field, IniSpan comment);
+void ini_store_comment_text(char* field, IniSpan comment);
+inline void ini_store_comment(char* field, IniSpan comment)
+{
+    // Most records have none, and take no call (the load of large: 21.99 M
+    // instructions with one, 21.75 M).
+    if (comment.length == 0) {
+        field[0] = '\0';
+        return;
+    }
+    ini_store_comment_text(field, comment);
+}
 
 // `c` in lower case where it is an ASCII capital letter.
 inline char ini_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -64,8 +83,74 @@ inline bool ini_field_is(const char* field, IniSpan span, bool anyCase = false)
     return std::memcmp(field, span.text, span.length) == 0 && field[span.length] == '\0';
 }
 
+// `count` bytes (at most eight) as a little-endian number: a name hashes
+// alike on every machine, so names known to collide collide on all of them.
+// With `Fold`, its ASCII capitals as lower case.
+template <bool Fold>
+inline std::uint64_t ini_word(const char* text, std::size_t count)
+{
+    std::uint64_t word = 0;
+    if (Fold) {
+        char folded[8] = {};
+        for (std::size_t i = 0; i < count; ++i) {
+            folded[i] = ini_lower(text[i]);
+        }
+        std::memcpy(&word, folded, count);
+    } else if (count == 8) {
+        std::memcpy(&word, text, 8);
+    } else {
+        // Two loads that overlap, not a copy a byte at a time (the load of
+        // large: 20.12 M instructions, 19.94 M).
+        unsigned char bytes[8] = {};
+        if (count >= 4) {
+            std::size_t back = (count - 4) & 3; // count is 4 to 7 here
+            std::memcpy(bytes, text, 4);
+            std::memcpy(bytes + back, text + back, 4);
+        } else if (count >= 2) {
+            std::size_t back = count - 2; // 0 or 1
+            std::memcpy(bytes, text, 2);
+            std::memcpy(bytes + back, text + back, 2);
+        } else if (count == 1) {
+            bytes[0] = static_cast<unsigned char>(text[0]);
+        }
+        std::memcpy(&word, bytes, 8);
+    }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+// One loop for each case rule: a test of the rule at each word cost the
+// load of the large file 2.4 % more instructions (callgrind).
+template <bool Fold>
+inline std::uint32_t ini_hash_words(IniSpan span)
+{
+    // Eight bytes at a time, each word mixed in by a multiply: the names and
+    // keys of most files take one or two words, where a byte at a time
+    // costs a multiply a byte (the load of a typical file: 3.5 % fewer instructions).
+    const char* text = span.text;
+    std::size_t left = span.length;
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
+    while (left >= 8) {
+        hash = (hash ^ ini_word<Fold>(text, 8)) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+        text += 8;
+        left -= 8;
+    }
+    hash = (hash ^ ini_word<Fold>(text, left)) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 29;
+    return static_cast<std::uint32_t>(hash);
+}
+
 // The hash by which the index finds a name or key; with `anyCase`, the
-// same for texts that differ only in ASCII letter case.
-std::uint32_t ini_hash(IniSpan span, bool anyCase = false);
+// same for texts that differ only in ASCII letter case. Inline: every add
+// of a load hashes its name (the load of large: 21.85 M instructions by a call, 21.75 M).
+inline std::uint32_t ini_hash(IniSpan span, bool anyCase = false)
+{
+    return anyCase ? ini_hash_words<true>(span) : ini_hash_words<false>(span);
+}
 
 #endif

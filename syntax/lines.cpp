@@ -70,7 +70,7 @@ static bool ini_fill(IniLineReader* reader)
     return reader->end > 0;
 }
 
-IniLineStatus ini_read_line(IniLineReader* reader, IniSpan* line)
+IniLineStatus ini_read_line_slow(IniLineReader* reader, IniSpan* line)
 {
     // A line is taken a run of bytes at a time: up to its LF, or to the end
     // of the bytes at hand when it goes on in the next block. A line within

@@ -6,6 +6,7 @@
 #define INIFILE_SYNTAX_LINES_H
 
 #include <cstddef>
+#include <cstring>
 
 #include "syntax/rules.h"
 #include "store/text.h"
@@ -45,8 +46,39 @@ void ini_lines_from_file(IniLineReader* reader, int fd);
 // Starts reading `size` bytes at `data`, which stay in place while read.
 void ini_lines_from_buffer(IniLineReader* reader, const char* data, std::size_t size);
 
+// The rest of ini_read_line: a line that straddles blocks, ends the input,
+// or breaks a rule.
+IniLineStatus ini_read_line_slow(IniLineReader* reader, IniSpan* line);
+
 // Delivers the next line in `line`, without its line end; it stays valid
 // until the next call. Nothing of a line that breaks a rule is delivered.
-IniLineStatus ini_read_line(IniLineReader* reader, IniSpan* line);
+inline IniLineStatus ini_read_line(IniLineReader* reader, IniSpan* line)
+{
+    // Nearly every line lies whole in the bytes at hand, short and without
+    // NUL: delivered in line, with one search (the load of large: 25.15 M
+    // instructions by the general loop, 21.75 M), which stops at the first
+    // NUL and past the longest line, so that a line end found is of a line
+    // that keeps the rules (the load of large: 19.94 M instructions with
+    // the checks after it, 19.76 M).
+    std::size_t next = reader->next;
+    if (next < reader->nul) {
+        const char* run = reader->bytes + next;
+        std::size_t size = reader->nul - next;
+        if (size > INI_LINE_MAX + 1 && !reader->anyLength) {
+            size = INI_LINE_MAX + 1;
+        }
+        const char* lf = static_cast<const char*>(std::memchr(run, '\n', size));
+        if (lf != nullptr) {
+            std::size_t length = static_cast<std::size_t>(lf - run);
+            reader->next = next + length + 1;
+            if (length > 0 && run[length - 1] == '\r') {
+                --length; // CR LF is one line end
+            }
+            *line = IniSpan{run, length};
+            return INI_LINE_READ;
+        }
+    }
+    return ini_read_line_slow(reader, line);
+}
 
 #endif
