@@ -48,14 +48,18 @@ std::string where(const std::string& file, int line);
 std::string reason_of(const inifile::Store& store);
 
 // Loads FILE ("-": standard input, whose bytes are then left in `*bytes`)
-// into the store; whether it loaded.
-bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes);
+// into the store; whether it loaded. With `only`, a file's load keeps the
+// entries of that section alone, for a command that reads one section and
+// saves nothing.
+bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes,
+               const std::string* only = nullptr);
 
-// Loads FILE ("-": standard input) into the store. A missing file is an
-// empty store where `missingIsEmpty`. Otherwise a failure is told (and what
-// to do, where dropping --strict would read the file) and gives kCannotLoad;
-// kDone on success.
-int load(inifile::Store* store, const std::string& file, unsigned options, bool missingIsEmpty);
+// Loads FILE ("-": standard input) into the store, `only` as load_from. A
+// missing file is an empty store where `missingIsEmpty`. Otherwise a failure
+// is told (and what to do, where dropping --strict would read the file) and
+// gives kCannotLoad; kDone on success.
+int load(inifile::Store* store, const std::string& file, unsigned options, bool missingIsEmpty,
+         const std::string* only = nullptr);
 
 // For a change: locks FILE (not standard input) across the load, change and
 // save, and loads it; 0, or the exit status of a failure, told.

@@ -40,19 +40,20 @@ std::string reason_of(const inifile::Store& store)
     return text;
 }
 
-bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes)
+bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes,
+               const std::string* only)
 {
     if (file == "-") {
         *bytes = read_all(stdin);
         return store->load_buffer(*bytes, options);
     }
-    return store->load(file, options);
+    return only != nullptr ? store->load_section(file, *only, options) : store->load(file, options);
 }
 
-int load(inifile::Store* store, const std::string& file, unsigned options, bool missingIsEmpty)
+int load(inifile::Store* store, const std::string& file, unsigned options, bool missingIsEmpty, const std::string* only)
 {
     std::string bytes;
-    if (load_from(store, file, options, &bytes)) {
+    if (load_from(store, file, options, &bytes, only)) {
         return kDone;
     }
     if (missingIsEmpty && store->error().reason == INI_REASON_FILE_NOT_FOUND) {

@@ -104,8 +104,9 @@ IniParseResult ini_read_whole(IniStoreRecord* store, const char* fileName)
 }
 
 // Loads the file named `name` into `store`: a copy, made before anything
-// was freed, or a text that fits no field.
-int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options)
+// was freed, or a text that fits no field. With `only`, the entries of the
+// section of that name alone (ini_store_load_section).
+int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options, const char* only = nullptr)
 {
     bool begun = ini_begin_load(store, options);
     if (!ini_span_fits(name)) {
@@ -118,11 +119,23 @@ int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options)
     if (!begun) {
         return ini_end_load(store, INI_NO_LAYOUT);
     }
+    store->onlySection = only;
+    IniParseResult result{nullptr, 0, 0, 0, true};
     if (store->options == 0) {
-        return ini_end_load(store, ini_parse_path(store, store->fileName));
+        result = ini_parse_path(store, store->fileName);
+    } else {
+        result = ini_read_whole(store, store->fileName);
+        result = result.message != nullptr ? result : ini_parse_with_layout(store);
     }
-    IniParseResult read = ini_read_whole(store, store->fileName);
-    return ini_end_load(store, read.message != nullptr ? read : ini_parse_with_layout(store));
+    store->onlySection = nullptr;
+    int loaded = ini_end_load(store, result);
+    if (loaded == 1 && only != nullptr) {
+        // Only part of the file is held: a save would lose the rest, and a
+        // write writes what is held, not the file's bytes.
+        store->partial = true;
+        ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
+    }
+    return loaded;
 }
 
 // Whether `data` lies in one of the store's records, which the load frees.
@@ -236,6 +249,33 @@ int ini_store_load_with(IniStore* store, const char* fileName, unsigned options)
 }
 
 int ini_store_load(IniStore* store, const char* fileName) { return ini_store_load_with(store, fileName, 0); }
+
+int ini_store_load_section(IniStore* store, const char* fileName, unsigned options, const char* section)
+{
+    if (store == nullptr) {
+        return 0;
+    }
+    IniStoreRecord* record = ini_record_of(store);
+    if (section == nullptr) {
+        ini_begin_load(record, options);
+        ini_fail(&record->error, INI_ERROR_LOAD, INI_REASON_NULL_TEXT, 0);
+        return 0;
+    }
+    // Either text may be the store's own, which the load empties.
+    IniName name;
+    ini_keep_name(&name, fileName);
+    std::size_t length = std::strlen(section) + 1;
+    char* only = static_cast<char*>(std::malloc(length));
+    if (only == nullptr) {
+        ini_begin_load(record, options);
+        ini_fail(&record->error, INI_ERROR_LOAD, INI_REASON_NO_MEMORY, 0);
+        return 0;
+    }
+    std::memcpy(only, section, length);
+    int loaded = ini_load_named(record, name.span, options, only);
+    std::free(only);
+    return loaded;
+}
 
 int ini_store_load_buffer_with(IniStore* store, const char* data, size_t size, unsigned options)
 {

@@ -88,6 +88,9 @@ struct IniStoreRecord {
     unsigned options;
     IniFileLayout* layout;
     IniLongText* longTexts; // every text longer than a field, for the store's release
+    // During a load of one section (ini_store_load_section): its name, whose
+    // entries alone take records; null otherwise.
+    const char* onlySection;
 };
 
 inline IniStoreRecord* ini_record_of(IniStore* store) { return reinterpret_cast<IniStoreRecord*>(store); }

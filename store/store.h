@@ -22,6 +22,13 @@ IniStore* ini_store_renew(IniStore* old);
 // The section named `name`, or null.
 IniSection* ini_lookup_section(const IniStoreRecord* store, IniSpan name);
 
+// Whether a load keeps the entries of `section`: every one but where the
+// store loads one other section (ini_store_load_section).
+inline bool ini_keeps_entries(const IniStoreRecord* store, const IniSection* section)
+{
+    return store->onlySection == nullptr || ini_lookup_section(store, ini_whole_span(store->onlySection)) == section;
+}
+
 // The entry of `section` whose key is `key`, or null; `section` may be null.
 IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key);
 

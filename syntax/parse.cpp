@@ -51,14 +51,20 @@ std::size_t ini_leading_blanks(IniSpan text)
 
 std::uint32_t ini_offset(std::size_t at) { return static_cast<std::uint32_t>(at); }
 
-// The state of one parse. The strict parse uses the first four alone.
+// The state of one parse. The strict parse uses the first five alone.
 struct IniParse {
     IniStoreRecord* store;
     unsigned options;
     IniSection* section;     // the section of the last header, or null
+    bool keep;               // the entries of `section` take records (ini_keeps_entries)
     IniCommentBlock comment; // the comment lines since the last header or assignment
     IniEntry* entry;         // the last assignment while lines may continue it, or null
     std::size_t entryIndent; // its indentation
+    // The last assignment stood in a section whose entries the load does not
+    // keep: lines that continue it are read and checked as if it were kept,
+    // and kept nowhere. Its value's length so far.
+    bool skipped;
+    std::size_t skippedLength;
     // Where the blank and indented comment lines since that entry's last
     // line begin: they belong to its value if a deeper line follows them,
     // else to the block of the next record. The file's length while none.
@@ -155,6 +161,14 @@ IniSpan ini_take_block(IniParse* p, IniPlace* layout, std::size_t lineStart, std
 // Appends a continuation line to the last entry's value.
 int ini_continue_value(IniParse* p, IniSpan text, std::size_t lineEnd)
 {
+    if (p->skipped) {
+        if ((p->options & INI_READ_LONG_TEXTS) == 0 && p->skippedLength + 1 + text.length > INI_TEXT_MAX) {
+            return INI_REASON_TEXT_TOO_LONG;
+        }
+        p->skippedLength += 1 + text.length;
+        p->blockStart = lineEnd;
+        return 0;
+    }
     IniEntry* entry = p->entry;
     IniPlace* layout = &ini_record_of(entry)->layout->place;
     if ((p->options & INI_READ_LONG_TEXTS) != 0) {
@@ -212,7 +226,7 @@ int ini_settle_pending(IniParse* p, std::size_t end, bool continued)
 bool ini_take_continued(IniParse* p, IniSpan line, const IniLine& parts, std::size_t lineStart, std::size_t lineEnd,
                         int* reason)
 {
-    bool open = p->entry != nullptr && (p->options & INI_READ_CONTINUATION) != 0;
+    bool open = (p->entry != nullptr || p->skipped) && (p->options & INI_READ_CONTINUATION) != 0;
     if (parts.kind == INI_KIND_BLANK || (parts.kind == INI_KIND_COMMENT && open && parts.lead > 0)) {
         if (*reason == 0 && open && p->pending > lineStart) {
             p->pending = lineStart;
@@ -233,6 +247,7 @@ bool ini_take_continued(IniParse* p, IniSpan line, const IniLine& parts, std::si
         return true;
     }
     p->entry = nullptr;
+    p->skipped = false;
     return false;
 }
 
@@ -262,6 +277,7 @@ int ini_parse_header(IniParse* p, IniSpan name, std::size_t lineStart, std::size
     if (section == nullptr) {
         return INI_REASON_NO_MEMORY;
     }
+    p->keep = ini_keeps_entries(p->store, section);
     if (Layout && !ini_add_header(
                       p->store->layout, &ini_record_of(section)->layout->place,
                       IniHeader{section, placed.blockStart, placed.blockLength, placed.lineStart, placed.lineLength})) {
@@ -286,6 +302,7 @@ int ini_check_section(IniParse* p)
                                                      IniHeader{p->section, at, 0, at, 0})) {
             return INI_REASON_NO_MEMORY;
         }
+        p->keep = ini_keeps_entries(store, p->section);
     }
     if (p->section == nullptr) {
         return INI_REASON_NO_SECTION;
@@ -317,6 +334,13 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
     }
     IniPlace placed = ini_place_none();
     IniSpan comment = ini_take_block<Layout>(p, &placed, lineStart, lineEnd);
+    if (!p->keep) {
+        // Another section's, in a load of one (ini_store_load_section).
+        p->skipped = Layout;
+        p->skippedLength = value.length;
+        p->entryIndent = parts.lead;
+        return 0;
+    }
     if (!Layout) {
         // The strict format holds a key once: the later value stands.
         return ini_put_entry(p->store, p->section, key, value, &comment) != nullptr ? 0 : INI_REASON_NO_MEMORY;
@@ -375,10 +399,13 @@ IniParse ini_parse_start(IniStoreRecord* store, std::size_t textLength)
     p.store = store;
     p.options = store->options;
     p.section = nullptr;
+    p.keep = true;
     p.comment.length = 0;
     p.comment.text[0] = '\0';
     p.entry = nullptr;
     p.entryIndent = 0;
+    p.skipped = false;
+    p.skippedLength = 0;
     p.pending = textLength;
     p.blockStart = 0;
     p.commentFull = false;

@@ -86,6 +86,14 @@ int main(int argc, char** argv)
     check(other.load(path), "load what was written");
     check(other.get<int>("server", "port") == 9090, "read back");
     check(other.set("server", "port", "1") && other.save(), "save");
+    inifile::Store one;
+    check(one.load_section(path, "other") && one.section("server") && one.section("server")->entries().empty() &&
+              !one.value("server", "port"),
+          "load_section keeps every section, the entries of one");
+    check(one.load_section(path, "server") && one.get<int>("server", "port") == 1, "load_section of the section");
+    check(!one.save() && one.error().reason == INI_REASON_PARTIAL_STORE, "load_section: no save");
+    check(!one.load_section(path, std::string_view("server\0x", 8)) && one.error().reason == INI_REASON_NULL_TEXT,
+          "load_section: a name with a NUL");
 
     inifile::Store moved(std::move(other));
     check(!other && static_cast<bool>(moved), "moved");

@@ -234,4 +234,87 @@ TEST(DialectFiles, ProcessWideLoadWithOptions)
     ini_close(0);
 }
 
+// The store's sections in order, each with its comment, and the entries of
+// `kept` (a section of `store`) alone: what a load of that one section holds.
+std::string held(const IniStore* store, const IniSection* kept)
+{
+    std::string text;
+    for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+        text += std::string("[") + ini_section_name(s) + "] " + ini_section_comment(s) + "\n";
+        for (const IniEntry* e = s == kept ? s->firstEntry : nullptr; e != nullptr; e = e->next) {
+            text += std::string("  ") + ini_entry_key(e) + "=" + ini_entry_value(e) + " " + ini_entry_comment(e) + "\n";
+        }
+    }
+    return text;
+}
+
+// A load of one section holds what the whole load holds, but for the
+// entries of every other section, and reads and checks every line as the
+// whole load does; a save of it is refused.
+TEST(SectionLoad, KeepsOneSectionsEntriesAndReadsEveryLine)
+{
+    const std::string longValue(300, 'v');
+    struct {
+        const char* name;
+        std::string bytes;
+        unsigned options;
+    } files[] = {
+        {"repeated headers and keys", "k=0\n# about a\n[a]\nx=1\n[b]\n# about y\ny=2\n[a]\nx=3\n", INI_READ_COMMON},
+        {"continuation lines of a value not kept", "[b]\ndeps =\n    one\n\n    two\n[a]\nk = v\n  more\n",
+         INI_READ_COMMON},
+        {"any case", "[Main]\nPLC=5\n[other]\nPLC=6\n", INI_READ_COMMON | INI_READ_ANY_CASE},
+        {"long texts", "[a]\nk=" + longValue + "\n[b]\nj=" + longValue + "\n", INI_READ_COMMON | INI_READ_LONG_TEXTS},
+        {"the strict format", "[a]\nx=1\n[b]\n;about y\ny=2\n[a]\nx=3\n", 0},
+    };
+    TempDir dir;
+    const std::string path = dir.file("in.ini");
+    IniStore* whole = ini_store_new();
+    IniStore* part = ini_store_new();
+    for (const auto& f : files) {
+        write_bytes(path, f.bytes);
+        ASSERT_EQ(ini_store_load_with(whole, path.c_str(), f.options), 1) << f.name;
+        for (const IniSection* s = whole->firstSection; s != nullptr; s = s->next) {
+            // The name is the store's own text, which the load empties.
+            ASSERT_EQ(ini_store_load_with(part, path.c_str(), f.options), 1) << f.name;
+            const char* name = ini_section_name(ini_store_find_section(part, ini_section_name(s)));
+            ASSERT_EQ(ini_store_load_section(part, path.c_str(), f.options, name), 1) << f.name << ": " << name;
+            EXPECT_EQ(held(part, ini_store_find_section(part, ini_section_name(s))), held(whole, s))
+                << f.name << ": " << ini_section_name(s);
+            EXPECT_EQ(ini_store_save(part), 0) << f.name;
+            EXPECT_EQ(ini_store_last_error_reason(part), INI_REASON_PARTIAL_STORE) << f.name;
+        }
+        ASSERT_EQ(ini_store_load_section(part, path.c_str(), f.options, "no such section"), 1) << f.name;
+        EXPECT_EQ(held(part, nullptr), held(whole, nullptr)) << f.name;
+    }
+    EXPECT_EQ(ini_store_load_section(part, path.c_str(), 0, nullptr), 0);
+    EXPECT_EQ(ini_store_last_error_reason(part), INI_REASON_NULL_TEXT);
+
+    // A line that breaks a rule in a section not kept fails the load as it
+    // fails the whole load: with its reason and line.
+    const std::string wide(251, 'w');
+    struct {
+        std::string bytes;
+        unsigned options;
+        int reason;
+        int line;
+    } broken[] = {
+        {"[a]\nk=1\n[b]\nno equals\n", INI_READ_COMMON, INI_REASON_NO_EQUALS, 4},
+        {"[a]\n[b]\nk=" + std::string(INI_TEXT_MAX, 'v') + "\n", INI_READ_COMMON, INI_REASON_LINE_TOO_LONG, 3},
+        {"[a]\n[b]\nk=v\n  " + wide + "\n  " + wide + "\n", INI_READ_COMMON, INI_REASON_TEXT_TOO_LONG, 5},
+        {"[a]\n[b]\nk=v\n\n", 0, INI_REASON_EMPTY_LINE, 4},
+        {"[b]\nk=v\n[]\nj=1\n[a]\n", INI_READ_COMMON, INI_REASON_NO_SECTION, 3},
+    };
+    for (const auto& b : broken) {
+        write_bytes(path, b.bytes);
+        EXPECT_EQ(ini_store_load_with(whole, path.c_str(), b.options), 0) << b.bytes;
+        EXPECT_EQ(ini_store_load_section(part, path.c_str(), b.options, "a"), 0) << b.bytes;
+        EXPECT_EQ(ini_store_last_error_reason(part), b.reason) << b.bytes;
+        EXPECT_EQ(ini_store_last_error_line(part), b.line) << b.bytes;
+        EXPECT_EQ(ini_store_last_error_reason(whole), b.reason) << b.bytes;
+        EXPECT_EQ(ini_store_last_error_line(whole), b.line) << b.bytes;
+    }
+    ini_store_free(part);
+    ini_store_free(whole);
+}
+
 } // namespace

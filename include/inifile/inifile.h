@@ -353,6 +353,21 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
 INIFILE_API int ini_store_load_with(IniStore* store, const char* fileName, unsigned options);
 INIFILE_API int ini_store_load_buffer_with(IniStore* store, const char* data, size_t size, unsigned options);
 
+/* As `ini_store_load_with`, but keeping the entries of the section named
+ * `section` alone, for a program that reads one section and saves nothing:
+ * every line of the file is read and checked as that load reads it, and the
+ * load fails where and as that load fails, but the entries of every other
+ * section take no record. The store holds every section of the file in its
+ * place, with its comment, and the others without entries; `section` is
+ * matched as a lookup matches a name (with INI_READ_ANY_CASE without regard
+ * to ASCII letter case). The store holds part of the file:
+ * `ini_store_save` refuses it, returning 0 with INI_ERROR_OPEN and
+ * INI_REASON_PARTIAL_STORE, and a write (`ini_store_write_file`,
+ * `ini_store_format`) gives the lines of what it holds, not the file.
+ * `section` may be a text of the store itself. A null `section` fails the
+ * load as a null file name does (INI_REASON_NULL_TEXT). */
+INIFILE_API int ini_store_load_section(IniStore* store, const char* fileName, unsigned options, const char* section);
+
 /* ---- Querying ---------------------------------------------------------- */
 
 /* The value of `key` in the section named `section` of `store`. Never null:

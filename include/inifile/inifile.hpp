@@ -309,6 +309,16 @@ public:
         refused_ = 0;
         return ini_store_load_with(store_, p.c_str(), options) == 1;
     }
+    // ini_store_load_section: only the entries of `section` are kept, and
+    // save() is refused. A section name holding a NUL fails the load
+    // (INI_REASON_NULL_TEXT), as no C call can see it.
+    [[nodiscard]] bool load_section(std::string_view path, std::string_view section, unsigned options = common) noexcept
+    {
+        detail::Text p(path);
+        detail::Text s(section, true);
+        refused_ = 0;
+        return ini_store_load_section(store_, p.c_str(), options, s.c_str()) == 1;
+    }
     [[nodiscard]] bool load_buffer(std::string_view bytes, unsigned options = common) noexcept
     {
         refused_ = 0;
