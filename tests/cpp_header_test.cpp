@@ -235,6 +235,23 @@ int main(int argc, char** argv)
           "a long value set and added whole");
     check(!common.set("server", "host", longValue) && common.error().reason == INI_REASON_TEXT_TOO_LONG,
           "a store without INI_READ_LONG_TEXTS refuses a long value");
+    // Names and keys longer than a field, alike in their first bytes, each
+    // found by its whole text.
+    const std::string longName(300, 'n');
+    const std::string longKey(300, 'k');
+    inifile::Store longNames;
+    check(longNames.load_buffer("[" + longName + "]\n" + longKey + " = 1\n" + longKey + "x = 2\n",
+                                inifile::common | INI_READ_LONG_TEXTS) &&
+              longNames.value(longName, longKey) == std::string_view("1") &&
+              longNames.value(longName, longKey + "x") == std::string_view("2") && longNames.section(longName) &&
+              !longNames.value(longName + "x", longKey),
+          "a long section name and long keys found whole");
+    check(longNames.set(longName, longKey, "3") && longNames.add(longName + "x", longKey, "4") &&
+              longNames.remove(longName, longKey + "x") &&
+              longNames.format() == "[" + longName + "]\n" + longKey + " = 3\n[" + longName + "x]\n" + longKey + "=4\n",
+          "a long section name and key set, added and removed whole");
+    check(!common.set(longName, "k", "v") && common.error().reason == INI_REASON_TEXT_TOO_LONG,
+          "a store without INI_READ_LONG_TEXTS refuses a long name");
 
     // Typed sets, each read back equal; the text is the shortest one.
     inifile::Store typed;

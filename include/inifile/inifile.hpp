@@ -82,19 +82,18 @@ inline std::string_view version() noexcept { return ini_version(); }
 
 namespace detail {
 
-// A NUL-terminated copy of a text, for the C calls. A name, key or comment
-// longer than a field reaches them one character too long, so that they
-// refuse it with their own reason. A value (`whole`) reaches them whole,
-// for the stores that take values of any length (INI_READ_LONG_TEXTS); one
+// A NUL-terminated copy of a text, for the C calls, whole: a store read
+// with INI_READ_LONG_TEXTS takes names, keys and values of any length, and
+// the others refuse a text longer than a field with their own reason. One
 // longer than a field is copied to memory from malloc, and when that fails
 // the text is refused with INI_REASON_NO_MEMORY. `fault` tells of a NUL
 // inside (INI_REASON_NUL_BYTE), which no C call can see, or of that failure.
 class Text {
 public:
-    explicit Text(std::string_view text, bool whole = false) noexcept
+    explicit Text(std::string_view text) noexcept
         : fault_(text.find('\0') != std::string_view::npos ? INI_REASON_NUL_BYTE : 0)
     {
-        std::size_t length = whole || text.size() < sizeof small_ ? text.size() : sizeof small_ - 1;
+        std::size_t length = text.size();
         char* to = small_;
         if (length >= sizeof small_) {
             heap_ = static_cast<char*>(std::malloc(length + 1));
@@ -315,7 +314,7 @@ public:
     [[nodiscard]] bool load_section(std::string_view path, std::string_view section, unsigned options = common) noexcept
     {
         detail::Text p(path);
-        detail::Text s(section, true);
+        detail::Text s(section);
         refused_ = 0;
         return ini_store_load_section(store_, p.c_str(), options, s.c_str()) == 1;
     }
@@ -555,7 +554,7 @@ private:
     {
         detail::Text s(section);
         detail::Text k(key);
-        detail::Text v(value, true);
+        detail::Text v(value);
         if (int fault = detail::first_fault({&s, &k, &v})) {
             return refuse(fault);
         }
