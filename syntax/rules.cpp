@@ -2,7 +2,7 @@
 // The round-trip rule for a store read with options, in one place for the
 // layout writer and the set: which texts a line written anew reads back as.
 // The strict format's rule is applied where its lines are formed
-// (inifile/format.cpp). Contract: <inifile/inifile.h>.
+// (syntax/format.cpp). Contract: <inifile/inifile.h>.
 #include "syntax/rules.h"
 
 #include <cstring>

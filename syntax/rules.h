@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The round-trip rule: which texts the writer can write so that the reader
 // reads them back as they are. The writer applies it as it forms each line
-// (inifile/format.cpp); these checks apply it to one line alone. Each gives
+// (syntax/format.cpp); these checks apply it to one line alone. Each gives
 // 0, or the INI_REASON_ of the first rule the text breaks.
 #ifndef INIFILE_SYNTAX_RULES_H
 #define INIFILE_SYNTAX_RULES_H
