@@ -185,7 +185,8 @@ int main()
             Picked several;
             pick_keys(store, &single, &several);
             // A set and a removal of a key with one assignment; an added
-            // value and a removal of one with several.
+            // value, one value in place of them all, and a removal of one
+            // with several.
             edit_once(bytes, single, kValue, &edits, [&](IniStore* s) {
                 return ini_store_set_value(s, single.section.c_str(), single.key.c_str(), kValue);
             });
@@ -194,6 +195,9 @@ int main()
             });
             edit_once(bytes, several, kValue, &edits, [&](IniStore* s) {
                 return ini_store_add_value(s, several.section.c_str(), several.key.c_str(), kValue);
+            });
+            edit_once(bytes, several, kValue, &edits, [&](IniStore* s) {
+                return ini_store_replace_values(s, several.section.c_str(), several.key.c_str(), kValue);
             });
             edit_once(bytes, several, nullptr, &edits, [&](IniStore* s) {
                 return ini_store_remove_entry(s, several.section.c_str(), several.key.c_str());
