@@ -14,6 +14,7 @@
 //                               checked for the right values
 //   ini-bench --reloads FILE defaults|kept store|ini_load
 //                               20 loads of FILE, for the reload table
+//   ini-bench --whole           the whole runs alone (the last block of the table)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -516,6 +517,10 @@ int main(int argc, char** argv)
     }
     if (argc == 4 && std::strcmp(argv[1], "--once") == 0) {
         return once(argv[2], argv[3], false);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--whole") == 0) {
+        whole_run();
+        return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--check") == 0) {
         return check();
