@@ -68,13 +68,4 @@ int lock_and_load(FileLock* lock, inifile::Store* store, const Call& call, bool 
 // Saves the changed store to FILE, or writes it to standard output for "-".
 int save(inifile::Store* store, const std::string& file);
 
-// The exit status once standard output is written: `status`, or kFailed,
-// told, when it cannot be.
-int finish(int status);
-
-// Ends the process with finish(status) at once, after a command's save:
-// the system takes back the store's memory and the lock at the exit, which
-// giving them back first only delays (set on typical: 10 to 22 us of 1.4 ms).
-[[noreturn]] void exit_now(int status);
-
 #endif

@@ -64,7 +64,7 @@ int run_set(const Call& call)
                      several ? " (--comment goes with a key assigned once)" : "");
         return kFailed;
     }
-    exit_now(save(&store, file));
+    return save(&store, file);
 }
 
 int run_del(const Call& call)
@@ -85,7 +85,7 @@ int run_del(const Call& call)
     if (!removed && file != "-") {
         return kDone; // nothing changed: the file is not touched
     }
-    exit_now(save(&store, file));
+    return save(&store, file);
 }
 
 int run_merge(const Call& call)
@@ -128,5 +128,5 @@ int run_merge(const Call& call)
             }
         }
     }
-    exit_now(save(&store, file));
+    return save(&store, file);
 }

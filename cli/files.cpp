@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "cli/commands.h"
@@ -82,17 +81,6 @@ int lock_and_load(FileLock* lock, inifile::Store* store, const Call& call, bool 
     }
     return load(store, file, call.readOptions(), missingIsEmpty);
 }
-
-int finish(int status)
-{
-    if (std::fflush(stdout) != 0 && status == kDone) {
-        std::fprintf(stderr, "inifile: cannot write standard output\n");
-        return kFailed;
-    }
-    return status;
-}
-
-void exit_now(int status) { std::_Exit(finish(status)); }
 
 int save(inifile::Store* store, const std::string& file)
 {

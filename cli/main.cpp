@@ -9,5 +9,10 @@
 int main(int argc, char** argv)
 {
     use_binary_streams();
-    return finish(run_command_line(program_arguments(argc, argv)));
+    int status = run_command_line(program_arguments(argc, argv));
+    if (std::fflush(stdout) != 0 && status == kDone) {
+        std::fprintf(stderr, "inifile: cannot write standard output\n");
+        return kFailed;
+    }
+    return status;
 }
