@@ -838,18 +838,20 @@ static void ini_drop_record(IniStoreRecord* owner, IniEntry* entry)
     ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
 }
 
-// Unlinks and frees every assignment of `key` in `section` but `kept`
-// (every one where `kept` is null), in one walk; they are freed after it,
-// as the key may be the text of one of them.
-static void ini_drop_assignments(IniStoreRecord* owner, IniSection* section, IniSpan key, const IniEntry* kept)
+// Unlinks and frees every assignment of `key` in `section` (but its first,
+// with `keepFirst`), in one walk; they are freed after it, as the key may
+// be the text of one of them.
+static void ini_drop_assignments(IniStoreRecord* owner, IniSection* section, IniSpan key, bool keepFirst)
 {
     bool anyCase = ini_record_of(section)->anyCase;
     IniEntry* gone = nullptr;
     IniEntry** tail = &gone;
     IniEntry* before = nullptr;
+    bool keep = keepFirst;
     for (IniEntry* e = section->firstEntry; e != nullptr;) {
         IniEntry* next = e->next;
-        if (e != kept && ini_field_is(ini_entry_key(e), key, anyCase)) {
+        bool assignment = ini_field_is(ini_entry_key(e), key, anyCase);
+        if (assignment && !keep) {
             (before == nullptr ? section->firstEntry : before->next) = next;
             section->entryCount--;
             *tail = e;
@@ -857,6 +859,7 @@ static void ini_drop_assignments(IniStoreRecord* owner, IniSection* section, Ini
         } else {
             before = e;
         }
+        keep = keep && !assignment;
         e = next;
     }
     *tail = nullptr;
@@ -888,7 +891,7 @@ IniEntry* ini_put_one_value(IniStoreRecord* store, IniSection* section, IniSpan 
         ini_mark_changed(store->layout, ini_place(ini_record_of(first)), INI_CHANGED_VALUE);
     }
     ini_index_replace(home->entries, last, first, hash);
-    ini_drop_assignments(store, section, key, first);
+    ini_drop_assignments(store, section, key, true);
     ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
     return first;
 }
@@ -908,7 +911,7 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
         ini_unlink(home->firstEntry, home->lastEntry, home->entryCount, entry);
         ini_drop_record(owner, entry);
     } else {
-        ini_drop_assignments(owner, home, k, nullptr);
+        ini_drop_assignments(owner, home, k, false);
     }
     ini_mark_changed(owner->layout, nullptr, INI_CHANGED_STORE);
     // The global keys have no header: without an entry they are no longer in the file.
