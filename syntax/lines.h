@@ -32,6 +32,8 @@ struct IniLineReader {
     std::size_t next;          // the next byte of `bytes` to deliver
     std::size_t end;           // one past the last byte at hand, a 0x1A and what follows it excluded
     std::size_t nul;           // the first NUL byte at hand, or `end`
+    std::size_t passed;        // the bytes of the input before `bytes`
+    std::size_t size;          // the whole input's bytes as known at its start, or 0
     bool ended;                // no byte is read any more: end of input, 0x1A or error
     bool anyLength;            // a buffer's lines are delivered whatever their length
     int readReason;            // the INI_REASON_ of a failed read, 0 otherwise
@@ -45,6 +47,9 @@ void ini_lines_from_file(IniLineReader* reader, int fd);
 
 // Starts reading `size` bytes at `data`, which stay in place while read.
 void ini_lines_from_buffer(IniLineReader* reader, const char* data, std::size_t size);
+
+// The bytes of the input delivered so far, their line ends included.
+inline std::size_t ini_lines_read(const IniLineReader* reader) { return reader->passed + reader->next; }
 
 // The rest of ini_read_line: a line that straddles blocks, ends the input,
 // or breaks a rule.

@@ -428,8 +428,10 @@ IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader)
 {
     IniParse parse = ini_parse_start(store, 0);
     long long lines = 0;
+    ini_store_begin_input(store, reader);
     IniParseResult result =
         ini_each_line(reader, &lines, [&parse](IniSpan line) { return ini_parse_line<false>(&parse, line, 0, 0); });
+    ini_store_end_input(store);
     if (result.message != nullptr) {
         return result;
     }
@@ -447,6 +449,7 @@ IniParseResult ini_parse_path(IniStoreRecord* store, const char* fileName)
     // The reader is large for a stack; it lives for this one parse.
     IniLineReader reader;
     ini_lines_from_file(&reader, fd);
+    reader.size = ini_file_size(fd);
     IniParseResult result = ini_parse_lines(store, &reader);
     ini_file_close(fd);
     return result;
