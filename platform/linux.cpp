@@ -594,6 +594,15 @@ IniSystemResult ini_file_read(int fd, char* buffer, std::size_t size, std::size_
 
 void ini_file_close(int fd) { close(fd); }
 
+std::size_t ini_file_size(int fd)
+{
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(status.st_size);
+}
+
 IniSystemResult ini_file_replace(const char* path, const IniContent& content)
 {
     if (path[0] == '\0') {

@@ -24,6 +24,11 @@ IniSystemResult ini_file_read(int fd, char* buffer, std::size_t size, std::size_
 
 void ini_file_close(int fd);
 
+// The size in bytes of the regular file open as `fd`, or 0 where the system
+// cannot tell (a pipe, a device): only a guide to what a load will hold,
+// as the file may change while it is read.
+std::size_t ini_file_size(int fd);
+
 // Writes all `length` bytes to `fd`; 0, or the system's error number.
 int ini_file_write(int fd, const char* bytes, std::size_t length);
 

@@ -438,6 +438,16 @@ IniSystemResult ini_file_read(int fd, char* buffer, std::size_t size, std::size_
 
 void ini_file_close(int fd) { _close(fd); }
 
+std::size_t ini_file_size(int fd)
+{
+    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    LARGE_INTEGER size;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) || size.QuadPart < 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(size.QuadPart);
+}
+
 int ini_file_write(int fd, const char* bytes, std::size_t length)
 {
     HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));

@@ -27,6 +27,8 @@ struct IniChunks {
     char* next;        // where the next record goes in the current chunk
     char* end;         // the end of the current chunk
     std::size_t total; // bytes of all chunks, to choose the next one's size
+    // The bytes the records of the load under way are expected to take, or 0.
+    std::size_t expected;
     void* free[INI_RECORD_KINDS];
     std::size_t sizes[INI_RECORD_KINDS]; // of each kind, kept where a checker watches
 };
@@ -55,6 +57,11 @@ inline void* ini_chunks_take(IniChunks* chunks, IniRecordKind kind, std::size_t 
     }
     return ini_chunks_take_slow(chunks, kind, size);
 }
+
+// The records of the load under way are expected to take about `bytes`
+// (0: nothing is expected): a chunk made for them is sized for a store of
+// that size from the first.
+inline void ini_chunks_expect(IniChunks* chunks, std::size_t bytes) { chunks->expected = bytes; }
 
 // Gives a removed record back, for a later record of its kind.
 void ini_chunks_give(IniChunks* chunks, IniRecordKind kind, void* record);

@@ -119,18 +119,19 @@ std::uint32_t ini_index_fit(IniIndex* index, IniTables* tables, int count);
 
 template <typename Record>
 bool ini_index_grow(IniIndex* index, IniTables* tables, Record* first, std::uint32_t wanted, bool anyCase, bool repeats,
-                    std::uint32_t atLeast);
+                    std::uint32_t atLeast, std::uint32_t expected);
 
 // Makes room for one more record in the index of a list of `count` records
 // starting at `first`: builds the table once the list reaches
 // INI_INDEX_FROM, or from its first record with `atLeast` slots or more (a
 // power of two; 0 for none), and doubles it before it is three quarters
-// full. False when a table cannot be allocated; the index is then as it
-// was. Tables come from and go back to `tables`. `repeats` as for
-// ini_index_find.
+// full, or, where the list is `expected` to reach that many records (0:
+// nothing expected), makes it large enough for them at once. False when a
+// table cannot be allocated; the index is then as it was. Tables come from
+// and go back to `tables`. `repeats` as for ini_index_find.
 template <typename Record>
 inline bool ini_index_reserve(IniIndex* index, IniTables* tables, Record* first, int count, bool anyCase,
-                              bool repeats = false, std::uint32_t atLeast = 0)
+                              bool repeats = false, std::uint32_t atLeast = 0, std::uint32_t expected = 0)
 {
     // Inline, the check that finds room, which almost every add does (the
     // load of large: 32.56 M instructions out of line, 31.07 M inline).
@@ -140,16 +141,16 @@ inline bool ini_index_reserve(IniIndex* index, IniTables* tables, Record* first,
     if (index->slots == nullptr ? wanted < INI_INDEX_FROM && atLeast == 0 : wanted * 4 <= (index->mask + 1) * 3) {
         return true;
     }
-    return ini_index_grow(index, tables, first, wanted, anyCase, repeats, atLeast);
+    return ini_index_grow(index, tables, first, wanted, anyCase, repeats, atLeast, expected);
 }
 
 // The rest of ini_index_reserve: builds or doubles the table for `wanted` records.
 template <typename Record>
 bool ini_index_grow(IniIndex* index, IniTables* tables, Record* first, std::uint32_t wanted, bool anyCase, bool repeats,
-                    std::uint32_t atLeast)
+                    std::uint32_t atLeast, std::uint32_t expected)
 {
     std::uint32_t size = index->slots == nullptr && atLeast > 32 ? atLeast : 32;
-    while (wanted * 2 > size) {
+    while (wanted * 2 > size || static_cast<std::uint64_t>(expected) * 4 > static_cast<std::uint64_t>(size) * 3) {
         size *= 2;
     }
     IniSlot* slots = ini_index_table(tables, size);

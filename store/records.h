@@ -14,6 +14,8 @@
 #include "store/chunks.h"
 #include "store/index.h"
 
+struct IniLineReader;
+
 // What the last failure left: one of the four texts, its reason, the line of
 // a load, the system's error number, and the record a write refused.
 struct IniError {
@@ -91,6 +93,9 @@ struct IniStoreRecord {
     // During a load of one section (ini_store_load_section): its name, whose
     // entries alone take records; null otherwise.
     const char* onlySection;
+    // The reader of the strict load under way, whose way through an input
+    // of known size tells how large the lists will grow; null otherwise.
+    const IniLineReader* input;
 };
 
 inline IniStoreRecord* ini_record_of(IniStore* store) { return reinterpret_cast<IniStoreRecord*>(store); }

@@ -3,6 +3,8 @@
 // sections and entries. Contracts: <inifile/inifile.h> and store/store.h.
 #include "store/store.h"
 
+#include "syntax/lines.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -413,6 +415,52 @@ void ini_store_free(IniStore* store)
     }
 }
 
+// An input's byte makes at least this many bytes of records where it is
+// large: a line of up to 97 bytes is a record of 776 (the benchmark's make
+// 19 of each, a file of long comment lines fewer).
+static const std::size_t INI_RECORD_BYTES_PER_BYTE = 8;
+
+void ini_store_begin_input(IniStoreRecord* store, const IniLineReader* reader)
+{
+    store->input = reader;
+    std::size_t size = reader->size;
+    bool large = size > SIZE_MAX / INI_RECORD_BYTES_PER_BYTE;
+    ini_chunks_expect(&store->chunks, large ? SIZE_MAX : size * INI_RECORD_BYTES_PER_BYTE);
+}
+
+void ini_store_end_input(IniStoreRecord* store)
+{
+    store->input = nullptr;
+    ini_chunks_expect(&store->chunks, 0);
+}
+
+// From this length on, a list that outgrows its table during a load is
+// expected to go on as the input read so far: a list this long is most of
+// its file, where a shorter one is a section of many.
+static const int INI_EXPECT_FROM = 512;
+
+// The records a list of `count` is expected to hold at the end of the load
+// under way, in proportion to the input read so far, at most eight times as
+// many, so that a file that thins out costs a table no larger than that;
+// 0 where nothing tells. A table grown to it at once is moved twice where
+// doubling moved it six times (wide in a fresh process, with huge chunks
+// from the first: 682 page faults and 5.58 ms, 531 and 5.38 ms; 10.72 M
+// instructions, 9.95 M).
+static std::uint32_t ini_expected(const IniStoreRecord* store, int count)
+{
+    const IniLineReader* input = store->input;
+    if (input == nullptr || count < INI_EXPECT_FROM) {
+        return 0;
+    }
+    std::size_t read = ini_lines_read(input);
+    if (read == 0 || input->size <= read) {
+        return 0;
+    }
+    double most = static_cast<double>(count) * 8;
+    double expected = static_cast<double>(count) * static_cast<double>(input->size) / static_cast<double>(read);
+    return static_cast<std::uint32_t>(expected < most ? expected : most);
+}
+
 static IniSection* ini_lookup_section(const IniStoreRecord* store, IniSpan name, std::uint32_t hash)
 {
     return ini_index_find(store->sections, store->store.firstSection, name, hash, ini_any_case(store));
@@ -450,7 +498,8 @@ static IniSection* ini_put_section_as(IniStoreRecord* store, IniSpan name, IniSp
     // (Plain: the load of many 27.31 M instructions without, 26.83 M).
     IniIndex& index = store->sections;
     IniStore& root = store->store;
-    bool room = ini_index_reserve(&index, &store->tables, root.firstSection, root.sectionCount, anyCase);
+    bool room = ini_index_reserve(&index, &store->tables, root.firstSection, root.sectionCount, anyCase, false, 0,
+                                  ini_expected(store, root.sectionCount));
     IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniSection>(index, name, hash, anyCase) : nullptr;
     IniSection* section = slot != nullptr                ? static_cast<IniSection*>(slot->record)
                           : root.firstSection == nullptr ? nullptr
@@ -530,7 +579,8 @@ static inline bool ini_reserve_entry(IniStoreRecord* store, IniSection* section)
         ini_settle(store, section);
     }
     return ini_index_reserve(&home->entries, &store->tables, section->firstEntry, section->entryCount,
-                             !Plain && home->anyCase, !Plain && home->layout != nullptr, store->fillSize);
+                             !Plain && home->anyCase, !Plain && home->layout != nullptr, store->fillSize,
+                             ini_expected(store, section->entryCount));
 }
 
 // A new entry for `section`, whose index has room for it, not yet linked;

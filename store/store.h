@@ -19,6 +19,12 @@ void ini_store_empty(IniStoreRecord* store);
 // left as it was, when no store can be made.
 IniStore* ini_store_renew(IniStore* old);
 
+// Begins the strict load of the input of `reader` into the store, which
+// then sizes its chunks and the tables it grows by what that input leads
+// it to expect; ends it.
+void ini_store_begin_input(IniStoreRecord* store, const IniLineReader* reader);
+void ini_store_end_input(IniStoreRecord* store);
+
 // The section named `name`, or null.
 IniSection* ini_lookup_section(const IniStoreRecord* store, IniSpan name);
 

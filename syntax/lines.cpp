@@ -32,6 +32,8 @@ void ini_lines_from_file(IniLineReader* reader, int fd)
     reader->next = 0;
     reader->end = 0;
     reader->nul = 0;
+    reader->passed = 0;
+    reader->size = 0;
     reader->ended = false;
     reader->readReason = 0;
     reader->readError = 0;
@@ -43,6 +45,7 @@ void ini_lines_from_buffer(IniLineReader* reader, const char* data, std::size_t 
     ini_lines_from_file(reader, -1);
     reader->bytes = data;
     reader->end = size;
+    reader->size = size;
     reader->ended = true;
     ini_scan(reader);
 }
@@ -58,6 +61,7 @@ static bool ini_fill(IniLineReader* reader)
     }
     std::size_t got = 0;
     IniSystemResult read = ini_file_read(reader->fd, reader->block, sizeof reader->block, &got);
+    reader->passed += reader->end;
     reader->next = 0;
     reader->end = got;
     if (got == 0) {

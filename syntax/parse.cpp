@@ -374,11 +374,13 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
 // Handles one line, at `lineStart` in the file and ending (its line end
 // included) at `lineEnd` (both 0 for the strict parse, which keeps no
 // layout); 0, or the INI_REASON_ of the rule it breaks.
+// The strict parse is given the line's last "=" in `*equals`.
 template <bool Layout>
-int ini_parse_line(IniParse* p, IniSpan line, std::size_t lineStart, std::size_t lineEnd)
+int ini_parse_line(IniParse* p, IniSpan line, std::size_t lineStart, std::size_t lineEnd,
+                   const char* const* equals = nullptr)
 {
     IniLine parts;
-    int reason = ini_split_line(line, Layout ? p->options : 0, &parts);
+    int reason = ini_split_line(line, Layout ? p->options : 0, &parts, equals);
     if (Layout && ini_take_continued(p, line, parts, lineStart, lineEnd, &reason)) {
         return reason;
     }
@@ -430,8 +432,11 @@ IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader)
 {
     IniParse parse = ini_parse_start(store, 0);
     long long lines = 0;
-    IniParseResult result =
-        ini_each_line(reader, &lines, [&parse](IniSpan line) { return ini_parse_line<false>(&parse, line, 0, 0); });
+    ini_store_begin_input(store, reader);
+    IniParseResult result = ini_each_line<true>(reader, &lines, [&parse](IniSpan line, const char* equals) {
+        return ini_parse_line<false>(&parse, line, 0, 0, &equals);
+    });
+    ini_store_end_input(store);
     if (result.message != nullptr) {
         return result;
     }
@@ -449,6 +454,7 @@ IniParseResult ini_parse_path(IniStoreRecord* store, const char* fileName)
     // The reader is large for a stack; it lives for this one parse.
     IniLineReader reader;
     ini_lines_from_file(&reader, fd);
+    reader.size = ini_file_size(fd);
     IniParseResult result = ini_parse_lines(store, &reader);
     ini_file_close(fd);
     return result;

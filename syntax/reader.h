@@ -50,16 +50,18 @@ inline int ini_line_status_reason(IniLineStatus status)
 IniParseResult ini_line_failed(int reason, long long lineNumber);
 
 // The one parse loop, for the strict parse and the parse with options:
-// hands each line of `reader` to `handle(line)`, which gives 0 or the INI_REASON_ of
-// the rule it breaks, until the input ends or a line fails. Null message:
-// every line was read, `*lines` of them.
-template <typename Handle>
+// hands each line of `reader` to `handle(line)`, or with `Equals` to
+// `handle(line, equals)` with the line's last "=" (ini_read_line_equals),
+// which gives 0 or the INI_REASON_ of the rule it breaks, until the input
+// ends or a line fails. Null message: every line was read, `*lines` of them.
+template <bool Equals = false, typename Handle>
 IniParseResult ini_each_line(IniLineReader* reader, long long* lines, Handle handle)
 {
     long long lineNumber = 0;
     for (;;) {
         IniSpan line{nullptr, 0};
-        IniLineStatus status = ini_read_line(reader, &line);
+        const char* equals = nullptr;
+        IniLineStatus status = Equals ? ini_read_line_equals(reader, &line, &equals) : ini_read_line(reader, &line);
         if (status == INI_LINE_NONE) {
             break;
         }
@@ -70,7 +72,11 @@ IniParseResult ini_each_line(IniLineReader* reader, long long* lines, Handle han
         ++lineNumber;
         int reason = ini_line_status_reason(status);
         if (reason == INI_REASON_NONE) {
-            reason = handle(line);
+            if constexpr (Equals) {
+                reason = handle(line, equals);
+            } else {
+                reason = handle(line);
+            }
         }
         if (reason != INI_REASON_NONE) {
             return ini_line_failed(reason, lineNumber);

@@ -89,7 +89,9 @@ inline IniSpan ini_before_inline_comment(IniSpan text)
 // the INI_REASON_ of a line that is no comment, header or assignment (an
 // empty line, a line of blanks, one without "]" or "="). A line that may
 // continue a value is the caller's to see: its `lead` and `content` tell.
-inline int ini_split_line(IniSpan line, unsigned options, IniLine* parts)
+// A strict split (options 0) may be given the line's last "=" found
+// already, in `*lastEquals` (null: it has none).
+inline int ini_split_line(IniSpan line, unsigned options, IniLine* parts, const char* const* lastEquals = nullptr)
 {
     std::size_t lead = 0;
     if (options != 0) {
@@ -140,7 +142,9 @@ inline int ini_split_line(IniSpan line, unsigned options, IniLine* parts)
     }
     default: {
         parts->kind = INI_KIND_ASSIGNMENT;
-        const char* separator = ini_find_separator(content.text, content.length, options);
+        const char* separator = options == 0 && lastEquals != nullptr
+                                    ? *lastEquals
+                                    : ini_find_separator(content.text, content.length, options);
         if (separator == nullptr) {
             return INI_REASON_NO_EQUALS;
         }

@@ -3,7 +3,10 @@
 // fail to load.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <inifile/inifile.h>
 
@@ -167,6 +170,50 @@ TEST(Reader, CrLfSplitAcrossReadBlocksIsOneLineEnd)
     EXPECT_STREQ(ini_get_value("M", "k"), "v");
     EXPECT_STREQ(ini_get_value("M", "z"), "1");
     ini_close(0);
+}
+
+// The split's "=" is found with the line's end, sixteen bytes at a time:
+// lines of every length up to a few groups, with one to three "=" in any
+// group, the next line's close behind, CR LF or LF, each split at its own
+// last "=", from a file and from a buffer.
+TEST(Reader, EachLineSplitsAtItsOwnLastEquals)
+{
+    std::string bytes = "[S]\n";
+    std::vector<std::pair<std::string, std::string>> expected;
+    std::uint32_t state = 7;
+    for (int i = 0; i < 600; ++i) {
+        std::string line = "n" + std::to_string(i) + "_";
+        state = state * 1103515245u + 12345u;
+        std::size_t length = line.size() + (state >> 16) % 50;
+        while (line.size() < length) {
+            state = state * 1103515245u + 12345u;
+            line += (state >> 16) % 7 == 0 ? '=' : static_cast<char>('a' + (state >> 20) % 26);
+        }
+        if (line.find('=') == std::string::npos) {
+            line += '=';
+        }
+        std::size_t split = line.rfind('=');
+        expected.emplace_back(line.substr(0, split), line.substr(split + 1));
+        bytes += line + (i % 3 == 0 ? "\r\n" : "\n");
+        if (i % 5 == 0) {
+            bytes += "; a=comment=line\n";
+        }
+    }
+    TempDir dir;
+    std::string path = dir.file("equals.ini");
+    write_bytes(path, bytes);
+    for (bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "file" : "buffer");
+        IniStore* store = ini_store_new();
+        ASSERT_EQ(fromFile ? ini_store_load(store, path.c_str())
+                           : ini_store_load_buffer(store, bytes.data(), bytes.size()),
+                  1);
+        EXPECT_EQ(ini_store_find_section(store, "S")->entryCount, static_cast<int>(expected.size()));
+        for (const auto& entry : expected) {
+            EXPECT_STREQ(ini_store_value(store, "S", entry.first.c_str()), entry.second.c_str()) << entry.first;
+        }
+        ini_store_free(store);
+    }
 }
 
 TEST(Reader, MissingFileFailsWithEmptyStoreAndRemembersTheName)

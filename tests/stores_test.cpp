@@ -150,6 +150,74 @@ TEST(Stores, IndexFindsWhatAWalkFinds)
     }
 }
 
+// A load sizes its tables by the file read so far: files that thin out,
+// that grow denser and that repeat a key after the tables' first sizes,
+// read from a file and from a buffer, each give every key its last value.
+TEST(Stores, TablesSizedDuringALoadFindEveryKey)
+{
+    struct Case {
+        const char* name;
+        int dense, denseLength, sections, sparse, sparseLength, tail;
+    };
+    // dense: keys of one section first, of `denseLength`-byte values; then
+    // `sections` sections of one key; then `sparse` keys of the first
+    // section, repeated, of `sparseLength`; then `tail` keys of a last
+    // section, of long values.
+    const Case cases[] = {
+        {"thins out", 600, 4, 600, 0, 0, 2000},
+        {"grows denser", 600, 200, 3000, 0, 0, 0},
+        {"repeats its keys", 3000, 8, 3000, 3000, 1, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "[first]\n";
+        for (int k = 0; k < c.dense; ++k) {
+            bytes += "k" + std::to_string(k) + "=" + std::string(static_cast<std::size_t>(c.denseLength), 'd') + "\n";
+        }
+        for (int n = 0; n < c.sections; ++n) {
+            bytes += "[s" + std::to_string(n) + "]\nkey=" + std::to_string(n) + "\n";
+        }
+        bytes += "[first]\n";
+        for (int k = 0; k < c.sparse; ++k) {
+            bytes += "k" + std::to_string(k) + "=" + std::string(static_cast<std::size_t>(c.sparseLength), 's') + "\n";
+        }
+        bytes += "[tail]\n";
+        for (int n = 0; n < c.tail; ++n) {
+            bytes += "t" + std::to_string(n) + "=" + std::string(INI_TEXT_MAX - 8, 't') + "\n";
+        }
+        std::string path = dir.file("tables.ini");
+        write_bytes(path, bytes);
+        for (bool fromFile : {true, false}) {
+            SCOPED_TRACE(fromFile ? "file" : "buffer");
+            OwnedStore owned;
+            ASSERT_EQ(fromFile ? ini_store_load(owned.store, path.c_str())
+                               : ini_store_load_buffer(owned.store, bytes.data(), bytes.size()),
+                      1);
+            EXPECT_EQ(owned.store->sectionCount, c.sections + 2);
+            const IniSection* first = ini_store_find_section(owned.store, "first");
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->entryCount, c.dense);
+            for (int k = 0; k < c.dense; ++k) {
+                bool repeated = k < c.sparse;
+                std::string value(static_cast<std::size_t>(repeated ? c.sparseLength : c.denseLength),
+                                  repeated ? 's' : 'd');
+                ASSERT_EQ(ini_store_value(owned.store, "first", ("k" + std::to_string(k)).c_str()), value) << k;
+            }
+            for (int n = 0; n < c.sections; ++n) {
+                ASSERT_EQ(ini_store_value(owned.store, ("s" + std::to_string(n)).c_str(), "key"), std::to_string(n))
+                    << n;
+            }
+            EXPECT_EQ(ini_store_find_section(owned.store, "tail")->entryCount, c.tail);
+            for (int n = 0; n < c.tail; ++n) {
+                ASSERT_EQ(ini_store_value(owned.store, "tail", ("t" + std::to_string(n)).c_str()),
+                          std::string(INI_TEXT_MAX - 8, 't'))
+                    << n;
+            }
+        }
+    }
+}
+
 // Removing from an indexed list: the others stay found, whatever slots the
 // removed ones held, and the removed are found no more.
 TEST(Stores, RemovalKeepsTheIndexRight)
