@@ -64,6 +64,9 @@ static bool ini_fill(IniLineReader* reader)
     reader->passed += reader->end;
     reader->next = 0;
     reader->end = got;
+    // Nothing of the block before is at hand any more: the in-line read
+    // looks as far as `nul`, which would otherwise still mark its bytes.
+    reader->nul = 0;
     if (got == 0) {
         reader->ended = true;
         reader->readReason = read.reason;

@@ -30,6 +30,7 @@ const ReadCase kReadCases[] = {
     {"a file of comments keeps them as the closing comment", "#a\n;b\n", nullptr, "#a\\n;b\n"},
     {"header and assignment", "[Main]\nPLC=5\n", nullptr, "[Main]\n  PLC=5\n"},
     {"last line without line end", "[Main]\nPLC=5", nullptr, "[Main]\n  PLC=5\n"},
+    {"closing comment as last line without line end", "#top\n[M]\nk=v\n#end", nullptr, "[M] #top\n  k=v\n#end\n"},
     {"CR LF reads as LF", "[Main]\r\nPLC=5\r\n", nullptr, "[Main]\n  PLC=5\n"},
     {"CR before CR LF stays in the value", "[M]\r\nk=v\r\r\n", nullptr, "[M]\n  k=v\r\n"},
     {"lone CR is a character, not a line end", "[M]\rk=v\r", nullptr, "[M]\n"},
