@@ -60,6 +60,29 @@ inline std::size_t ini_lines_read(const IniLineReader* reader) { return reader->
 // or breaks a rule.
 IniLineStatus ini_read_line_slow(IniLineReader* reader, IniSpan* line);
 
+// The bytes from `next`, the first not yet delivered, in which an in-line
+// read looks for a line end: up to the first NUL at hand, and no further
+// than past the longest line, so that a line end found is of a line that
+// keeps the rules.
+inline std::size_t ini_line_window(const IniLineReader* reader, std::size_t next)
+{
+    std::size_t size = reader->nul - next;
+    return size > INI_LINE_MAX + 1 && !reader->anyLength ? INI_LINE_MAX + 1 : size;
+}
+
+// Delivers as `line` the `length` bytes from `next`, which an LF follows,
+// without a CR before it (CR LF is one line end).
+inline IniLineStatus ini_deliver_line(IniLineReader* reader, std::size_t next, std::size_t length, IniSpan* line)
+{
+    const char* run = reader->bytes + next;
+    reader->next = next + length + 1;
+    if (length > 0 && run[length - 1] == '\r') {
+        --length;
+    }
+    *line = IniSpan{run, length};
+    return INI_LINE_READ;
+}
+
 // Delivers the next line in `line`, without its line end; it stays valid
 // until the next call. Nothing of a line that breaks a rule is delivered.
 inline IniLineStatus ini_read_line(IniLineReader* reader, IniSpan* line)
@@ -73,19 +96,9 @@ inline IniLineStatus ini_read_line(IniLineReader* reader, IniSpan* line)
     std::size_t next = reader->next;
     if (next < reader->nul) {
         const char* run = reader->bytes + next;
-        std::size_t size = reader->nul - next;
-        if (size > INI_LINE_MAX + 1 && !reader->anyLength) {
-            size = INI_LINE_MAX + 1;
-        }
-        const char* lf = static_cast<const char*>(std::memchr(run, '\n', size));
+        const char* lf = static_cast<const char*>(std::memchr(run, '\n', ini_line_window(reader, next)));
         if (lf != nullptr) {
-            std::size_t length = static_cast<std::size_t>(lf - run);
-            reader->next = next + length + 1;
-            if (length > 0 && run[length - 1] == '\r') {
-                --length; // CR LF is one line end
-            }
-            *line = IniSpan{run, length};
-            return INI_LINE_READ;
+            return ini_deliver_line(reader, next, static_cast<std::size_t>(lf - run), line);
         }
     }
     return ini_read_line_slow(reader, line);
@@ -103,10 +116,7 @@ inline IniLineStatus ini_read_line_equals(IniLineReader* reader, IniSpan* line, 
     std::size_t next = reader->next;
     if (next < reader->nul) {
         const char* run = reader->bytes + next;
-        std::size_t size = reader->nul - next;
-        if (size > INI_LINE_MAX + 1 && !reader->anyLength) {
-            size = INI_LINE_MAX + 1;
-        }
+        std::size_t size = ini_line_window(reader, next);
         const char* last = nullptr;
         const __m128i lineEnds = _mm_set1_epi8('\n');
         const __m128i signs = _mm_set1_epi8('=');
@@ -122,14 +132,8 @@ inline IniLineStatus ini_read_line_equals(IniLineReader* reader, IniSpan* line, 
                 if (eq != 0) {
                     last = run + at + 31 - static_cast<unsigned>(__builtin_clz(eq));
                 }
-                std::size_t length = at + place;
-                reader->next = next + length + 1;
-                if (length > 0 && run[length - 1] == '\r') {
-                    --length; // CR LF is one line end
-                }
-                *line = IniSpan{run, length};
                 *equals = last;
-                return INI_LINE_READ;
+                return ini_deliver_line(reader, next, at + place, line);
             }
             if (eq != 0) {
                 last = run + at + 31 - static_cast<unsigned>(__builtin_clz(eq));
