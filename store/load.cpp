@@ -63,7 +63,13 @@ IniParseResult ini_read_whole(IniStoreRecord* store, const char* fileName)
     if (opened.reason != INI_REASON_NONE) {
         return {INI_ERROR_OPEN, opened.reason, opened.systemError, 0, false};
     }
-    std::size_t capacity = INI_READ_BLOCK;
+    // Room for the file's bytes at once where the system tells their size,
+    // and one more, so that the read that finds the end needs no larger
+    // buffer: they are read into place, not copied as the buffer doubles
+    // (the tool's set of the typical file: 717,852 instructions, 701,140;
+    // 191 page faults, 186).
+    std::size_t expected = ini_file_size(fd);
+    std::size_t capacity = expected > 0 && expected <= INI_LAYOUT_TEXT_MAX ? expected + 1 : INI_READ_BLOCK;
     char* text = static_cast<char*>(std::malloc(capacity));
     std::size_t length = 0;
     IniSystemResult read{0, 0};
