@@ -47,23 +47,30 @@ std::string where(const std::string& file, int line);
 // the reason is one.
 std::string reason_of(const inifile::Store& store);
 
-// Loads FILE ("-": standard input, whose bytes are then left in `*bytes`)
-// into the store; whether it loaded. With `only`, a file's load keeps the
-// entries of that section alone, for a command that reads one section and
-// saves nothing.
-bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes,
-               const std::string* only = nullptr);
+// What of a file a load keeps: every entry, or those of one section alone,
+// for a command that reads that section and saves nothing, or for one that
+// changes that section alone and saves the others as they stand.
+struct Keep {
+    const std::string* only = nullptr;
+    bool toEdit = false;
+};
 
-// Loads FILE ("-": standard input) into the store, `only` as load_from. A
+// Loads FILE ("-": standard input, whose bytes are then left in `*bytes`,
+// and which is loaded whole) into the store, keeping what `keep` says;
+// whether it loaded.
+bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes, Keep keep = {});
+
+// Loads FILE ("-": standard input) into the store, `keep` as load_from. A
 // missing file is an empty store where `missingIsEmpty`. Otherwise a failure
 // is told (and what to do, where dropping --strict would read the file) and
 // gives kCannotLoad; kDone on success.
-int load(inifile::Store* store, const std::string& file, unsigned options, bool missingIsEmpty,
-         const std::string* only = nullptr);
+int load(inifile::Store* store, const std::string& file, unsigned options, bool missingIsEmpty, Keep keep = {});
 
 // For a change: locks FILE (not standard input) across the load, change and
-// save, and loads it; 0, or the exit status of a failure, told.
-int lock_and_load(FileLock* lock, inifile::Store* store, const Call& call, bool missingIsEmpty);
+// save, and loads it, with the entries of section `only` alone where that
+// is given; 0, or the exit status of a failure, told.
+int lock_and_load(FileLock* lock, inifile::Store* store, const Call& call, bool missingIsEmpty,
+                  const std::string* only = nullptr);
 
 // Saves the changed store to FILE, or writes it to standard output for "-".
 int save(inifile::Store* store, const std::string& file);

@@ -33,10 +33,12 @@ int run_set(const Call& call)
     const std::string& file = call.args[0];
     FileLock lock;
     inifile::Store store;
-    if (int status = lock_and_load(&lock, &store, call, true)) {
+    // The other sections' entries take no record: a save writes their lines
+    // as they stand.
+    const std::string& section = call.args[1];
+    if (int status = lock_and_load(&lock, &store, call, true, &section)) {
         return status;
     }
-    const std::string& section = call.args[1];
     const std::string& key = call.args[2];
     const std::string& value = call.args[3];
     if (call.has("--existing") && !store.value(section, key)) {
@@ -73,11 +75,11 @@ int run_del(const Call& call)
     bool existing = call.has("--existing");
     FileLock lock;
     inifile::Store store;
-    if (int status = lock_and_load(&lock, &store, call, existing)) {
+    const std::string& section = call.args[1];
+    if (int status = lock_and_load(&lock, &store, call, existing, &section)) {
         return status;
     }
     bool whole = call.args.size() == 2;
-    const std::string& section = call.args[1];
     bool removed = whole ? store.remove(section) : store.remove(section, call.args[2]);
     if (!removed && existing) {
         return absent(store, file, section, whole ? "" : call.args[2], "");

@@ -40,20 +40,23 @@ std::string reason_of(const inifile::Store& store)
     return text;
 }
 
-bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes,
-               const std::string* only)
+bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes, Keep keep)
 {
     if (file == "-") {
         *bytes = read_all(stdin);
         return store->load_buffer(*bytes, options);
     }
-    return only != nullptr ? store->load_section(file, *only, options) : store->load(file, options);
+    if (keep.only == nullptr) {
+        return store->load(file, options);
+    }
+    return keep.toEdit ? store->load_for_edit(file, *keep.only, options)
+                       : store->load_section(file, *keep.only, options);
 }
 
-int load(inifile::Store* store, const std::string& file, unsigned options, bool missingIsEmpty, const std::string* only)
+int load(inifile::Store* store, const std::string& file, unsigned options, bool missingIsEmpty, Keep keep)
 {
     std::string bytes;
-    if (load_from(store, file, options, &bytes, only)) {
+    if (load_from(store, file, options, &bytes, keep)) {
         return kDone;
     }
     if (missingIsEmpty && store->error().reason == INI_REASON_FILE_NOT_FOUND) {
@@ -72,14 +75,14 @@ int load(inifile::Store* store, const std::string& file, unsigned options, bool 
     return kCannotLoad;
 }
 
-int lock_and_load(FileLock* lock, inifile::Store* store, const Call& call, bool missingIsEmpty)
+int lock_and_load(FileLock* lock, inifile::Store* store, const Call& call, bool missingIsEmpty, const std::string* only)
 {
     const std::string& file = call.args[0];
     if (file != "-" && !lock->acquire(file.c_str())) {
         std::fprintf(stderr, "inifile: %s: cannot lock: %s\n", file.c_str(), std::strerror(errno));
         return kFailed;
     }
-    return load(store, file, call.readOptions(), missingIsEmpty);
+    return load(store, file, call.readOptions(), missingIsEmpty, Keep{only, true});
 }
 
 int save(inifile::Store* store, const std::string& file)

@@ -4,7 +4,8 @@
 // continuation lines; then sets, adds, added values and removals. After
 // every edit the written form (a) loads with the same options to exactly
 // the store edited and (b) holds every line of the file that no edit
-// touched, byte for byte and in order. With INI_FUZZ_SHOW set in the
+// touched, byte for byte and in order. Loaded for an edit of one section,
+// the file takes the same edits to the same bytes. With INI_FUZZ_SHOW set in the
 // environment it prints the file and each step, to read a failing input.
 #include <cstddef>
 #include <cstdint>
@@ -240,6 +241,70 @@ bool untouched_kept(const std::vector<Line>& lines, const std::string& written)
     return true;
 }
 
+// One edit of the run, kept to be made again.
+struct Edit {
+    int op;
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// Makes `e` in `store`; 1 when done, else 0.
+int apply(IniStore* store, const Edit& e)
+{
+    const char* s = e.section.c_str();
+    const char* k = e.key.c_str();
+    const char* v = e.value.c_str();
+    switch (e.op) {
+    case 0:
+        return ini_store_set_value(store, s, k, v);
+    case 1:
+        return ini_store_add_entry(store, s, k, v, "");
+    case 2:
+        return ini_store_add_value(store, s, k, v);
+    case 3:
+        return ini_store_remove_entry(store, s, k);
+    case 4:
+        return ini_store_replace_values(store, s, k, v);
+    default:
+        return ini_store_remove_section(store, s);
+    }
+}
+
+// The edits made again to the file loaded whole and loaded for an edit of
+// the first one's section: each that the second takes (every one but those
+// of the other sections' keys) is done or refused alike, and both write the
+// same bytes after it.
+void edit_one_section(const std::string& bytes, unsigned options, const std::vector<Edit>& edits)
+{
+    if (edits.empty()) {
+        return;
+    }
+    static TempDir dir;
+    static const std::string path = dir.file("edit.ini");
+    write_bytes(path, bytes);
+    IniStore* whole = ini_store_new();
+    IniStore* part = ini_store_new();
+    INI_FUZZ_CHECK(whole != nullptr && part != nullptr);
+    INI_FUZZ_CHECK(ini_store_load_buffer_with(whole, bytes.data(), bytes.size(), options) == 1);
+    INI_FUZZ_CHECK(ini_store_load_for_edit(part, path.c_str(), options, edits[0].section.c_str()) == 1);
+    INI_FUZZ_CHECK(formatted(part) == bytes);
+    for (const Edit& e : edits) {
+        int done = apply(part, e);
+        if (done == 0 && ini_store_last_error_reason(part) == INI_REASON_PARTIAL_STORE) {
+            continue;
+        }
+        INI_FUZZ_CHECK(apply(whole, e) == done);
+        if (std::getenv("INI_FUZZ_SHOW") != nullptr && formatted(part) != formatted(whole)) {
+            std::fprintf(stderr, "edit of [%s] alone, op %d [%s] %s:\n%s--whole:\n%s--\n", edits[0].section.c_str(),
+                         e.op, e.section.c_str(), e.key.c_str(), formatted(part).c_str(), formatted(whole).c_str());
+        }
+        INI_FUZZ_CHECK(formatted(part) == formatted(whole));
+    }
+    ini_store_free(part);
+    ini_store_free(whole);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -257,6 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::getenv("INI_FUZZ_SHOW") != nullptr) {
         std::fprintf(stderr, "options %x file:\n%s--\n", options, bytes.c_str());
     }
+    std::vector<Edit> edits;
     if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options) == 1) {
         INI_FUZZ_CHECK(formatted(store) == bytes);
         while (in.more()) {
@@ -267,6 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if ((options & INI_READ_LONG_TEXTS) != 0 && in.byte() % 4 == 0) {
                 value = std::string(200 + in.byte(), 'L') + value; // past a field
             }
+            edits.push_back(Edit{op, section, key, value});
             auto ofKey = [&](const Line& line) {
                 return (line.kind == ASSIGNMENT || line.kind == CONTINUATION) && same(line.section, section, anyCase) &&
                        same(line.key, key, anyCase);
@@ -324,6 +391,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             INI_FUZZ_CHECK(whole_values(check) == whole_values(store));
             INI_FUZZ_CHECK(untouched_kept(lines, written));
         }
+        edit_one_section(bytes, options, edits);
     }
     ini_store_free(check);
     ini_store_free(store);

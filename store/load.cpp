@@ -109,10 +109,18 @@ IniParseResult ini_read_whole(IniStoreRecord* store, const char* fileName)
     return {nullptr, 0, 0, 0, true};
 }
 
+// How much of a file a load keeps.
+enum IniKeep {
+    INI_KEEP_ALL,
+    INI_KEEP_ONE_TO_READ, // the entries of one section, and no save (ini_store_load_section)
+    INI_KEEP_ONE_TO_EDIT, // the entries of one section, and the others' lines (ini_store_load_for_edit)
+};
+
 // Loads the file named `name` into `store`: a copy, made before anything
 // was freed, or a text that fits no field. With `only`, the entries of the
-// section of that name alone (ini_store_load_section).
-int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options, const char* only = nullptr)
+// section of that name alone, as `keep` says.
+int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options, const char* only = nullptr,
+                   IniKeep keep = INI_KEEP_ALL)
 {
     bool begun = ini_begin_load(store, options);
     if (!ini_span_fits(name)) {
@@ -135,11 +143,16 @@ int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options, const 
     }
     store->onlySection = nullptr;
     int loaded = ini_end_load(store, result);
-    if (loaded == 1 && only != nullptr) {
+    if (loaded == 1 && keep == INI_KEEP_ONE_TO_READ) {
         // Only part of the file is held: a save would lose the rest, and a
         // write writes what is held, not the file's bytes.
         store->partial = true;
         ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
+    } else if (loaded == 1 && keep == INI_KEEP_ONE_TO_EDIT) {
+        const IniSection* kept = ini_lookup_section(store, ini_whole_span(only));
+        for (IniSection* section = store->store.firstSection; section != nullptr; section = section->next) {
+            ini_record_of(section)->layout->unloaded = section != kept;
+        }
     }
     return loaded;
 }
@@ -256,7 +269,10 @@ int ini_store_load_with(IniStore* store, const char* fileName, unsigned options)
 
 int ini_store_load(IniStore* store, const char* fileName) { return ini_store_load_with(store, fileName, 0); }
 
-int ini_store_load_section(IniStore* store, const char* fileName, unsigned options, const char* section)
+namespace {
+
+// ini_store_load_section and ini_store_load_for_edit.
+int ini_load_one(IniStore* store, const char* fileName, unsigned options, const char* section, IniKeep keep)
 {
     if (store == nullptr) {
         return 0;
@@ -278,9 +294,25 @@ int ini_store_load_section(IniStore* store, const char* fileName, unsigned optio
         return 0;
     }
     std::memcpy(only, section, length);
-    int loaded = ini_load_named(record, name.span, options, only);
+    int loaded = ini_load_named(record, name.span, options, only, keep);
     std::free(only);
     return loaded;
+}
+
+} // namespace
+
+int ini_store_load_section(IniStore* store, const char* fileName, unsigned options, const char* section)
+{
+    return ini_load_one(store, fileName, options, section, INI_KEEP_ONE_TO_READ);
+}
+
+int ini_store_load_for_edit(IniStore* store, const char* fileName, unsigned options, const char* section)
+{
+    // The strict format has one written form, which its writer makes of
+    // every record: it loads them all.
+    return (options & INI_READ_ALL) == 0 && section != nullptr
+               ? ini_store_load_with(store, fileName, options)
+               : ini_load_one(store, fileName, options, section, INI_KEEP_ONE_TO_EDIT);
 }
 
 int ini_store_load_buffer_with(IniStore* store, const char* data, size_t size, unsigned options)

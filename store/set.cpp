@@ -81,7 +81,9 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
     IniSpan keySpan{keyText, k.length};
     IniSpan valueSpan{valueText, v.length};
     if (broken == 0) {
-        broken = put.check(record, ini_lookup_entry(ini_lookup_section(record, name), keySpan));
+        const IniSection* found = ini_lookup_section(record, name);
+        broken = ini_entries_unloaded(found) ? INI_REASON_PARTIAL_STORE
+                                             : put.check(record, ini_lookup_entry(found, keySpan));
     }
     if (broken != 0) {
         return ini_refuse_change(&record->error, broken, s, k);

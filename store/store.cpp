@@ -75,7 +75,7 @@ static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
         return nullptr;
     }
     IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
-    *layout = IniLayout{nullptr, ini_place_none(), false};
+    *layout = IniLayout{nullptr, ini_place_none(), false, false};
     return layout;
 }
 
@@ -819,7 +819,11 @@ int ini_add_entry_to(IniStoreRecord* store, const char* section, const char* key
     if (refused != INI_REASON_NONE) {
         return refused;
     }
-    if (ini_several_values(ini_lookup_entry(ini_lookup_section(store, s), k)) != 0) {
+    const IniSection* found = ini_lookup_section(store, s);
+    if (ini_entries_unloaded(found)) {
+        return INI_REASON_PARTIAL_STORE;
+    }
+    if (ini_several_values(ini_lookup_entry(found, k)) != 0) {
         return INI_REASON_SEVERAL_VALUES;
     }
     IniSection* home = ini_section_for(store, s);
@@ -867,8 +871,8 @@ int ini_store_add_entry(IniStore* store, const char* section, const char* key, c
         return 0;
     }
     int reason = ini_add_entry_to(ini_record_of(store), section, key, value, comment);
-    if (reason == INI_REASON_SEVERAL_VALUES) {
-        // As a refused set, it names the key that holds the values.
+    if (reason == INI_REASON_SEVERAL_VALUES || reason == INI_REASON_PARTIAL_STORE) {
+        // As a refused set, it names the key.
         return ini_refuse_change(&ini_record_of(store)->error, reason, ini_span(section), ini_span(key));
     }
     return ini_add_result(store, reason);
@@ -950,6 +954,9 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
 {
     IniSpan k = ini_whole_span(key);
     IniSection* home = ini_store_find_section(store, section);
+    if (ini_entries_unloaded(home)) {
+        return ini_refuse_change(&ini_record_of(store)->error, INI_REASON_PARTIAL_STORE, ini_span(section), k);
+    }
     IniEntry* entry = k.text != nullptr ? ini_lookup_entry(home, k) : nullptr;
     if (entry == nullptr) {
         return 0;

@@ -35,6 +35,14 @@ inline bool ini_keeps_entries(const IniStoreRecord* store, const IniSection* sec
     return store->onlySection == nullptr || ini_lookup_section(store, ini_whole_span(store->onlySection)) == section;
 }
 
+// Whether the entries of `section` took no record in a load for an edit of
+// another section, and so take no change; null takes any.
+inline bool ini_entries_unloaded(const IniSection* section)
+{
+    const IniLayout* layout = section != nullptr ? ini_record_of(section)->layout : nullptr;
+    return layout != nullptr && layout->unloaded;
+}
+
 // The entry of `section` whose key is `key`, or null; `section` may be null.
 IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key);
 

@@ -529,6 +529,17 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
         }
         w->open = INI_NOT_OPEN;
     }
+    if (ini_record_of(section)->layout->unloaded) {
+        // Its entries took no record: its lines, up to the next header's
+        // block or the closing one, go as the file had them.
+        std::uint32_t start = header.lineStart + header.lineLength;
+        std::uint32_t end = h + 1 < file->headerCount ? file->headers[h + 1].blockStart : file->closing.blockStart;
+        if (!ini_put_raw(w, start, end - start)) {
+            return w->broken;
+        }
+        w->open = header.lastLead != INI_NO_LEAD ? header.lastLead : w->open;
+        return 0;
+    }
     return ini_put_entries(w, section, runs.first != nullptr ? runs.first[h] : nullptr, h, failed);
 }
 

@@ -65,7 +65,14 @@ struct IniHeader {
     std::uint32_t blockLength;
     std::uint32_t lineStart; // the header line; empty for the global keys, which have none
     std::uint32_t lineLength;
+    // The indentation of the last assignment under it whose entry took no
+    // record (a load for an edit of another section), or INI_NO_LEAD: where
+    // a line written after those lines would continue that value.
+    std::uint32_t lastLead;
 };
+
+// The lastLead of a header with no such assignment under it.
+constexpr std::uint32_t INI_NO_LEAD = UINT32_MAX;
 
 // The file as the writer keeps it: its bytes, the line end and byte order
 // mark that lines written anew follow, every header in file order, where its

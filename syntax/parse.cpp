@@ -280,9 +280,9 @@ int ini_parse_header(IniParse* p, IniSpan name, std::size_t lineStart, std::size
         return INI_REASON_NO_MEMORY;
     }
     p->keep = ini_keeps_entries(p->store, section);
-    if (Layout && !ini_add_header(
-                      p->store->layout, &ini_record_of(section)->layout->place,
-                      IniHeader{section, placed.blockStart, placed.blockLength, placed.lineStart, placed.lineLength})) {
+    if (Layout && !ini_add_header(p->store->layout, &ini_record_of(section)->layout->place,
+                                  IniHeader{section, placed.blockStart, placed.blockLength, placed.lineStart,
+                                            placed.lineLength, INI_NO_LEAD})) {
         return INI_REASON_NO_MEMORY;
     }
     return 0;
@@ -301,7 +301,7 @@ int ini_check_section(IniParse* p)
         p->section = ini_put_section(store, IniSpan{"", 0}, IniSpan{"", 0});
         std::uint32_t at = ini_offset(p->blockStart);
         if (p->section == nullptr || !ini_add_header(store->layout, &ini_record_of(p->section)->layout->place,
-                                                     IniHeader{p->section, at, 0, at, 0})) {
+                                                     IniHeader{p->section, at, 0, at, 0, INI_NO_LEAD})) {
             return INI_REASON_NO_MEMORY;
         }
         p->keep = ini_keeps_entries(store, p->section);
@@ -341,6 +341,10 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
         p->skipped = Layout;
         p->skippedLength = value.length;
         p->entryIndent = parts.lead;
+        if (Layout) {
+            IniFileLayout* file = p->store->layout;
+            file->headers[file->headerCount - 1].lastLead = ini_offset(parts.lead);
+        }
         return 0;
     }
     if (!Layout) {

@@ -94,6 +94,10 @@ int main(int argc, char** argv)
     check(!one.save() && one.error().reason == INI_REASON_PARTIAL_STORE, "load_section: no save");
     check(!one.load_section(path, std::string_view("server\0x", 8)) && one.error().reason == INI_REASON_NULL_TEXT,
           "load_section: a name with a NUL");
+    check(one.load_for_edit(path, "other") && !one.set("server", "port", "2") &&
+              one.error().reason == INI_REASON_PARTIAL_STORE && one.set("other", "k", "v") && one.save() &&
+              other.load(path) && other.get<int>("server", "port") == 1 && other.value("other", "k") == "v",
+          "load_for_edit: the other sections as they were");
 
     inifile::Store moved(std::move(other));
     check(!other && static_cast<bool>(moved), "moved");

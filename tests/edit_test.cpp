@@ -222,11 +222,43 @@ const EditCase kCases[] = {
 
     {"the last key before the first header", "k = 1\n[a]\nj = 2\n", kCommon, REMOVE_ENTRY, "", "k", "", 0,
      "[a]\nj = 2\n"},
+
+    // Where the other sections' lines are written as they stood, when the
+    // section alone is loaded for an edit.
+    {"a section's removal leaves an indented header after an assignment", "[a]\nk = v\n[s]\n  x = 1\n  [b]\n  y = 2\n",
+     kCommon, REMOVE_SECTION, "s", "", "", 0, "[a]\nk = v\n[b]\n  y = 2\n"},
+    {"a new section after a last line without a line end", "[a]\nk = 1\n[b]\nj = 2", kCommon, SET, "n", "x", "1", 0,
+     "[a]\nk = 1\n[b]\nj = 2\n[n]\nx=1\n"},
+    {"a byte order mark, CR LF and global keys", "\xEF\xBB\xBFk = 0\r\n[a]\r\nx = 1\r\n[b]\r\ny = 2\r\n", kCommon, SET,
+     "b", "y", "3", 0, "\xEF\xBB\xBFk = 0\r\n[a]\r\nx = 1\r\n[b]\r\ny = 3\r\n"},
+    {"a new section before the closing comment", "[a]\nk = 1\n  more\n# end\n", kCommon, SET, "b", "j", "2", 0,
+     "[a]\nk = 1\n  more\n[b]\nj=2\n# end\n"},
 };
 
 void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 class Edit : public ::testing::TestWithParam<EditCase> {};
+
+// Makes the edit of `c` in `store`; 1 when done, else 0.
+int apply(IniStore* store, const EditCase& c)
+{
+    switch (c.operation) {
+    case SET:
+        return ini_store_set_value(store, c.section, c.key, c.value);
+    case ADD_ENTRY:
+        ini_store_add_entry(store, c.section, c.key, c.value, "");
+        return ini_store_last_error_reason(store) == 0 ? 1 : 0;
+    case ADD_VALUE:
+        return ini_store_add_value(store, c.section, c.key, c.value);
+    case REPLACE:
+        return ini_store_replace_values(store, c.section, c.key, c.value);
+    case REMOVE_ENTRY:
+        return ini_store_remove_entry(store, c.section, c.key);
+    case REMOVE_SECTION:
+        return ini_store_remove_section(store, c.section);
+    }
+    return 0;
+}
 
 TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
 {
@@ -235,29 +267,7 @@ TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
     ASSERT_EQ(ini_store_load_buffer_with(store, c.bytes.data(), c.bytes.size(), c.options), 1)
         << ini_reason_text(ini_store_last_error_reason(store)) << " at " << ini_store_last_error_line(store);
     const std::string loaded = dump_store(store);
-    int done = 1;
-    switch (c.operation) {
-    case SET:
-        done = ini_store_set_value(store, c.section, c.key, c.value);
-        break;
-    case ADD_ENTRY:
-        ini_store_add_entry(store, c.section, c.key, c.value, "");
-        done = ini_store_last_error_reason(store) == 0 ? 1 : 0;
-        break;
-    case ADD_VALUE:
-        done = ini_store_add_value(store, c.section, c.key, c.value);
-        break;
-    case REPLACE:
-        done = ini_store_replace_values(store, c.section, c.key, c.value);
-        break;
-    case REMOVE_ENTRY:
-        done = ini_store_remove_entry(store, c.section, c.key);
-        break;
-    case REMOVE_SECTION:
-        done = ini_store_remove_section(store, c.section);
-        break;
-    }
-    EXPECT_EQ(done, c.reason == 0 ? 1 : 0);
+    EXPECT_EQ(apply(store, c), c.reason == 0 ? 1 : 0);
     EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << ini_reason_text(ini_store_last_error_reason(store));
     if (c.reason != 0) {
         EXPECT_EQ(dump_store(store), loaded) << "a refusal changes nothing";
@@ -271,6 +281,28 @@ TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
     ASSERT_EQ(ini_store_load_buffer_with(store, after.data(), after.size(), c.options), 1)
         << ini_reason_text(ini_store_last_error_reason(store)) << " at " << ini_store_last_error_line(store);
     EXPECT_EQ(dump_store(store), edited) << "what is written reads back to the store edited";
+    ini_store_free(store);
+}
+
+// Loaded for an edit of its section alone, the file takes the same edit,
+// and its save writes the same bytes, the other sections' lines as they
+// stood.
+TEST_P(Edit, LoadedForAnEditOfItsSectionWritesTheSame)
+{
+    const EditCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.file("edit.ini");
+    write_bytes(path, c.bytes);
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_for_edit(store, path.c_str(), c.options, c.section), 1)
+        << ini_reason_text(ini_store_last_error_reason(store)) << " at " << ini_store_last_error_line(store);
+    EXPECT_EQ(apply(store, c), c.reason == 0 ? 1 : 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << ini_reason_text(ini_store_last_error_reason(store));
+    if (c.reason == 0 && (c.operation == SET || c.operation == ADD_VALUE || c.operation == REPLACE)) {
+        EXPECT_STREQ(ini_store_value(store, c.section, c.key), c.value);
+    }
+    ASSERT_EQ(ini_store_save(store), 1) << ini_reason_text(ini_store_last_error_reason(store));
+    EXPECT_EQ(read_bytes(path).value_or("(no file)"), c.after);
     ini_store_free(store);
 }
 
@@ -455,6 +487,69 @@ TEST(LongTexts, TablesFindWholeKeysAndNames)
     EXPECT_EQ(ini_store_remove_section(store, section.c_str()), 1);
     EXPECT_EQ(ini_store_find_section(store, section.c_str()), nullptr);
     EXPECT_NE(ini_store_find_section(store, (kLongName + "1").c_str()), nullptr);
+    ini_store_free(store);
+}
+
+// A store loaded for an edit of one section refuses changes to the keys of
+// the others, whose entries it does not hold, and nothing else.
+TEST(LoadForEdit, OtherSectionsKeysTakeNoChange)
+{
+    TempDir dir;
+    const std::string path = dir.file("edit.ini");
+    const std::string file = "[a]\nk = 1\n# about b\n[B]\nj = 2\n";
+    write_bytes(path, file);
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_for_edit(store, path.c_str(), kCommon, "a"), 1);
+    EXPECT_STREQ(ini_store_value(store, "B", "j"), "");
+    EXPECT_STREQ(ini_section_comment(ini_store_find_section(store, "B")), "# about b");
+    const struct {
+        const char* name;
+        int done;
+    } refused[] = {
+        {"set", ini_store_set_value(store, "B", "j", "3")},
+        {"add", ini_store_add_entry(store, "B", "n", "3", "")},
+        {"added value", ini_store_add_value(store, "B", "j", "3")},
+        {"replacement", ini_store_replace_values(store, "B", "j", "3")},
+        {"removal", ini_store_remove_entry(store, "B", "j")},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(r.done, 0) << r.name;
+    }
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_PARTIAL_STORE);
+    EXPECT_STREQ(ini_store_last_error_section(store), "B");
+    EXPECT_STREQ(ini_store_last_error_key(store), "j");
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(path).value_or(""), file) << "refusals change nothing";
+
+    // Sections come and go; the edited section's keys take any change.
+    EXPECT_EQ(ini_store_add_section(store, "B", "# b"), 1);
+    EXPECT_EQ(ini_store_set_value(store, "c", "x", "1"), 1);
+    EXPECT_EQ(ini_store_set_value(store, "a", "k", "2"), 1);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(path).value_or(""), "[a]\nk = 2\n# b\n[B]\nj = 2\n[c]\nx=1\n");
+    EXPECT_EQ(ini_store_remove_section(store, "B"), 1);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(path).value_or(""), "[a]\nk = 2\n[c]\nx=1\n");
+
+    // The section is named as a lookup names it; the strict format loads
+    // every entry; a missing file is made by the save.
+    write_bytes(path, file);
+    ASSERT_EQ(ini_store_load_for_edit(store, path.c_str(), kCommon | INI_READ_ANY_CASE, "b"), 1);
+    EXPECT_EQ(ini_store_set_value(store, "b", "j", "3"), 1);
+    EXPECT_EQ(ini_store_set_value(store, "A", "k", "3"), 0);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(path).value_or(""), "[a]\nk = 1\n# about b\n[B]\nj = 3\n");
+    write_bytes(path, "[a]\nk=1\n[b]\nj=2\n");
+    ASSERT_EQ(ini_store_load_for_edit(store, path.c_str(), 0, "a"), 1);
+    EXPECT_STREQ(ini_store_value(store, "b", "j"), "2");
+    const std::string absent = dir.file("new.ini");
+    EXPECT_EQ(ini_store_load_for_edit(store, absent.c_str(), kCommon, "a"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_FILE_NOT_FOUND);
+    EXPECT_EQ(ini_store_set_value(store, "a", "k", "1"), 1);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(absent).value_or(""), "[a]\nk=1\n");
+    EXPECT_EQ(ini_store_load_for_edit(store, path.c_str(), kCommon, nullptr), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NULL_TEXT);
     ini_store_free(store);
 }
 

@@ -368,6 +368,21 @@ INIFILE_API int ini_store_load_buffer_with(IniStore* store, const char* data, si
  * load as a null file name does (INI_REASON_NULL_TEXT). */
 INIFILE_API int ini_store_load_section(IniStore* store, const char* fileName, unsigned options, const char* section);
 
+/* As `ini_store_load_section`, but for a program that changes that one
+ * section and saves: the store holds the entries of `section` alone, every
+ * section of the file, and for the others their lines as the file has them,
+ * which a save or write gives back unchanged (a file of many sections is
+ * edited without a record for each of their entries). The store takes any
+ * change but to the entries of those other sections: a set, add, add of a
+ * value, replacement or removal of one of their keys returns 0 with
+ * INI_REASON_PARTIAL_STORE and changes nothing. Sections may be added,
+ * removed and given comments; `section` itself may be absent from the file,
+ * and a set then adds it. With options 0, the strict format, whose writer
+ * writes every record anew, every entry is loaded, as by
+ * `ini_store_load_with`. A null `section` fails the load
+ * (INI_REASON_NULL_TEXT). */
+INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, unsigned options, const char* section);
+
 /* ---- Querying ---------------------------------------------------------- */
 
 /* The value of `key` in the section named `section` of `store`. Never null:
@@ -487,7 +502,9 @@ INIFILE_API int ini_store_set_value(IniStore* store, const char* section, const 
  * section `name` with all its entries (and all its headers), and frees
  * them. Returns 1 when removed, 0 when absent (or a null store). The lists,
  * counts and last pointers stay consistent; the other records keep their
- * order. Leaves the last error alone. */
+ * order. Leaves the last error alone, but for the refusal of a key of a
+ * section whose entries are not loaded (`ini_store_load_for_edit`): 0 with
+ * INI_REASON_PARTIAL_STORE and that section and key. */
 INIFILE_API int ini_store_remove_entry(IniStore* store, const char* section, const char* key);
 INIFILE_API int ini_store_remove_section(IniStore* store, const char* name);
 

@@ -318,6 +318,17 @@ public:
         refused_ = 0;
         return ini_store_load_section(store_, p.c_str(), options, s.c_str()) == 1;
     }
+    // ini_store_load_for_edit: only the entries of `section` are kept and
+    // take changes, and save() writes the other sections as the file has
+    // them. A section name holding a NUL fails as with load_section().
+    [[nodiscard]] bool load_for_edit(std::string_view path, std::string_view section,
+                                     unsigned options = common) noexcept
+    {
+        detail::Text p(path);
+        detail::Text s(section);
+        refused_ = 0;
+        return ini_store_load_for_edit(store_, p.c_str(), options, s.c_str()) == 1;
+    }
     [[nodiscard]] bool load_buffer(std::string_view bytes, unsigned options = common) noexcept
     {
         refused_ = 0;
