@@ -94,7 +94,7 @@ struct IniStoreRecord {
     unsigned options;
     IniFileLayout* layout;
     IniLongText* longTexts; // every text longer than a field, for the store's release
-    // During a load of one section (ini_store_load_section): its name, whose
+    // During a load of one section (ini_store_load_section, _for_edit): its name, whose
     // entries alone take records; null otherwise.
     const char* onlySection;
     // The reader of the strict load under way, whose way through an input

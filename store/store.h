@@ -29,7 +29,7 @@ void ini_store_end_input(IniStoreRecord* store);
 IniSection* ini_lookup_section(const IniStoreRecord* store, IniSpan name);
 
 // Whether a load keeps the entries of `section`: every one but where the
-// store loads one other section (ini_store_load_section).
+// store loads one other section (ini_store_load_section, _for_edit).
 inline bool ini_keeps_entries(const IniStoreRecord* store, const IniSection* section)
 {
     return store->onlySection == nullptr || ini_lookup_section(store, ini_whole_span(store->onlySection)) == section;

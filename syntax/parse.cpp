@@ -337,7 +337,7 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
     IniPlace placed = ini_place_none();
     IniSpan comment = ini_take_block<Layout>(p, &placed, lineStart, lineEnd);
     if (!p->keep) {
-        // Another section's, in a load of one (ini_store_load_section).
+        // Another section's, in a load of one (ini_store_load_section, _for_edit).
         p->skipped = Layout;
         p->skippedLength = value.length;
         p->entryIndent = parts.lead;
