@@ -144,7 +144,9 @@ int run_list(const Call& call)
     }
     inifile::Store store;
     const std::string& file = call.args[0];
-    if (int loaded = load(&store, file, call.readOptions(), false)) {
+    // A list of one section keeps the entries of that section alone.
+    const std::string* named = call.args.size() == 2 ? &call.args[1] : nullptr;
+    if (int loaded = load(&store, file, call.readOptions(), false, Keep{named, false})) {
         return loaded;
     }
     std::optional<inifile::Section> only;
