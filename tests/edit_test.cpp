@@ -520,6 +520,8 @@ TEST(LoadForEdit, OtherSectionsKeysTakeNoChange)
     EXPECT_STREQ(ini_store_last_error_key(store), "j");
     ASSERT_EQ(ini_store_save(store), 1);
     EXPECT_EQ(read_bytes(path).value_or(""), file) << "refusals change nothing";
+    EXPECT_EQ(ini_store_remove_entry(store, "B", nullptr), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NONE) << "a null key is absent, as in a whole load";
 
     // Sections come and go; the edited section's keys take any change.
     EXPECT_EQ(ini_store_add_section(store, "B", "# b"), 1);
