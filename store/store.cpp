@@ -954,7 +954,9 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
 {
     IniSpan k = ini_whole_span(key);
     IniSection* home = ini_store_find_section(store, section);
-    if (ini_entries_unloaded(home)) {
+    // A null key is absent from every section, as in a whole store: no
+    // refusal, and the last error left alone.
+    if (k.text != nullptr && ini_entries_unloaded(home)) {
         return ini_refuse_change(&ini_record_of(store)->error, INI_REASON_PARTIAL_STORE, ini_span(section), k);
     }
     IniEntry* entry = k.text != nullptr ? ini_lookup_entry(home, k) : nullptr;
