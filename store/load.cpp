@@ -148,7 +148,10 @@ int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options, const 
         // write writes what is held, not the file's bytes.
         store->partial = true;
         ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
-    } else if (loaded == 1 && keep == INI_KEEP_ONE_TO_EDIT) {
+    } else if (keep == INI_KEEP_ONE_TO_EDIT) {
+        // Also where the load failed part-way: the other sections' keys
+        // take no change, and the writer, which copies their lines only from
+        // a store that read the whole file, writes what the store holds.
         const IniSection* kept = ini_lookup_section(store, ini_whole_span(only));
         for (IniSection* section = store->store.firstSection; section != nullptr; section = section->next) {
             ini_record_of(section)->layout->unloaded = section != kept;

@@ -529,9 +529,11 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
         }
         w->open = INI_NOT_OPEN;
     }
-    if (ini_record_of(section)->layout->unloaded) {
+    if (ini_record_of(section)->layout->unloaded && !w->store->partial) {
         // Its entries took no record: its lines, up to the next header's
-        // block or the closing one, go as the file had them.
+        // block or the closing one, go as the file had them. (A load that
+        // failed part-way found no end of them: the store's own records
+        // alone are written, as after a load of one section.)
         std::uint32_t start = header.lineStart + header.lineLength;
         std::uint32_t end = h + 1 < file->headerCount ? file->headers[h + 1].blockStart : file->closing.blockStart;
         if (!ini_put_raw(w, start, end - start)) {

@@ -380,7 +380,10 @@ INIFILE_API int ini_store_load_section(IniStore* store, const char* fileName, un
  * and a set then adds it. With options 0, the strict format, whose writer
  * writes every record anew, every entry is loaded, as by
  * `ini_store_load_with`. A null `section` fails the load
- * (INI_REASON_NULL_TEXT). */
+ * (INI_REASON_NULL_TEXT). A load that fails part-way leaves what a failed
+ * `ini_store_load_section` leaves: the other sections' keys take no change,
+ * a save is refused (INI_REASON_PARTIAL_STORE), and a write gives the lines
+ * of what the store holds. */
 INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, unsigned options, const char* section);
 
 /* ---- Querying ---------------------------------------------------------- */
