@@ -102,9 +102,9 @@ extern "C" {
 
 /* The version of this header; `ini_version` gives that of the library. */
 #define INIFILE_VERSION_MAJOR 1
-#define INIFILE_VERSION_MINOR 1
+#define INIFILE_VERSION_MINOR 2
 #define INIFILE_VERSION_PATCH 0
-#define INIFILE_VERSION "1.1.0"
+#define INIFILE_VERSION "1.2.0"
 
 /* Bytes of every text field, its NUL included. */
 #define INI_FIELD_SIZE 255
