@@ -26,10 +26,10 @@ public:
     Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     bool more() const { return at_ < size_; }
     std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    template <std::size_t N>
-    const char* pick(const char* const (&texts)[N])
+    template <typename T, std::size_t N>
+    T pick(const T (&choices)[N])
     {
-        return texts[byte() % N];
+        return choices[byte() % N];
     }
 
 private:
@@ -243,7 +243,7 @@ bool untouched_kept(const std::vector<Line>& lines, const std::string& written)
 
 // One edit of the run, kept to be made again.
 struct Edit {
-    int op;
+    EditOperation operation;
     std::string section;
     std::string key;
     std::string value;
@@ -252,24 +252,12 @@ struct Edit {
 // Makes `e` in `store`; 1 when done, else 0.
 int apply(IniStore* store, const Edit& e)
 {
-    const char* s = e.section.c_str();
-    const char* k = e.key.c_str();
-    const char* v = e.value.c_str();
-    switch (e.op) {
-    case 0:
-        return ini_store_set_value(store, s, k, v);
-    case 1:
-        return ini_store_add_entry(store, s, k, v, "");
-    case 2:
-        return ini_store_add_value(store, s, k, v);
-    case 3:
-        return ini_store_remove_entry(store, s, k);
-    case 4:
-        return ini_store_replace_values(store, s, k, v);
-    default:
-        return ini_store_remove_section(store, s);
-    }
+    return apply_edit(store, e.operation, e.section.c_str(), e.key.c_str(), e.value.c_str());
 }
+
+// The operations that an input's byte picks, in an order that inputs kept
+// in the corpus rely on.
+const EditOperation kOperations[] = {SET, ADD_ENTRY, ADD_VALUE, REMOVE_ENTRY, REPLACE, REMOVE_SECTION};
 
 // The edits made again to the file loaded whole and loaded for an edit of
 // the first one's section: each that the second takes (every one but those
@@ -297,7 +285,8 @@ void edit_one_section(const std::string& bytes, unsigned options, const std::vec
         INI_FUZZ_CHECK(apply(whole, e) == done);
         if (std::getenv("INI_FUZZ_SHOW") != nullptr && formatted(part) != formatted(whole)) {
             std::fprintf(stderr, "edit of [%s] alone, op %d [%s] %s:\n%s--whole:\n%s--\n", edits[0].section.c_str(),
-                         e.op, e.section.c_str(), e.key.c_str(), formatted(part).c_str(), formatted(whole).c_str());
+                         e.operation, e.section.c_str(), e.key.c_str(), formatted(part).c_str(),
+                         formatted(whole).c_str());
         }
         INI_FUZZ_CHECK(formatted(part) == formatted(whole));
     }
@@ -326,59 +315,56 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options) == 1) {
         INI_FUZZ_CHECK(formatted(store) == bytes);
         while (in.more()) {
-            std::uint8_t op = in.byte() % 6;
-            std::string section = in.byte() % 8 == 0 ? "" : in.pick(kNames);
-            std::string key = in.pick(kKeys);
-            std::string value = in.pick(kValues);
+            Edit e{in.pick(kOperations), "", "", ""};
+            e.section = in.byte() % 8 == 0 ? "" : in.pick(kNames);
+            e.key = in.pick(kKeys);
+            e.value = in.pick(kValues);
             if ((options & INI_READ_LONG_TEXTS) != 0 && in.byte() % 4 == 0) {
-                value = std::string(200 + in.byte(), 'L') + value; // past a field
+                e.value = std::string(200 + in.byte(), 'L') + e.value; // past a field
             }
-            edits.push_back(Edit{op, section, key, value});
+            const std::string& section = e.section;
+            const std::string& key = e.key;
             auto ofKey = [&](const Line& line) {
                 return (line.kind == ASSIGNMENT || line.kind == CONTINUATION) && same(line.section, section, anyCase) &&
                        same(line.key, key, anyCase);
             };
-            switch (op) {
-            case 0:
+            // An add takes what no file can hold (entries under "" after the
+            // first section), which the writer then refuses: not that.
+            if (e.operation == ADD_ENTRY && section.empty()) {
+                continue;
+            }
+            edits.push_back(e);
+            int done = apply(store, e);
+            switch (e.operation) {
+            case SET:
                 // A set rewrites its own lines, not the block above them.
-                if (ini_store_set_value(store, section.c_str(), key.c_str(), value.c_str()) == 1) {
+                if (done == 1) {
                     touch(lines, ofKey, false);
                 }
                 break;
-            case 1:
+            case ADD_ENTRY:
                 // An add replaces the comment too: an empty one takes the block.
-                // It takes what no file can hold (entries under "" after the
-                // first section), which the writer then refuses: not that.
-                if (section.empty()) {
-                    break;
-                }
-                ini_store_add_entry(store, section.c_str(), key.c_str(), value.c_str(), "");
                 touch(lines, ofKey, true);
                 break;
-            case 2:
-                ini_store_add_value(store, section.c_str(), key.c_str(), value.c_str());
+            case ADD_VALUE:
                 break;
-            case 3:
-                if (ini_store_remove_entry(store, section.c_str(), key.c_str()) == 1) {
+            case REMOVE_ENTRY:
+            case REPLACE:
+                // Every assignment's lines; a replacement rewrites the first's.
+                if (done == 1) {
                     touch(lines, ofKey, true);
                 }
                 break;
-            case 4:
-                // The first assignment's lines and every later one's.
-                if (ini_store_replace_values(store, section.c_str(), key.c_str(), value.c_str()) == 1) {
-                    touch(lines, ofKey, true);
-                }
-                break;
-            default:
-                if (ini_store_remove_section(store, section.c_str()) == 1) {
+            case REMOVE_SECTION:
+                if (done == 1) {
                     touch(
                         lines, [&](const Line& line) { return same(line.section, section, anyCase); }, true);
                 }
                 break;
             }
             if (std::getenv("INI_FUZZ_SHOW") != nullptr) {
-                std::fprintf(stderr, "op %d [%s] %s = %s\n%s--\n", op, section.c_str(), key.c_str(), value.c_str(),
-                             formatted(store).c_str());
+                std::fprintf(stderr, "op %d [%s] %s = %s\n%s--\n", e.operation, section.c_str(), key.c_str(),
+                             e.value.c_str(), formatted(store).c_str());
             }
             INI_FUZZ_CHECK(ini_fuzz_consistent(store));
             std::string written = formatted(store);

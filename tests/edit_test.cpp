@@ -13,13 +13,11 @@
 
 namespace {
 
-enum Operation { SET, ADD_ENTRY, ADD_VALUE, REPLACE, REMOVE_ENTRY, REMOVE_SECTION };
-
 struct EditCase {
     const char* name;
     std::string bytes;
     unsigned options;
-    Operation operation;
+    EditOperation operation;
     const char* section;
     const char* key;
     const char* value;
@@ -240,25 +238,7 @@ void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 class Edit : public ::testing::TestWithParam<EditCase> {};
 
 // Makes the edit of `c` in `store`; 1 when done, else 0.
-int apply(IniStore* store, const EditCase& c)
-{
-    switch (c.operation) {
-    case SET:
-        return ini_store_set_value(store, c.section, c.key, c.value);
-    case ADD_ENTRY:
-        ini_store_add_entry(store, c.section, c.key, c.value, "");
-        return ini_store_last_error_reason(store) == 0 ? 1 : 0;
-    case ADD_VALUE:
-        return ini_store_add_value(store, c.section, c.key, c.value);
-    case REPLACE:
-        return ini_store_replace_values(store, c.section, c.key, c.value);
-    case REMOVE_ENTRY:
-        return ini_store_remove_entry(store, c.section, c.key);
-    case REMOVE_SECTION:
-        return ini_store_remove_section(store, c.section);
-    }
-    return 0;
-}
+int apply(IniStore* store, const EditCase& c) { return apply_edit(store, c.operation, c.section, c.key, c.value); }
 
 TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
 {

@@ -139,3 +139,22 @@ std::string formatted(const IniStore* store)
     ini_store_format(store, text.data(), text.size() + 1);
     return text;
 }
+
+int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value)
+{
+    switch (operation) {
+    case SET:
+        return ini_store_set_value(store, section, key, value);
+    case ADD_ENTRY:
+        return ini_store_add_entry(store, section, key, value, "");
+    case ADD_VALUE:
+        return ini_store_add_value(store, section, key, value);
+    case REPLACE:
+        return ini_store_replace_values(store, section, key, value);
+    case REMOVE_ENTRY:
+        return ini_store_remove_entry(store, section, key);
+    case REMOVE_SECTION:
+        return ini_store_remove_section(store, section);
+    }
+    return 0;
+}
