@@ -91,7 +91,7 @@ _inifile()
         case $command in
         "") options="--help --version --strict" ;;
         get) options="--default --all --format $options" ;;
-        set) options="--comment --existing --add --all $options" ;;
+        set) options="--comment --existing --add --all --bare $options" ;;
         del) options="--existing $options" ;;
         list) options="--format --prefix $options" ;;
         check) options="--lint $options" ;;

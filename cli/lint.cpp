@@ -49,7 +49,7 @@ std::vector<LintWarning> lint(std::string_view bytes, bool strict, bool inlineCo
     }
     // As the tool reads a file: the strict format, or the common dialect with
     // texts of any length.
-    const unsigned options = strict ? 0 : INI_READ_COMMON | INI_READ_LONG_TEXTS;
+    const unsigned options = strict ? 0 : INI_READ_COMMON | INI_READ_LONG_TEXTS | INI_READ_BARE_KEYS;
     const bool continuation = (options & INI_READ_CONTINUATION) != 0;
     std::vector<LintWarning> out;
     std::map<std::string, long> headers;
@@ -66,8 +66,8 @@ std::vector<LintWarning> lint(std::string_view bytes, bool strict, bool inlineCo
         ++number;
         IniLine parts;
         int broken = ini_split_line(IniSpan{line.data(), line.size()}, options, &parts);
-        if (parts.kind == INI_KIND_BLANK || (open && parts.kind == INI_KIND_COMMENT && parts.lead > 0)) {
-            // Blank and indented comment lines leave a value open.
+        if (parts.kind == INI_KIND_BLANK || (open && parts.kind == INI_KIND_COMMENT)) {
+            // Blank and comment lines leave a value open.
             continue;
         }
         if (open && parts.kind != INI_KIND_COMMENT && parts.lead > entryIndent) {
@@ -93,6 +93,10 @@ std::vector<LintWarning> lint(std::string_view bytes, bool strict, bool inlineCo
                                                    : ": both stay where they stand, their keys read as one "
                                                      "section's")});
             }
+        } else if (parts.kind == INI_KIND_ASSIGNMENT && parts.separator == nullptr) {
+            // A key alone leaves no value open.
+            out.push_back({number, "the key " + quoted(parts.name) +
+                                       " stands alone, without a value: a line that lost its \"=\"?"});
         } else if (parts.kind == INI_KIND_ASSIGNMENT) {
             if (strict) {
                 check_ends(out, number, "key", parts.name);

@@ -12,7 +12,8 @@
 
 namespace {
 
-const unsigned INI_READ_ALL = INI_READ_COMMON | INI_READ_ANY_CASE | INI_READ_INLINE_COMMENTS | INI_READ_LONG_TEXTS;
+const unsigned INI_READ_ALL =
+    INI_READ_COMMON | INI_READ_ANY_CASE | INI_READ_INLINE_COMMENTS | INI_READ_LONG_TEXTS | INI_READ_BARE_KEYS;
 
 // Empties the store and clears its error, as every load begins; the store
 // then reads by `options`, with its writer's layout where they are not 0.

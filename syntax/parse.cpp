@@ -221,13 +221,13 @@ int ini_settle_pending(IniParse* p, std::size_t end, bool continued)
 
 // The lines that may continue a value, with INI_READ_CONTINUATION: a line
 // deeper than the last assignment continues it, whatever it holds; blank
-// and indented comment lines wait for the line after them. True when the
-// line was so taken, with `*reason` 0 or the rule it breaks.
+// and comment lines, indented or not, wait for the line after them. True
+// when the line was so taken, with `*reason` 0 or the rule it breaks.
 bool ini_take_continued(IniParse* p, IniSpan line, const IniLine& parts, std::size_t lineStart, std::size_t lineEnd,
                         int* reason)
 {
     bool open = (p->entry != nullptr || p->skipped) && (p->options & INI_READ_CONTINUATION) != 0;
-    if (parts.kind == INI_KIND_BLANK || (parts.kind == INI_KIND_COMMENT && open && parts.lead > 0)) {
+    if (parts.kind == INI_KIND_BLANK || (parts.kind == INI_KIND_COMMENT && open)) {
         if (*reason == 0 && open && p->pending > lineStart) {
             p->pending = lineStart;
         }
@@ -336,14 +336,16 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
     }
     IniPlace placed = ini_place_none();
     IniSpan comment = ini_take_block<Layout>(p, &placed, lineStart, lineEnd);
+    // A key alone (INI_READ_BARE_KEYS) has no value for a deeper line to continue.
+    bool bare = Layout && parts.separator == nullptr;
     if (!p->keep) {
         // Another section's, in a load of one (ini_store_load_section, _for_edit).
-        p->skipped = Layout;
+        p->skipped = Layout && !bare;
         p->skippedLength = value.length;
         p->entryIndent = parts.lead;
         if (Layout) {
             IniFileLayout* file = p->store->layout;
-            file->headers[file->headerCount - 1].lastLead = ini_offset(parts.lead);
+            file->headers[file->headerCount - 1].lastLead = bare ? INI_NO_LEAD : ini_offset(parts.lead);
         }
         return 0;
     }
@@ -359,7 +361,8 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
     auto at = [line](const char* part) { return ini_offset(static_cast<std::size_t>(part - line.text)); };
     placed.indent = at(parts.content.text);
     placed.keyEnd = key.length > 0 ? at(key.text + key.length) : placed.indent;
-    placed.separator = at(parts.separator);
+    // A key alone: its separator and empty value stand at the key's end.
+    placed.separator = bare ? at(value.text) : at(parts.separator);
     placed.valueStart = at(value.text);
     placed.valueEnd = at(value.text + value.length);
     std::size_t lead = parts.lead;
@@ -369,8 +372,9 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
         return INI_REASON_NO_MEMORY;
     }
     ini_record_of(entry)->layout->place = placed;
+    ini_record_of(entry)->layout->bare = bare;
     // Lines indented deeper continue it.
-    p->entry = entry;
+    p->entry = bare ? nullptr : entry;
     p->entryIndent = lead;
     return 0;
 }
