@@ -35,8 +35,8 @@ int run_set(const Call& call)
     if (call.args.size() == (bare ? 4u : 3u)) {
         return usage_error(bare ? "--bare takes no VALUE" : "missing argument", call.command);
     }
-    if (bare && (call.has("--add") || call.has("--all") || call.has("--comment"))) {
-        return usage_error("--bare goes without --add, --all and --comment", call.command);
+    if (bare && (call.has("--add") || call.has("--all"))) {
+        return usage_error("--bare goes without --add and --all", call.command);
     }
     FileLock lock;
     inifile::Store store;

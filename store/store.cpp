@@ -634,14 +634,17 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSpan key, IniSpa
     IniEntryRecord* found = ini_record_of(entry);
     // A key alone takes a value, and a line with a separator, even "".
     bool bare = found->layout != nullptr && found->layout->bare;
-    if (value.length > INI_TEXT_MAX) {
+    // An add of a key alone with its empty value replaces the comment alone
+    // (a program that sets a comment keeps the value it read).
+    bool keepBare = bare && comment != nullptr && value.length == 0;
+    if (!keepBare && value.length > INI_TEXT_MAX) {
         // A long value, in a store read with INI_READ_LONG_TEXTS: its
         // caller's copy lies in no field.
         if (!ini_set_entry_value(store, entry, value, 0)) {
             return nullptr;
         }
         ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_VALUE);
-    } else {
+    } else if (!keepBare) {
         // The value may lie in the comment about to be replaced.
         char kept[INI_FIELD_SIZE];
         ini_copy_span(kept, value);
@@ -653,7 +656,7 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSpan key, IniSpa
         }
         ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
     }
-    if (bare) {
+    if (bare && !keepBare) {
         found->layout->bare = false;
     }
     if (comment != nullptr) {

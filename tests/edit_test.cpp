@@ -257,6 +257,8 @@ const EditCase kCases[] = {
      "[s]\n  k = 1\n  flag\n"},
     {"an added key alone in a new section", kMyCnf, kBare, ADD_BARE_KEY, "client", "no-beep", "", 0,
      kMyCnf + "[client]\nno-beep\n"},
+    {"an add of a key alone with its empty value replaces its comment alone", "[s]\n# why\nflag\n", kBare, ADD_ENTRY,
+     "s", "flag", "", 0, "[s]\nflag\n"},
     {"a key alone goes with its comment", "[s]\n# why\nflag\nk = 1\n", kBare, REMOVE_ENTRY, "s", "flag", "", 0,
      "[s]\nk = 1\n"},
     {"a key alone needs the option", "[s]\nk = 1\n", kCommon, ADD_BARE_KEY, "s", "flag", "", INI_REASON_BARE_KEY,

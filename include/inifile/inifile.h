@@ -361,7 +361,8 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     line continues it. It is written back as it stands; a value set later
  *     (by any set, add or replacement of its key) makes it an assignment,
  *     its separator that of the entry before it in the section ("=" where
- *     there is none). `ini_store_add_bare_key` adds one. Not in
+ *     there is none), but for an add (`ini_store_add_entry`) of "", which
+ *     replaces its comment alone. `ini_store_add_bare_key` adds one. Not in
  *     INI_READ_COMMON, as a line that lost its "=" by mistake then loads.
  *     Without it such a line fails the load with INI_REASON_NO_EQUALS, as
  *     ever, whose text names the option. */
