@@ -117,13 +117,15 @@ std::vector<Line> make_file(Input& in, unsigned options, std::string* bytes)
             if ((options & INI_READ_LONG_TEXTS) != 0 && in.byte() % 4 == 0) {
                 value += std::string(250, 'l');
             }
-            line.text = indent + key + in.pick(kEquals) + value;
+            // A key alone opens no value.
+            bool bare = (options & INI_READ_BARE_KEYS) != 0 && in.byte() % 4 == 0;
+            line.text = indent + key + (bare ? "" : in.pick(kEquals) + value);
             if ((options & INI_READ_INLINE_COMMENTS) != 0 && in.byte() % 2 == 0) {
                 line.text += " ; note";
             }
             line.kind = ASSIGNMENT;
             line.key = key;
-            open = indent.size();
+            open = bare ? SIZE_MAX : indent.size();
         } else if (what == 4 && open != SIZE_MAX) {
             line.text = std::string(open, ' ') + in.pick(kIndents) + " " + in.pick(kValues);
             if (line.text.find('\n') != std::string::npos) {
@@ -135,10 +137,9 @@ std::vector<Line> make_file(Input& in, unsigned options, std::string* bytes)
             line.kind = CONTINUATION;
             line.key = key;
         } else if (what <= 5) {
-            // Only a comment at the line's start ends a value.
+            // No comment ends a value: a deeper line after it continues it.
             line.text = indent + in.pick(kComments);
             line.kind = COMMENT;
-            open = indent.empty() ? SIZE_MAX : open;
         } else {
             line.text = in.byte() % 2 == 0 ? "" : indent;
             line.kind = BLANK;
@@ -301,7 +302,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in(data, size);
     std::uint8_t mode = in.byte();
     unsigned options = INI_READ_COMMON | ((mode & 1) != 0 ? INI_READ_ANY_CASE : 0u) |
-                       ((mode & 2) != 0 ? INI_READ_INLINE_COMMENTS : 0u) | ((mode & 4) != 0 ? INI_READ_LONG_TEXTS : 0u);
+                       ((mode & 2) != 0 ? INI_READ_INLINE_COMMENTS : 0u) |
+                       ((mode & 4) != 0 ? INI_READ_LONG_TEXTS : 0u) | ((mode & 8) != 0 ? INI_READ_BARE_KEYS : 0u);
     bool anyCase = (options & INI_READ_ANY_CASE) != 0;
     std::string bytes;
     std::vector<Line> lines = make_file(in, options, &bytes);
@@ -316,6 +318,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         INI_FUZZ_CHECK(formatted(store) == bytes);
         while (in.more()) {
             Edit e{in.pick(kOperations), "", "", ""};
+            if ((options & INI_READ_BARE_KEYS) != 0 && e.operation == ADD_VALUE && in.byte() % 2 == 0) {
+                e.operation = ADD_BARE_KEY; // an added value that is a key alone
+            }
             e.section = in.byte() % 8 == 0 ? "" : in.pick(kNames);
             e.key = in.pick(kKeys);
             e.value = in.pick(kValues);
@@ -347,6 +352,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 touch(lines, ofKey, true);
                 break;
             case ADD_VALUE:
+            case ADD_BARE_KEY:
                 break;
             case REMOVE_ENTRY:
             case REPLACE:
