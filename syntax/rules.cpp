@@ -15,11 +15,17 @@ namespace {
 
 bool ini_has(unsigned options, unsigned option) { return (options & option) != 0; }
 
+// As ini_copy_in_line checks a text, in place: a text of a store read with
+// INI_READ_LONG_TEXTS may be longer than any line buffer.
 int ini_rule_text(const char* text, bool equals)
 {
-    char line[INI_LINE_ROOM];
-    int broken = 0;
-    return ini_copy_in_line(line, text, equals, &broken) != nullptr ? 0 : broken;
+    if (std::strchr(text, '\n') != nullptr) {
+        return INI_REASON_LINE_END_IN_TEXT;
+    }
+    if (std::strchr(text, INI_END_OF_TEXT) != nullptr) {
+        return INI_REASON_END_OF_TEXT;
+    }
+    return equals && std::strchr(text, '=') != nullptr ? INI_REASON_VALUE_EQUALS : 0;
 }
 
 bool ini_edge_blank(const char* text, bool atEnd)
@@ -137,16 +143,8 @@ int ini_rule_bare_key_with(const char* key, unsigned options)
     if (key[0] == '#' || key[0] == ';' || key[0] == '[') {
         return INI_REASON_KEY_MARKER;
     }
-    // Checked in place: a key of a store read with INI_READ_LONG_TEXTS may
-    // be longer than any line buffer.
-    if (std::strchr(key, '\n') != nullptr) {
-        return INI_REASON_LINE_END_IN_TEXT;
-    }
-    if (std::strchr(key, INI_END_OF_TEXT) != nullptr) {
-        return INI_REASON_END_OF_TEXT;
-    }
-    if (std::strchr(key, '=') != nullptr) {
-        return INI_REASON_KEY_EQUALS;
+    if (int broken = ini_rule_text(key, true)) {
+        return broken == INI_REASON_VALUE_EQUALS ? INI_REASON_KEY_EQUALS : broken;
     }
     if (ini_has(options, INI_READ_COLON) && std::strchr(key, ':') != nullptr) {
         return INI_REASON_KEY_COLON;

@@ -83,6 +83,9 @@ const std::string kLongKey = std::string(253, 'k') + "\xC3\xA9" + std::string(45
 const std::string kLongKeyX = kLongKey + "x";
 const std::string kLongKeyY = kLongKey + "y";
 const std::string kLongName = std::string(300, 's');
+// Longer than any line buffer of the writer's checks.
+const std::string kHugeKey = std::string(700, 'k');
+const std::string kHugeName = std::string(700, 'n');
 const unsigned kLong = kCommon | INI_READ_LONG_TEXTS;
 const std::string kLongBlock = numbered_lines("# comment line ");
 
@@ -239,6 +242,12 @@ const EditCase kCases[] = {
      "b", "y", "3", 0, "\xEF\xBB\xBFk = 0\r\n[a]\r\nx = 1\r\n[b]\r\ny = 3\r\n"},
     {"a new section before the closing comment", "[a]\nk = 1\n  more\n# end\n", kCommon, SET, "b", "j", "2", 0,
      "[a]\nk = 1\n  more\n[b]\nj=2\n# end\n"},
+    {"a key longer than a line buffer", "[s]\n", kLong, SET, "s", kHugeKey.c_str(), "v", 0,
+     "[s]\n" + kHugeKey + "=v\n"},
+    {"a section name longer than a line buffer", "[s]\n", kLong, SET, kHugeName.c_str(), "k", "v", 0,
+     "[s]\n[" + kHugeName + "]\nk=v\n"},
+    {"a key alone longer than a line buffer", "[s]\n", kLong | INI_READ_BARE_KEYS, ADD_BARE_KEY, "s", kHugeKey.c_str(),
+     "", 0, "[s]\n" + kHugeKey + "\n"},
     // Keys alone (INI_READ_BARE_KEYS).
     {"a key alone takes a value in its neighbour's layout", kMyCnf, kBare, SET, "mysqld", "skip-name-resolve", "1", 0,
      "[mysqld]\nskip-name-resolve = 1\nport = 3306\n"},
