@@ -308,16 +308,16 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     a header; a header "[]" is an error (INI_REASON_NO_SECTION).
  *   - INI_READ_CONTINUATION: the value holds the lines joined by LF, without
  *     their indentation, which is kept; a line that continues a value may
- *     hold "=" or not. The whole value must fit its field. An indented
- *     comment line among them is no part of the value, and, with
- *     INI_READ_BLANK_LINES, blank lines followed by a deeper line are empty
- *     lines of it, as configparser reads them, and so is a comment line at
- *     the line's start (as inih and configparser read it: a list of values
- *     with one of them commented out); all are kept and written back where
- *     they stand. A value ends at the first header or assignment no deeper
- *     than its line (a comment line, blank line or key alone included, but
- *     one deeper continues it). A value set later may hold empty lines (not
- *     as its last), written empty.
+ *     hold "=" or not. The whole value must fit its field. A comment line
+ *     among them, indented or at the line's start (as inih and configparser
+ *     read one: a list of values with one commented out), is no part of
+ *     the value and does not end it, and, with INI_READ_BLANK_LINES, blank
+ *     lines followed by a deeper line are empty lines of it, as
+ *     configparser reads them; both are kept and written back where they
+ *     stand. A value ends only at a line no deeper than its entry's
+ *     that is neither blank nor a comment: a header, an assignment, or a
+ *     key alone (INI_READ_BARE_KEYS). A value set later may hold empty
+ *     lines (not as its last), written empty.
  *   - INI_READ_ANY_CASE: the texts keep the case they were written in.
  *   - INI_READ_COLON: "key: value" and "key : value" are assignments; a line
  *     is split at its first ":" where that stands before the "=" it would
