@@ -89,8 +89,10 @@ const Command kCommands[] = {
        "sections, each an object of its keys' last values"},
       {"--prefix", "TEXT",
        "with --format sh, TEXT before every name; without it a\n"
-       "name that the shell reads itself (PATH, PS1,\n"
-       "PROMPT_COMMAND, BASH_*, LD_*, LC_*, ...) is refused"},
+       "name that bash, dash, zsh or the C library reads\n"
+       "(PROMPT_COMMAND, PROMPT_EOL_MARK, GLIBC_TUNABLES, BASH*,\n"
+       "LD_*, LC_*, MALLOC_*, ...: man inifile lists them) is\n"
+       "refused"},
       kInlineComments},
      "vars=$(inifile list app.ini --format sh --prefix cfg_) && eval \"$vars\"",
      run_list},

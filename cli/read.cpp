@@ -183,10 +183,13 @@ int run_list(const Call& call)
             } else if (format == "sh") {
                 std::string name = prefix + shell_word(section, key);
                 if (shell_reads(name)) {
+                    const char* advice = prefix.empty()
+                                             ? "give every name a prefix with --prefix TEXT (say --prefix cfg_)"
+                                             : "give another --prefix";
                     std::fprintf(stderr,
-                                 "inifile: %s: the key %s of [%s] would set the shell's own variable %s: "
-                                 "give every name a prefix with --prefix TEXT (say --prefix cfg_)\n",
-                                 file.c_str(), key.c_str(), section.c_str(), name.c_str());
+                                 "inifile: %s: the key %s of [%s] would set %s, which a shell or the C library "
+                                 "reads itself: %s\n",
+                                 file.c_str(), key.c_str(), section.c_str(), name.c_str(), advice);
                     return kFailed;
                 }
                 text += name + "=" + shell_quoted(e.value()) + "\n";

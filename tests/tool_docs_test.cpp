@@ -1,26 +1,20 @@
 // SPDX-License-Identifier: MIT
 // What tells of the tool agrees with it: the manual page renders without a
-// warning and names every option of --help, the bash completion offers the
-// same options and reads names from the file, and every example of the
-// README prints what the README shows.
+// warning, names every option of --help and lists the names that --format sh
+// refuses, the bash completion offers the same options and reads names from
+// the file, and every example of the README prints what the README shows.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/shell.h"
 #include "support.h"
 
 namespace {
-
-#ifndef _WIN32
-
-std::string tool_folder()
-{
-    std::string tool = INI_TOOL_PATH;
-    return tool.substr(0, tool.rfind('/'));
-}
 
 std::vector<std::string> lines_of(const std::string& text)
 {
@@ -30,6 +24,14 @@ std::vector<std::string> lines_of(const std::string& text)
         lines.push_back(line);
     }
     return lines;
+}
+
+#ifndef _WIN32
+
+std::string tool_folder()
+{
+    std::string tool = INI_TOOL_PATH;
+    return tool.substr(0, tool.rfind('/'));
 }
 
 // The commands, as the tool's --help lists them.
@@ -133,6 +135,32 @@ TEST(ToolDocs, ManualAndCompletionGiveTheOptionsOfHelp)
         EXPECT_NE(help.find("inifile " + command + " ", help.find("\nExample:\n")), std::string::npos);
     }
 #endif
+}
+
+// The manual page's SHELL NAMES are the list that --format sh refuses, each
+// name as it stands or, given with "*", as the beginning of names.
+TEST(ToolDocs, ManualListsTheNamesThatShellAssignmentsRefuse)
+{
+    std::string manual = read_bytes(INI_MANUAL_PATH).value_or("");
+    std::size_t begin = manual.find("\n.SH SHELL NAMES\n");
+    ASSERT_NE(begin, std::string::npos);
+    begin = manual.find("\n.nh\n", begin);
+    std::size_t end = manual.find("\n.hy\n", begin);
+    ASSERT_LT(end, manual.find("\n.SH ", begin));
+    std::set<std::string> listed;
+    for (const std::string& line : lines_of(manual.substr(begin, end - begin))) {
+        if (line.rfind(".B ", 0) == 0) {
+            listed.insert(line.substr(3));
+        }
+    }
+    std::vector<std::string_view> names = shell_read_names();
+    EXPECT_EQ(listed, std::set<std::string>(names.begin(), names.end()));
+    for (const std::string& name : listed) {
+        bool beginning = name.back() == '*';
+        std::string stem = beginning ? name.substr(0, name.size() - 1) : name;
+        EXPECT_TRUE(shell_reads(stem)) << name;
+        EXPECT_EQ(shell_reads(stem + "x"), beginning) << name;
+    }
 }
 
 TEST(ToolDocs, CompletionOffersCommandsOptionsFilesAndNames)
