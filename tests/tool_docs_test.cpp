@@ -51,14 +51,14 @@ std::vector<std::string> commands()
     return names;
 }
 
-// The options that `inifile COMMAND --help` lists.
+// The options that `inifile COMMAND --help` lists (-h as --help).
 std::set<std::string> help_options(const std::string& command)
 {
     std::set<std::string> options;
     for (const std::string& line : lines_of(run_program(INI_TOOL_PATH, {command, "--help"}, ".").out)) {
         if (line.rfind("  -h, --help", 0) == 0) {
             options.insert("--help");
-        } else if (line.rfind("  --", 0) == 0) {
+        } else if (line.rfind("  -", 0) == 0) {
             options.insert(line.substr(2, line.find(' ', 2) - 2));
         }
     }
@@ -118,7 +118,7 @@ TEST(ToolDocs, ManualAndCompletionGiveTheOptionsOfHelp)
         SCOPED_TRACE(command);
         std::set<std::string> options = help_options(command);
         EXPECT_TRUE(options.count("--strict") == 1 && options.count("--help") == 1);
-        std::vector<std::string> offered = complete({"inifile", command, "--"}, ".");
+        std::vector<std::string> offered = complete({"inifile", command, "-"}, ".");
         EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()), options);
         EXPECT_NE(manual.find(".B inifile " + command + "\n"), std::string::npos) << "not in the synopsis";
         EXPECT_NE(manual.find(".B " + command + " "), std::string::npos) << "not among the commands";
@@ -180,6 +180,9 @@ TEST(ToolDocs, CompletionOffersCommandsOptionsFilesAndNames)
         {{"list", "app.ini", "--format", ""}, {"lines", "sh", "json"}},
         {{"get", "--format", "j"}, {"json"}},
         {{"get", "--default", ""}, {}},
+        {{"list", "-z", "app.ini", ""}, {"server", "my\\ app"}},
+        {{"get", "app.ini", "-z", "server", ""}, {"port", "host"}},
+        {{"get", "-"}, {"-z", "--default", "--all", "--format", "--inline-comments", "--strict", "--help"}},
         {{"get", "a"}, {"app.ini"}},
         {{"merge", "app.ini", ""}, {"app.ini", "more.ini"}},
         {{"check", "app.ini", "m"}, {"more.ini"}},
