@@ -76,14 +76,11 @@ int split_refused(const std::string& file, const std::string& what, const char* 
     return kFailed;
 }
 
-// Refuses, telling why, a record of --format lines that would read as two;
-// kDone where it reads as one.
-int refuse_split_line(const std::string& file, const std::string& section, const std::string& key,
-                      std::string_view value)
+// Refuses, telling why, an entry whose key or value would make its record
+// of --format lines read as two; kDone where it reads as one.
+int refuse_split_entry(const std::string& file, const std::string& section, const std::string& key,
+                       std::string_view value)
 {
-    if (const char* why = splits_record(section, true)) {
-        return split_refused(file, "the section [" + section + "]", why);
-    }
     if (const char* why = splits_record(key, true)) {
         return split_refused(file, "the key " + key + " of [" + section + "]", why);
     }
@@ -146,7 +143,7 @@ int run_get(const Call& call)
             if (const char* why = nul ? nullptr : splits_record(e.value(), false)) {
                 return split_refused(file, "the value of " + std::string(e.key()) + " in [" + call.args[1] + "]", why);
             }
-            text.append(e.key()).append("=").append(e.value()).append(1, end);
+            text.append(e.key()).append("=").append(e.value()) += end;
         }
         out(text);
         return kDone;
@@ -242,6 +239,8 @@ int run_list(const Call& call)
             text += section + end;
             continue;
         }
+        // The section's name is in each of its lines.
+        const char* sectionSplits = format == "lines" && !nul ? splits_record(section, true) : nullptr;
         for (inifile::Entry e : s.entries()) {
             std::string key(e.key());
             // Every assignment is a line of its own; a name or key, the
@@ -250,10 +249,18 @@ int run_list(const Call& call)
                 continue;
             }
             if (format == "lines") {
-                if (int refused = nul ? kDone : refuse_split_line(file, section, key, e.value())) {
+                if (sectionSplits != nullptr) {
+                    return split_refused(file, "the section [" + section + "]", sectionSplits);
+                }
+                if (int refused = nul ? kDone : refuse_split_entry(file, section, key, e.value())) {
                     return refused;
                 }
-                text.append(section).append(1, part).append(key).append(1, part).append(e.value()).append(1, end);
+                text += section;
+                text += part;
+                text += key;
+                text += part;
+                text += e.value();
+                text += end;
             } else if (format == "sh") {
                 std::string name = prefix + shell_word(section, key);
                 if (shell_reads(name)) {

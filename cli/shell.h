@@ -20,7 +20,7 @@ bool shell_reads(std::string_view name);
 
 // The list that shell_reads checks, as the manual page gives it: each a
 // name, or a beginning and "*" ("LD_*") for every name that begins so.
-std::vector<std::string_view> shell_read_names();
+std::vector<std::string> shell_read_names();
 
 // The text in single quotes, each "'" written as '\'' : within single quotes
 // the shell takes every byte as it is.

@@ -8,7 +8,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cli/shell.h"
@@ -153,7 +152,7 @@ TEST(ToolDocs, ManualListsTheNamesThatShellAssignmentsRefuse)
             listed.insert(line.substr(3));
         }
     }
-    std::vector<std::string_view> names = shell_read_names();
+    std::vector<std::string> names = shell_read_names();
     EXPECT_EQ(listed, std::set<std::string>(names.begin(), names.end()));
     for (const std::string& name : listed) {
         bool beginning = name.back() == '*';
