@@ -68,7 +68,7 @@ _inifile()
                 fi
                 ;;
             esac
-        elif [[ -z $ended && $word == -h ]]; then
+        elif [[ -z $ended && ($word == -h || ($word == -z && ($command == get || $command == list))) ]]; then
             :
         elif [[ -z $command ]]; then
             command=$word
@@ -90,10 +90,10 @@ _inifile()
         local options="--inline-comments --strict --help"
         case $command in
         "") options="--help --version --strict" ;;
-        get) options="--default --all --format $options" ;;
+        get) options="--default --all --format -z $options" ;;
         set) options="--comment --existing --add --all $options" ;;
         del) options="--existing $options" ;;
-        list) options="--format --prefix $options" ;;
+        list) options="--format --prefix -z $options" ;;
         check) options="--lint $options" ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")

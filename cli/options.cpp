@@ -29,6 +29,10 @@ const Command kCommands[] = {
       {"--all", nullptr, "every value of KEY, one a line, in file order"},
       {"--format", "json",
        "one JSON document: the value as a string (with --all,\nan array of them), the section as an object"},
+      {"-z", nullptr,
+       "end each value or key=value with a NUL byte instead\n"
+       "of a line end; without it, --all or a section with a\n"
+       "value that holds a line end is refused"},
       kInlineComments},
      "inifile get app.ini server port --default 80",
      run_get},
@@ -89,8 +93,15 @@ const Command kCommands[] = {
        "sections, each an object of its keys' last values"},
       {"--prefix", "TEXT",
        "with --format sh, TEXT before every name; without it a\n"
-       "name that the shell reads itself (PATH, PS1,\n"
-       "PROMPT_COMMAND, BASH_*, LD_*, LC_*, ...) is refused"},
+       "name that bash, dash, zsh or the C library reads\n"
+       "(PROMPT_COMMAND, PROMPT_EOL_MARK, GLIBC_TUNABLES, BASH*,\n"
+       "LD_*, LC_*, MALLOC_*, ...: man inifile lists them) is\n"
+       "refused"},
+      {"-z", nullptr,
+       "end each name or line with a NUL byte instead of a\n"
+       "line end, and part the fields of --format lines with\n"
+       "a line end; without it, a tab in one of their fields,\n"
+       "or a line end in a value, is refused"},
       kInlineComments},
      "vars=$(inifile list app.ini --format sh --prefix cfg_) && eval \"$vars\"",
      run_list},
@@ -228,11 +239,12 @@ int run_command_line(const std::vector<std::string>& words)
     bool optionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        // After the command, of what begins with one "-" only -h is an
-        // option: -5 and -x are arguments, which a script may hand over
-        // without knowing what they hold.
-        bool option = !optionsEnded && word.size() > 1 && word[0] == '-' &&
-                      (word[1] == '-' || word == "-h" || call.command == nullptr);
+        // After the command, of what begins with one "-" only -h and the
+        // command's own (-z) are options: -5 and -x are arguments, which a
+        // script may hand over without knowing what they hold.
+        bool option =
+            !optionsEnded && word.size() > 1 && word[0] == '-' &&
+            (word[1] == '-' || word == "-h" || call.command == nullptr || find_option(*call.command, word) != nullptr);
         if (!option) {
             if (call.command != nullptr) {
                 call.args.push_back(word);

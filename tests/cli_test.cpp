@@ -11,6 +11,8 @@
 
 #include "support.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 const std::string kFile = "# about the service\n[server]\n; the port it listens on\nport=8080\nhost=example\n[empty]\n";
@@ -22,6 +24,9 @@ const std::string kFileCrLf =
 const std::string kRepeats = "[s]\nk=1\n# two\nk=2\nj=x\n";
 const std::string kSetAll = "[s]\nk=3\nj=x\n";
 const std::string kInline = "[s]\nk = v ; the note\n";
+// A value continued on a line that reads as a record of --format lines.
+const std::string kForged = "[s]\nk = a\n  x\tPATH\t/opt/evil\nk=2\n";
+const std::string kSplits = ": -z ends each record with a NUL byte instead, or --format json prints it whole\n";
 
 // A unit as systemd reads it: keys repeated on purpose, a header repeated.
 const std::string kUnitHead = "#  A terminal login, as a distribution ships it\n"
@@ -470,6 +475,163 @@ const CliCase kCases[] = {
      2,
      kSame},
     {"list in an unknown format", {"list", "FILE", "--format", "xml"}, kFile, "", "", "usage", 2, kSame},
+    // names that a shell or the C library reads, which an eval would set
+    {"list sh refuses a name that zsh reads",
+     {"list", "FILE", "--format", "sh"},
+     "[PROMPT]\nEOL_MARK=$(touch ran)\n",
+     "",
+     "",
+     "inifile: FILE: the key EOL_MARK of [PROMPT] would set PROMPT_EOL_MARK, which a shell or the C library reads "
+     "itself: give every name a prefix with --prefix TEXT (say --prefix cfg_)\n",
+     1,
+     kSame},
+    {"list sh refuses a name that the C library reads",
+     {"list", "FILE", "--format", "sh"},
+     "[a]\nk=1\n[GLIBC]\nTUNABLES=glibc.malloc.check=3\n",
+     "",
+     "",
+     "inifile: FILE: the key TUNABLES of [GLIBC] would set GLIBC_TUNABLES, which a shell or the C library reads "
+     "itself: give every name a prefix with --prefix TEXT (say --prefix cfg_)\n",
+     1,
+     kSame},
+    {"list sh refuses every name of the allocator's",
+     {"list", "FILE", "--format", "sh"},
+     "[MALLOC]\nARENA_MAX=1\n",
+     "",
+     "",
+     "inifile: FILE: the key ARENA_MAX of [MALLOC] would set MALLOC_ARENA_MAX, which a shell or the C library "
+     "reads itself: give every name a prefix with --prefix TEXT (say --prefix cfg_)\n",
+     1,
+     kSame},
+    {"list sh refuses a name of the resolver's",
+     {"list", "FILE", "--format", "sh"},
+     "[RES]\nOPTIONS=ndots:9\n",
+     "",
+     "",
+     "inifile: FILE: the key OPTIONS of [RES] would set RES_OPTIONS, which a shell or the C library reads "
+     "itself: give every name a prefix with --prefix TEXT (say --prefix cfg_)\n",
+     1,
+     kSame},
+    {"list sh refuses a prefix that makes such names",
+     {"list", "FILE", "--format", "sh", "--prefix", "LD_"},
+     kFile,
+     "",
+     "",
+     "inifile: FILE: the key port of [server] would set LD_server_port, which a shell or the C library reads "
+     "itself: give another --prefix\n",
+     1,
+     kSame},
+    {"list sh with a prefix sets such names no more",
+     {"list", "FILE", "--format", "sh", "--prefix", "cfg_"},
+     "[PROMPT]\nEOL_MARK=%\n[RES]\nOPTIONS=ndots:9\n",
+     "",
+     "cfg_PROMPT_EOL_MARK='%'\ncfg_RES_OPTIONS='ndots:9'\n",
+     "",
+     0,
+     kSame},
+    // records that would read as two, and -z, which ends each in a NUL byte
+    {"get --all refuses a value with a line end",
+     {"get", "FILE", "s", "k", "--all"},
+     kForged,
+     "",
+     "",
+     "inifile: FILE: a value of k in [s] holds a line end, which would read as two lines" + kSplits,
+     1,
+     kSame},
+    {"get --all -z ends each value with a NUL byte",
+     {"get", "FILE", "s", "k", "--all", "-z"},
+     kForged,
+     "",
+     "a\nx\tPATH\t/opt/evil\0"s
+     "2\0"s,
+     "",
+     0,
+     kSame},
+    {"get --all refuses a default with a line end",
+     {"get", "FILE", "s", "nope", "--all", "--default", "a\nb"},
+     kForged,
+     "",
+     "",
+     "inifile: FILE: the --default text holds a line end, which would read as two lines" + kSplits,
+     1,
+     kSame},
+    {"get a section refuses a value with a line end",
+     {"get", "FILE", "s"},
+     kForged,
+     "",
+     "",
+     "inifile: FILE: the value of k in [s] holds a line end, which would read as two lines" + kSplits,
+     1,
+     kSame},
+    {"get a section -z ends each line with a NUL byte",
+     {"get", "FILE", "s", "-z"},
+     kForged,
+     "",
+     "k=a\nx\tPATH\t/opt/evil\0k=2\0"s,
+     "",
+     0,
+     kSame},
+    {"get one value prints it whatever it holds",
+     {"get", "FILE", "s", "k"},
+     "[s]\nk = a\n  b\tc\n",
+     "",
+     "a\nb\tc\n",
+     "",
+     0,
+     kSame},
+    {"get one value -z", {"get", "-z", "FILE", "server", "port"}, kFile, "", "8080\0"s, "", 0, kSame},
+    {"get -z and JSON", {"get", "FILE", "server", "-z", "--format", "json"}, kFile, "", "", "usage", 2, kSame},
+    {"list lines refuses a value with a line end",
+     {"list", "FILE", "--format", "lines"},
+     kForged,
+     "",
+     "",
+     "inifile: FILE: the value of k in [s] holds a line end, which would read as two lines" + kSplits,
+     1,
+     kSame},
+    {"list lines refuses a tab in a value",
+     {"list", "FILE", "--format", "lines"},
+     "[s]\nk=a\tb\n",
+     "",
+     "",
+     "inifile: FILE: the value of k in [s] holds a tab, which would read as two fields" + kSplits,
+     1,
+     kSame},
+    {"list lines refuses a tab in a key",
+     {"list", "FILE", "--format", "lines"},
+     "[x]\ny\tPATH=/opt/evil\n",
+     "",
+     "",
+     "inifile: FILE: the key y\tPATH of [x] holds a tab, which would read as two fields" + kSplits,
+     1,
+     kSame},
+    {"list lines refuses a tab in a section name",
+     {"list", "FILE", "x\tPATH", "--format", "lines"},
+     "[x\tPATH]\ny=/opt/evil\n",
+     "",
+     "",
+     "inifile: FILE: the section [x\tPATH] holds a tab, which would read as two fields" + kSplits,
+     1,
+     kSame},
+    {"list lines -z parts the fields with a line end",
+     {"list", "FILE", "--format", "lines", "-z"},
+     kForged + "[x\tPATH]\ny\tz=a\tb\n",
+     "",
+     "s\nk\na\nx\tPATH\t/opt/evil\0s\nk\n2\0x\tPATH\ny\tz\na\tb\0"s,
+     "",
+     0,
+     kSame},
+    {"list the sections -z", {"list", "FILE", "-z"}, kFile, "", "server\0empty\0"s, "", 0, kSame},
+    {"list the keys -z", {"list", "FILE", "server", "-z"}, kFile, "", "port\0host\0"s, "", 0, kSame},
+    {"list sh and -z", {"list", "FILE", "--format", "sh", "-z"}, kFile, "", "", "usage", 2, kSame},
+    {"set takes -z for a value",
+     {"set", "FILE", "log", "level", "-z"},
+     kFile,
+     "",
+     "",
+     "",
+     0,
+     kFile + "[log]\nlevel=-z\n"},
     // merge
     {"merge from standard input",
      {"merge", "FILE"},
@@ -760,37 +922,6 @@ TEST(Cli, Commands)
     }
 }
 
-// What --format sh prints, a shell's eval gives back exactly and runs
-// nothing of.
-TEST(Cli, ShellAssignmentsEvalToTheValues)
-{
-#ifdef _WIN32
-    GTEST_SKIP() << "a POSIX shell's eval; Windows has no such shell to run it";
-#else
-    const std::vector<std::string> values = {
-        "it's", "$(touch ran)", "`touch ran`", "a\tb\x01\x7f", "\\n $HOME ;|&", "\"quoted\"", ""};
-    TempDir dir;
-    std::string path = dir.file("settings.ini");
-    std::string file = "[s]\n";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        file += "k" + std::to_string(i) + "=" + values[i] + "\n";
-    }
-    write_bytes(path, file);
-    std::string script = "eval \"$('" + std::string(INI_TOOL_PATH) + "' list '" + path + "' --format sh)\"";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        script += "; printf '%s|' \"$s_k" + std::to_string(i) + "\"";
-    }
-    ProgramRun run = run_program("/bin/sh", {"-c", script}, dir.path());
-    std::string expected;
-    for (const std::string& v : values) {
-        expected += v + "|";
-    }
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, expected);
-    EXPECT_FALSE(read_bytes(dir.file("ran")).has_value()) << "eval ran a command";
-#endif
-}
-
 // What --format json prints, a JSON parser reads back: UTF-8 as it is, a
 // byte outside well-formed UTF-8 as the character of its number.
 TEST(Cli, JsonParsesBackToTheValues)
@@ -844,13 +975,67 @@ TEST(Cli, JsonParsesBackToTheValues)
 #endif
 }
 
-// Without a prefix, --format sh refuses the names that the shell reads
-// itself, printing nothing; with one, every name has it.
-TEST(Cli, ShellAssignmentsSparesTheShellsVariables)
-{
+// The shells whose eval takes what --format sh prints: each test runs in
+// each of them, and skips where it is not installed.
+class ShellEval : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
 #ifdef _WIN32
-    GTEST_SKIP() << "bash's eval; Windows has no such shell to run it";
+        GTEST_SKIP() << "a POSIX shell's eval; Windows has no such shell to run it";
 #else
+        ProgramRun found = run_program("/bin/sh", {"-c", std::string("command -v ") + GetParam()}, ".");
+        if (found.status != 0 || found.out.empty()) {
+            GTEST_SKIP() << GetParam() << " is not installed (Debian: apt-get install " << GetParam()
+                         << "): its eval is not tried";
+        }
+        shell = found.out.substr(0, found.out.find('\n'));
+#endif
+    }
+
+    // The shell's output for `script`, run with -c in `folder`.
+    ProgramRun run(const std::string& script, const std::string& folder) const
+    {
+        return run_program(shell, {"-c", script}, folder);
+    }
+
+    std::string shell;
+};
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellEval, testing::Values("bash", "dash", "zsh"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// What --format sh prints, a shell's eval gives back exactly and runs
+// nothing of.
+TEST_P(ShellEval, AssignmentsGiveBackTheValues)
+{
+    const std::vector<std::string> values = {
+        "it's", "$(touch ran)", "`touch ran`", "a\tb\x01\x7f", "\\n $HOME ;|&", "\"quoted\"", ""};
+    TempDir dir;
+    std::string path = dir.file("settings.ini");
+    std::string file = "[s]\n";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        file += "k" + std::to_string(i) + "=" + values[i] + "\n";
+    }
+    write_bytes(path, file);
+    std::string script = "eval \"$('" + std::string(INI_TOOL_PATH) + "' list '" + path + "' --format sh)\"";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        script += "; printf '%s|' \"$s_k" + std::to_string(i) + "\"";
+    }
+    ProgramRun ran = run(script, dir.path());
+    std::string expected;
+    for (const std::string& v : values) {
+        expected += v + "|";
+    }
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.out, expected);
+    EXPECT_FALSE(read_bytes(dir.file("ran")).has_value()) << "eval ran a command";
+}
+
+// Without a prefix, --format sh refuses the names that a shell or the C
+// library reads itself, printing nothing; with one, every name has it.
+TEST_P(ShellEval, AssignmentsSpareTheNamesThatShellsRead)
+{
     struct ShellCase {
         std::string section;
         std::string key;
@@ -858,12 +1043,19 @@ TEST(Cli, ShellAssignmentsSparesTheShellsVariables)
     };
     const ShellCase cases[] = {
         {"PROMPT", "COMMAND", "cfg_PROMPT_COMMAND"},
+        {"PROMPT", "EOL_MARK", "cfg_PROMPT_EOL_MARK"},
         {"BASH", "VERSINFO", "cfg_BASH_VERSINFO"},
         {"BASH", "ENV", "cfg_BASH_ENV"},
         {"LD", "PRELOAD", "cfg_LD_PRELOAD"},
         {"LC", "ALL", "cfg_LC_ALL"},
         {"POSIXLY", "CORRECT", "cfg_POSIXLY_CORRECT"},
         {"HIST", "FILE", "cfg_HIST_FILE"},
+        {"GLIBC", "TUNABLES", "cfg_GLIBC_TUNABLES"},
+        {"MALLOC", "PERTURB_", "cfg_MALLOC_PERTURB_"},
+        {"RES", "OPTIONS", "cfg_RES_OPTIONS"},
+        {"TERMINFO", "DIRS", "cfg_TERMINFO_DIRS"},
+        {"ZLE", "RPROMPT_INDENT", "cfg_ZLE_RPROMPT_INDENT"},
+        {"dis", "functions", "cfg_dis_functions"},
     };
     const std::string tool = "'" + std::string(INI_TOOL_PATH) + "'";
     for (const ShellCase& c : cases) {
@@ -880,31 +1072,20 @@ TEST(Cli, ShellAssignmentsSparesTheShellsVariables)
             "[ \"${" + c.section + "_" + c.key + "-}\" = 'touch ran' ] && echo changed || echo kept";
         // A script stops before setting anything, and an eval of the
         // output as it stands sets nothing.
-        ProgramRun script =
-            run_program("/bin/bash", {"-c", "set -e; vars=$(" + list + "); eval \"$vars\"; echo set"}, dir.path());
+        ProgramRun script = run("set -e; vars=$(" + list + "); eval \"$vars\"; echo set", dir.path());
         EXPECT_NE(script.status, 0);
         EXPECT_EQ(script.out, "");
-        script =
-            run_program("/bin/bash", {"-c", "eval \"$(" + list + ")\"; echo \"$server_port\"; " + shells}, dir.path());
+        script = run("eval \"$(" + list + ")\"; echo \"${server_port-}\"; " + shells, dir.path());
         EXPECT_EQ(script.out, "\nkept\n");
         // With a prefix, the names are the script's own.
-        script = run_program("/bin/bash",
-                             {"-c", "set -e; vars=$(" + list +
-                                        " --prefix cfg_); eval \"$vars\"; printf '%s|%s|' \"$cfg_server_port\" \"$" +
-                                        c.name + "\"; " + shells},
-                             dir.path());
+        script =
+            run("set -e; vars=$(" + list + " --prefix cfg_); eval \"$vars\"; printf '%s|%s|' \"$cfg_server_port\" \"$" +
+                    c.name + "\"; " + shells,
+                dir.path());
         EXPECT_EQ(script.status, 0) << script.err;
         EXPECT_EQ(script.out, "1|touch ran|kept\n");
         EXPECT_FALSE(read_bytes(dir.file("ran")).has_value());
     }
-    // A prefix that is itself one of the shell's is refused as well.
-    TempDir dir;
-    std::string path = dir.file("settings.ini");
-    write_bytes(path, "[server]\nport=1\n");
-    ProgramRun run = run_program(INI_TOOL_PATH, {"list", path, "--format", "sh", "--prefix", "LD_"}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-#endif
 }
 
 // A merge from a file sets each of its entries; one refused entry leaves
