@@ -237,8 +237,14 @@ int main(int argc, char** argv)
               longTexts.add("s", "j", longValue) &&
               longTexts.format() == "[s]\nk = " + longValue + "w\nj = " + longValue + "\n",
           "a long value set and added whole");
-    check(!common.set("server", "host", longValue) && common.error().reason == INI_REASON_TEXT_TOO_LONG,
+    inifile::Store fields;
+    check(fields.load_buffer("[server]\nhost = example.org\n", inifile::common), "the common dialect alone");
+    check(!fields.set("server", "host", longValue) && fields.error().reason == INI_REASON_TEXT_TOO_LONG,
           "a store without INI_READ_LONG_TEXTS refuses a long value");
+    // The default load reads what the inifile tool reads: lines of any length.
+    inifile::Store byDefault;
+    check(byDefault.load_buffer("[s]\nk = " + longValue + "\n") && byDefault.value("s", "k") == longValue,
+          "the default load reads a line longer than 253 characters");
     // Names and keys longer than a field, alike in their first bytes, each
     // found by its whole text.
     const std::string longName(300, 'n');
@@ -254,7 +260,7 @@ int main(int argc, char** argv)
               longNames.remove(longName, longKey + "x") &&
               longNames.format() == "[" + longName + "]\n" + longKey + " = 3\n[" + longName + "x]\n" + longKey + "=4\n",
           "a long section name and key set, added and removed whole");
-    check(!common.set(longName, "k", "v") && common.error().reason == INI_REASON_TEXT_TOO_LONG,
+    check(!fields.set(longName, "k", "v") && fields.error().reason == INI_REASON_TEXT_TOO_LONG,
           "a store without INI_READ_LONG_TEXTS refuses a long name");
 
     // Typed sets, each read back equal; the text is the shortest one.

@@ -5,7 +5,7 @@
 // relies on. Header-only; works with -fno-exceptions.
 //
 //   inifile::Store settings;
-//   if (!settings.load("service.ini")) {      // the common dialect
+//   if (!settings.load("service.ini")) {      // what the inifile tool reads
 //       inifile::Error e = settings.error();  // e.line, e.reason_text, e.system_error
 //   }
 //   std::string host = settings.get_or("server", "host", "localhost");
@@ -72,10 +72,13 @@
 namespace inifile {
 
 // The dialects of load() and load_buffer(): the common one that other INI
-// libraries read (INI_READ_COMMON, the default), or the strict format
-// (options 0). Any INI_READ_ options of <inifile/inifile.h> may be given.
+// libraries read (INI_READ_COMMON), or the strict format (options 0). Any
+// INI_READ_ options of <inifile/inifile.h> may be given. The default is what
+// the inifile tool reads: the common dialect with lines and values of any
+// length (INI_READ_LONG_TEXTS).
 inline constexpr unsigned common = INI_READ_COMMON;
 inline constexpr unsigned strict = 0;
+inline constexpr unsigned defaults = INI_READ_COMMON | INI_READ_LONG_TEXTS;
 
 // The library's version (ini_version), for the whole run.
 inline std::string_view version() noexcept { return ini_version(); }
@@ -272,7 +275,7 @@ public:
     Store() noexcept : store_(ini_store_new()) {}
     // A store loaded from `path` as load() loads it: error() tells how the
     // load went (it tests true when it failed), as it would after load().
-    explicit Store(std::string_view path, unsigned options = common) noexcept : Store()
+    explicit Store(std::string_view path, unsigned options = defaults) noexcept : Store()
     {
         static_cast<void>(load(path, options));
     }
@@ -300,9 +303,9 @@ public:
     // The name that 1.1 gave c_store(), for its callers.
     IniStore* get() noexcept { return store_; }
 
-    // ini_store_load_with and ini_store_load_buffer_with: the common dialect
+    // ini_store_load_with and ini_store_load_buffer_with: inifile::defaults
     // unless `options` say otherwise (inifile::strict for the strict format).
-    [[nodiscard]] bool load(std::string_view path, unsigned options = common) noexcept
+    [[nodiscard]] bool load(std::string_view path, unsigned options = defaults) noexcept
     {
         detail::Text p(path);
         refused_ = 0;
@@ -311,7 +314,8 @@ public:
     // ini_store_load_section: only the entries of `section` are kept, and
     // save() is refused. A section name holding a NUL fails the load
     // (INI_REASON_NULL_TEXT), as no C call can see it.
-    [[nodiscard]] bool load_section(std::string_view path, std::string_view section, unsigned options = common) noexcept
+    [[nodiscard]] bool load_section(std::string_view path, std::string_view section,
+                                    unsigned options = defaults) noexcept
     {
         detail::Text p(path);
         detail::Text s(section);
@@ -322,14 +326,14 @@ public:
     // take changes, and save() writes the other sections as the file has
     // them. A section name holding a NUL fails as with load_section().
     [[nodiscard]] bool load_for_edit(std::string_view path, std::string_view section,
-                                     unsigned options = common) noexcept
+                                     unsigned options = defaults) noexcept
     {
         detail::Text p(path);
         detail::Text s(section);
         refused_ = 0;
         return ini_store_load_for_edit(store_, p.c_str(), options, s.c_str()) == 1;
     }
-    [[nodiscard]] bool load_buffer(std::string_view bytes, unsigned options = common) noexcept
+    [[nodiscard]] bool load_buffer(std::string_view bytes, unsigned options = defaults) noexcept
     {
         refused_ = 0;
         return ini_store_load_buffer_with(store_, bytes.data(), bytes.size(), options) == 1;
