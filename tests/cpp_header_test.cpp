@@ -181,9 +181,10 @@ int main(int argc, char** argv)
     check(common.values("server", "absent").empty() && common.values("absent", "host").empty(),
           "values() of an absent key");
     inifile::Store anyCase;
-    check(anyCase.load_buffer("[s]\nk=1\nj=2\n", INI_READ_ANY_CASE), "a store without regard to case");
+    check(anyCase.load_buffer("[s]\nk=1\nj=2\nK=3\nkk=4\nk=5\n", INI_READ_ANY_CASE), "a store without regard to case");
     inifile::Values ks = anyCase.values("S", "K");
-    check(ks.begin() != ks.end() && (*ks.begin()).value() == "1" && std::next(ks.begin()) == ks.end(),
+    check(std::distance(ks.begin(), ks.end()) == 3 && (*ks.begin()).value() == "1" &&
+              (*std::next(ks.begin())).value() == "3" && (*std::next(ks.begin(), 2)).value() == "5",
           "values() compare keys as the store does");
 
     // Repeated keys, in a store read with options: value() and entry() give
@@ -206,7 +207,21 @@ int main(int argc, char** argv)
     check(!unit.set("Unit", "After", "d") && unit.error().reason == INI_REASON_SEVERAL_VALUES &&
               unit.value("Unit", "After") == std::string_view("c"),
           "a set of a key with several assignments is refused");
-    check(unit.add("Unit", "After", "d") && unit.value("Unit", "After") == std::string_view("d") &&
+    // A range and an iterator taken before an add see every assignment when
+    // they are iterated after it.
+    inifile::Values taken = unit.values("Unit", "After");
+    inifile::Values::iterator walking = taken.begin();
+    auto texts = [](inifile::Values::iterator from, inifile::Values::iterator to) {
+        std::string joined;
+        for (; from != to; ++from) {
+            joined += (*from).value();
+        }
+        return joined;
+    };
+    check(unit.add("Unit", "After", "d") && texts(taken.begin(), taken.end()) == "abcd" &&
+              texts(++walking, taken.end()) == "bcd",
+          "a values() range taken before an add of its key");
+    check(unit.value("Unit", "After") == std::string_view("d") &&
               std::distance(unit.values("Unit", "After").begin(), unit.values("Unit", "After").end()) == 4,
           "add() adds one more");
     check(unit.add("Service", "ExecStart", "/bin/true") &&

@@ -38,7 +38,10 @@
 //     no other; a set_comment() of a section, those of its comment. Take a
 //     fresh view from the Entry after a change.
 //   - Ranges and iterators are valid as long as the records they stand on;
-//     an add leaves them valid.
+//     an add leaves them valid. A values() range stands on the key's first
+//     assignment, and shows every assignment of the key when it is
+//     iterated, those added since it was taken included; the range of a
+//     key that was absent when it was taken stays empty.
 //
 // Exceptions: the members marked noexcept never throw. The members that
 // hand back a std::string (format(), get<std::string>, get_or with a text,
@@ -137,6 +140,22 @@ inline int first_fault(std::initializer_list<const Text*> texts) noexcept
 
 } // namespace detail
 
+namespace detail {
+
+// Whether `entry` is an assignment of the key of `other`, in `section`, as
+// the store compares keys. Keys equal in any dialect are of one length, and
+// keys of the same bytes are equal; the store's own lookup decides the rest
+// (letter case, in a store read with INI_READ_ANY_CASE).
+inline bool same_key(const IniSection* section, const IniEntry* other, const IniEntry* entry) noexcept
+{
+    std::string_view a = ini_entry_key(other);
+    std::string_view b = ini_entry_key(entry);
+    return entry == other ||
+           (a.size() == b.size() && (a == b || ini_find_entry(section, b.data()) == ini_find_entry(section, a.data())));
+}
+
+} // namespace detail
+
 // A range over a list of records linked through `next`, as views: used as
 // Sections, Entries and Values. Its iterator is a forward iterator whose
 // reference is the view itself (std::forward_iterator holds in C++20; the
@@ -146,9 +165,6 @@ template <typename View>
 class Range {
 public:
     using Record = typename View::Record;
-    // Which records a range shows: asked of the section and the entry that
-    // the range was made for; null shows every record.
-    using Only = bool (*)(const IniSection*, const IniEntry*, const Record*);
 
     class iterator {
     public:
@@ -177,39 +193,41 @@ public:
 
     private:
         friend class Range;
-        iterator(const Record* at, Only only, const IniSection* section, const IniEntry* entry) noexcept
-            : only_(only), section_(section), entry_(entry), at_(skip(at))
+        iterator(const Record* at, const IniSection* section, const IniEntry* key) noexcept
+            : section_(section), key_(key), at_(skip(at))
         {
         }
+        // The next record from `at` that the range shows: with a key, the
+        // next assignment of it, decided at each step so that an add, made
+        // at any time, is seen.
         const Record* skip(const Record* at) const noexcept
         {
-            while (at != nullptr && only_ != nullptr && !only_(section_, entry_, at)) {
-                at = at->next;
+            if constexpr (std::is_same_v<Record, IniEntry>) {
+                while (at != nullptr && key_ != nullptr && !detail::same_key(section_, key_, at)) {
+                    at = at->next;
+                }
             }
             return at;
         }
 
-        Only only_ = nullptr;
         const IniSection* section_ = nullptr;
-        const IniEntry* entry_ = nullptr;
+        const IniEntry* key_ = nullptr;
         const Record* at_ = nullptr;
     };
 
-    explicit Range(const Record* first, Only only = nullptr, const IniSection* section = nullptr,
-                   const IniEntry* entry = nullptr) noexcept
-        : first_(first), only_(only), section_(section), entry_(entry)
-    {
-    }
+    // Every record from `first`.
+    explicit Range(const Record* first) noexcept : first_(first) {}
+    // The assignments in `section` of the key of `first`, from `first` on.
+    Range(const IniEntry* first, const IniSection* section) noexcept : first_(first), section_(section), key_(first) {}
 
-    iterator begin() const noexcept { return iterator(first_, only_, section_, entry_); }
-    iterator end() const noexcept { return iterator(nullptr, only_, section_, entry_); }
+    iterator begin() const noexcept { return iterator(first_, section_, key_); }
+    iterator end() const noexcept { return iterator(nullptr, section_, key_); }
     bool empty() const noexcept { return begin() == end(); }
 
 private:
     const Record* first_;
-    Only only_;
-    const IniSection* section_;
-    const IniEntry* entry_;
+    const IniSection* section_ = nullptr;
+    const IniEntry* key_ = nullptr;
 };
 
 // One key with its value and comment (the comment lines above it, joined
@@ -485,7 +503,16 @@ public:
     {
         const IniSection* home = find(section);
         const IniEntry* last = find(section, key);
-        return Values(last != nullptr ? home->firstEntry : nullptr, same_key, home, last);
+        if (last == nullptr) {
+            return Values(nullptr);
+        }
+        // The range stands on the first assignment, which every change but
+        // the key's removal keeps.
+        const IniEntry* first = home->firstEntry;
+        while (!detail::same_key(home, last, first)) {
+            first = first->next;
+        }
+        return Values(first, home);
     }
 
     // The value read as `T`: bool (the truth values of ini_store_read_bool),
@@ -585,13 +612,6 @@ private:
     {
         detail::Text k(key);
         return ini_find_entry(find(section), k.c_str());
-    }
-
-    // Whether `entry` is an assignment of the key whose lookup gives `last`:
-    // the store's own lookup decides, so that keys compare as it compares them.
-    static bool same_key(const IniSection* section, const IniEntry* last, const IniEntry* entry) noexcept
-    {
-        return entry == last || ini_find_entry(section, ini_entry_key(entry)) == last;
     }
 
     // Reads the value of `key` in `section` as T into `found`, once: 1 when
