@@ -567,7 +567,10 @@ INIFILE_API int ini_store_replace_values(IniStore* store, const char* section, c
  *     temporary files in its folder whose lock it can take, as their savers
  *     are gone: after kills, the next save of any file in that folder
  *     leaves nothing behind. Where the file system takes no locks, no
- *     temporary file is removed.
+ *     temporary file is removed. A folder that the process may write and
+ *     search but not list (mode 0333) shows it no leftovers: the save
+ *     removes none there, and syncs the whole file system that holds the
+ *     folder where it would sync the folder, which it may not open.
  *   - The replacement keeps the old file's owner, group, permission bits,
  *     access control list and extended attributes. Its access control list
  *     is exactly the old file's, or none where the old file had none,
