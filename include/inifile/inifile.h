@@ -424,6 +424,15 @@ INIFILE_API int ini_store_read_long(const IniStore* store, const char* section, 
 INIFILE_API int ini_store_read_double(const IniStore* store, const char* section, const char* key, double* out);
 INIFILE_API int ini_store_read_bool(const IniStore* store, const char* section, const char* key, int* out);
 
+/* The typed reads of one record's value, for a program that holds the entry
+ * (from `ini_find_entry`, or a walk): as `ini_store_read_long`,
+ * `ini_store_read_double` and `ini_store_read_bool`, 1 with `*out` set when
+ * the value is, whole, of the form, -1 when it is not, and 0 for a null
+ * entry. None changes the last error. */
+INIFILE_API int ini_entry_read_long(const IniEntry* entry, long* out);
+INIFILE_API int ini_entry_read_double(const IniEntry* entry, double* out);
+INIFILE_API int ini_entry_read_bool(const IniEntry* entry, int* out);
+
 /* The value of `key` in the section named `section` of `store`, as
  * `ini_store_value` gives it, or `fallback` itself when the section or the
  * key is absent (or the store is null): an empty value is a value. Leaves

@@ -8,8 +8,9 @@
 //   if (!settings.load("service.ini")) {      // what the inifile tool reads
 //       inifile::Error e = settings.error();  // e.line, e.reason_text, e.system_error
 //   }
-//   std::string host = settings.get_or("server", "host", "localhost");
-//   std::optional<int> port = settings.read("server", "port", 8080);  // empty: not a number
+//   std::string host = settings.at("server", "host").value_or("localhost");
+//   inifile::Value port = settings.at("server", "port");
+//   std::optional<int> number = port.as<int>();  // empty: port.error() says why
 //   bool set = settings.set("server", "port", 8081);  // keeps the key's comment
 //   bool added = settings.add("Unit", "After", "network.target");  // one more assignment
 //   bool saved = settings.save();
@@ -23,13 +24,13 @@
 // whole.
 //
 // Repeated keys: a store read with options keeps each assignment of a key
-// (a unit's two "After=" lines); value() and get<T> give the last, values()
+// (a unit's two "After=" lines); at() and value() give the last, values()
 // every one, add() one more, remove() takes them all, and a set() of such a
 // key is refused (INI_REASON_SEVERAL_VALUES).
 //
-// Views: Entry and Section are views of a record, and the std::string_view
-// texts they and value() hand back point into the store.
-//   - Entry and Section views stay valid until their record is removed
+// Views: Entry, Section and Value are views of a record, and the
+// std::string_view texts they and value() hand back point into the store.
+//   - Entry, Section and Value views stay valid until their record is removed
 //     (remove(), the removal of its section), the store is loaded again, or
 //     the Store goes; what they show follows every change of the record.
 //   - A std::string_view of a text stays valid until that text changes: a
@@ -44,8 +45,8 @@
 //     key that was absent when it was taken stays empty.
 //
 // Exceptions: the members marked noexcept never throw. The members that
-// hand back a std::string (format(), get<std::string>, get_or with a text,
-// read with a text) allocate it, and may throw std::bad_alloc; built
+// hand back a std::string (format(), as<std::string>, value_or and get_or
+// with a text) allocate it, and may throw std::bad_alloc; built
 // without exceptions, a failed allocation there ends the program, as the
 // standard library's does. Nothing else here allocates but a change with a
 // value longer than a field, which copies it for the C call with malloc
@@ -253,6 +254,134 @@ private:
 using Entries = Range<Entry>;
 using Values = Range<Entry>;
 
+// Why a Value gave no T: the key is absent, or its value is not, whole, of
+// the type.
+enum class ValueError { none, absent, not_of_type };
+
+// The value of one key, as at() finds it (of several assignments, the
+// last): whether the key is there, its text, and the text read as a type.
+// A view of that entry: valid as an Entry is, and showing what the entry
+// holds when it is asked (after an add(), still the assignment it found).
+// Copies are cheap; one Value is used by one thread at a time.
+class Value {
+public:
+    explicit Value(const IniEntry* entry) noexcept : entry_(entry) {}
+
+    // Whether the key is there (an empty value is a value).
+    explicit operator bool() const noexcept { return entry_ != nullptr; }
+
+    // The text, whole; empty when the key is absent. Valid as the string_view
+    // of Entry::value() is.
+    [[nodiscard]] std::string_view text() const noexcept { return entry_ != nullptr ? ini_entry_value(entry_) : ""; }
+
+    // The entry itself, or empty when the key is absent.
+    [[nodiscard]] std::optional<Entry> entry() const noexcept
+    {
+        return entry_ != nullptr ? std::optional<Entry>(Entry(entry_)) : std::nullopt;
+    }
+
+    // The value read as `T`: bool (the truth values of ini_store_read_bool),
+    // an integer type (the forms of ini_store_read_long, within the range of
+    // both long and T), float or double (the forms of ini_store_read_double,
+    // within T's range), std::string or std::string_view (the text). Empty
+    // when the key is absent or the value is not, whole, of that form;
+    // error() then says which.
+    template <typename T>
+    [[nodiscard]] std::optional<T> as() const noexcept(!std::is_same_v<T, std::string>)
+    {
+        std::optional<T> found;
+        read(found);
+        return found;
+    }
+
+    // as<T>(), or `fallback` when that is empty; error() says why it was.
+    template <typename T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_same_v<T, std::string>, int> = 0>
+    [[nodiscard]] T value_or(const T& fallback) const noexcept(!std::is_same_v<T, std::string>)
+    {
+        std::optional<T> found;
+        read(found);
+        return found ? *found : fallback;
+    }
+    // The text, or `fallback` (null as "") when the key is absent.
+    [[nodiscard]] std::string value_or(const char* fallback) const
+    {
+        error_ = entry_ != nullptr ? ValueError::none : ValueError::absent;
+        return std::string(entry_ != nullptr ? text() : std::string_view(fallback != nullptr ? fallback : ""));
+    }
+
+    // Why the last as<T>() or value_or() of this view gave no value: absent
+    // or not_of_type; none when it gave one. Before any, absent or none.
+    [[nodiscard]] ValueError error() const noexcept { return error_; }
+
+private:
+    // Reads the value as T into `found`, and notes in error_ how that went.
+    template <typename T>
+    void read(std::optional<T>& found) const noexcept(!std::is_same_v<T, std::string>)
+    {
+        static_assert(!std::is_same_v<T, long double>, "long double is read as double: ask for double");
+        int result = 0;
+        if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+            if (entry_ != nullptr) {
+                found = T(text());
+                result = 1;
+            }
+        } else if constexpr (std::is_same_v<T, bool>) {
+            int truth = 0;
+            result = ini_entry_read_bool(entry_, &truth);
+            if (result == 1) {
+                found = truth == 1;
+            }
+        } else if constexpr (std::is_integral_v<T>) {
+            long number = 0;
+            result = ini_entry_read_long(entry_, &number);
+            if (result == 1 && !in_range<T>(number)) {
+                result = -1;
+            }
+            if (result == 1) {
+                found = static_cast<T>(number);
+            }
+        } else if constexpr (std::is_floating_point_v<T>) {
+            double number = 0;
+            result = ini_entry_read_double(entry_, &number);
+            if (result == 1 && (number > static_cast<double>(std::numeric_limits<T>::max()) ||
+                                number < static_cast<double>(std::numeric_limits<T>::lowest()))) {
+                result = -1;
+            }
+            if (result == 1) {
+                found = static_cast<T>(number);
+            }
+        } else {
+            static_assert(std::is_same_v<T, std::string>,
+                          "as<T> reads bool, integers, float, double, std::string and std::string_view");
+        }
+        error_ = result == 1 ? ValueError::none : result == 0 ? ValueError::absent : ValueError::not_of_type;
+    }
+
+    template <typename T>
+    static bool in_range(long number) noexcept
+    {
+        if constexpr (std::is_signed_v<T>) {
+            if constexpr (sizeof(T) >= sizeof(long)) {
+                return true;
+            } else {
+                return number >= std::numeric_limits<T>::min() && number <= std::numeric_limits<T>::max();
+            }
+        } else {
+            if (number < 0) {
+                return false;
+            }
+            if constexpr (sizeof(T) >= sizeof(long)) {
+                return true;
+            } else {
+                return static_cast<unsigned long>(number) <= std::numeric_limits<T>::max();
+            }
+        }
+    }
+
+    const IniEntry* entry_;
+    mutable ValueError error_ = entry_ != nullptr ? ValueError::none : ValueError::absent;
+};
+
 // One section, its entries in file order.
 class Section {
 public:
@@ -261,6 +390,12 @@ public:
     std::string_view name() const noexcept { return ini_section_name(section_); }
     std::string_view comment() const noexcept { return ini_section_comment(section_); }
     Entries entries() const noexcept { return Entries(section_->firstEntry); }
+    // The value of `key` in this section, as Store::at() finds it.
+    [[nodiscard]] Value at(std::string_view key) const noexcept
+    {
+        detail::Text k(key);
+        return Value(ini_find_entry(section_, k.c_str()));
+    }
     // The C record, for the calls of <inifile/inifile.h>.
     const IniSection* c_section() const noexcept { return section_; }
 
@@ -319,7 +454,7 @@ public:
     IniStore* c_store() noexcept { return store_; }
     const IniStore* c_store() const noexcept { return store_; }
     // The name that 1.1 gave c_store(), for its callers.
-    IniStore* get() noexcept { return store_; }
+    [[deprecated("use c_store()")]] IniStore* get() noexcept { return store_; }
 
     // ini_store_load_with and ini_store_load_buffer_with: inifile::defaults
     // unless `options` say otherwise (inifile::strict for the strict format).
@@ -480,6 +615,15 @@ public:
         return found != nullptr ? std::optional<Section>(Section(found)) : std::nullopt;
     }
 
+    // The value of `key` in `section` (of its last assignment): whether it
+    // is there, its text, and the text read as a type, with why not.
+    //   if (inifile::Value port = settings.at("server", "port")) ...
+    //   int workers = settings.at("server", "workers").value_or(4);
+    [[nodiscard]] Value at(std::string_view section, std::string_view key) const noexcept
+    {
+        return Value(find(section, key));
+    }
+
     // The entry of `key` in `section` (its last assignment, whose value
     // value() gives), or empty.
     [[nodiscard]] std::optional<Entry> entry(std::string_view section, std::string_view key) const noexcept
@@ -515,50 +659,43 @@ public:
         return Values(first, home);
     }
 
-    // The value read as `T`: bool (the truth values of ini_store_read_bool),
-    // an integer type (the forms of ini_store_read_long, within the range of
-    // both long and T), float or double (the forms of ini_store_read_double,
-    // within T's range), or std::string. Empty when the key is absent or the
-    // value is not, whole, of that form; read() tells the two apart.
+    // Deprecated: at(section, key).as<T>(), which says why it is empty.
     template <typename T>
-    [[nodiscard]] std::optional<T> get(std::string_view section, std::string_view key) const
+    [[nodiscard, deprecated("use at(section, key).as<T>()")]] std::optional<T> get(std::string_view section,
+                                                                                   std::string_view key) const
         noexcept(!std::is_same_v<T, std::string>)
     {
-        std::optional<T> found;
-        read_as(section, key, found);
-        return found;
+        return at(section, key).template as<T>();
     }
 
-    // get<T>, or `fallback` when that is empty.
+    // at(section, key).value_or(fallback): the value read as `T`, or
+    // `fallback` when the key is absent or not of the type.
     template <typename T>
     [[nodiscard]] T get_or(std::string_view section, std::string_view key, const T& fallback) const
         noexcept(!std::is_same_v<T, std::string>)
     {
-        std::optional<T> found;
-        read_as(section, key, found);
-        return found ? *found : fallback;
+        return at(section, key).value_or(fallback);
     }
     [[nodiscard]] std::string get_or(std::string_view section, std::string_view key, const char* fallback) const
     {
-        std::optional<std::string_view> found = value(section, key);
-        return std::string(found ? *found : std::string_view(fallback != nullptr ? fallback : ""));
+        return at(section, key).value_or(fallback);
     }
 
-    // The value read as `T`, as get<T> reads it, or `fallback` when the key
-    // is absent; empty when the key is there and its value is not of the
-    // type (`port = 9090 ; the port`), which a program should report rather
-    // than take the fallback for.
+    // Deprecated: the value read as `T`, or `fallback` when the key is
+    // absent; empty when it is there but not of the type. at() tells the
+    // three apart.
     template <typename T>
-    [[nodiscard]] std::optional<T> read(std::string_view section, std::string_view key, const T& fallback) const
+    [[nodiscard, deprecated("use at(section, key), which tells absent from not of the type")]] std::optional<T>
+    read(std::string_view section, std::string_view key, const T& fallback) const
         noexcept(!std::is_same_v<T, std::string>)
     {
-        std::optional<T> found;
-        return read_as(section, key, found) == 0 ? std::optional<T>(fallback) : found;
+        Value found = at(section, key);
+        return found ? found.template as<T>() : std::optional<T>(fallback);
     }
-    [[nodiscard]] std::optional<std::string> read(std::string_view section, std::string_view key,
-                                                  const char* fallback) const
+    [[nodiscard, deprecated("use at(section, key).value_or(fallback)")]] std::optional<std::string>
+    read(std::string_view section, std::string_view key, const char* fallback) const
     {
-        return get_or(section, key, fallback);
+        return at(section, key).value_or(fallback);
     }
 
     // The sections in file order.
@@ -612,76 +749,6 @@ private:
     {
         detail::Text k(key);
         return ini_find_entry(find(section), k.c_str());
-    }
-
-    // Reads the value of `key` in `section` as T into `found`, once: 1 when
-    // of the type, 0 when absent, -1 when not of the type.
-    template <typename T>
-    int read_as(std::string_view section, std::string_view key, std::optional<T>& found) const
-        noexcept(!std::is_same_v<T, std::string>)
-    {
-        detail::Text s(section);
-        detail::Text k(key);
-        if constexpr (std::is_same_v<T, std::string>) {
-            const IniEntry* record = find(section, key);
-            if (record != nullptr) {
-                found = std::string(ini_entry_value(record));
-            }
-            return record != nullptr ? 1 : 0;
-        } else if constexpr (std::is_same_v<T, bool>) {
-            int truth = 0;
-            int result = ini_store_read_bool(store_, s.c_str(), k.c_str(), &truth);
-            if (result == 1) {
-                found = truth == 1;
-            }
-            return result;
-        } else if constexpr (std::is_integral_v<T>) {
-            long number = 0;
-            int result = ini_store_read_long(store_, s.c_str(), k.c_str(), &number);
-            if (result == 1 && !in_range<T>(number)) {
-                return -1;
-            }
-            if (result == 1) {
-                found = static_cast<T>(number);
-            }
-            return result;
-        } else if constexpr (std::is_floating_point_v<T>) {
-            static_assert(sizeof(T) <= sizeof(double), "long double is read as double: ask for double");
-            double number = 0;
-            int result = ini_store_read_double(store_, s.c_str(), k.c_str(), &number);
-            if (result == 1 && (number > static_cast<double>(std::numeric_limits<T>::max()) ||
-                                number < static_cast<double>(std::numeric_limits<T>::lowest()))) {
-                return -1;
-            }
-            if (result == 1) {
-                found = static_cast<T>(number);
-            }
-            return result;
-        } else {
-            static_assert(std::is_same_v<T, std::string>, "get<T> reads bool, integers, float, double and std::string");
-            return 0;
-        }
-    }
-
-    template <typename T>
-    static bool in_range(long number) noexcept
-    {
-        if constexpr (std::is_signed_v<T>) {
-            if constexpr (sizeof(T) >= sizeof(long)) {
-                return true;
-            } else {
-                return number >= std::numeric_limits<T>::min() && number <= std::numeric_limits<T>::max();
-            }
-        } else {
-            if (number < 0) {
-                return false;
-            }
-            if constexpr (sizeof(T) >= sizeof(long)) {
-                return true;
-            } else {
-                return static_cast<unsigned long>(number) <= std::numeric_limits<T>::max();
-            }
-        }
     }
 
     // A C call's result: a failure there is the store's last error, newer
