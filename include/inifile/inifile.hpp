@@ -139,10 +139,6 @@ inline int first_fault(std::initializer_list<const Text*> texts) noexcept
     return faulty != texts.end() ? (*faulty)->fault() : 0;
 }
 
-} // namespace detail
-
-namespace detail {
-
 // Whether `entry` is an assignment of the key of `other`, in `section`, as
 // the store compares keys. Keys equal in any dialect are of one length, and
 // keys of the same bytes are equal; the store's own lookup decides the rest
