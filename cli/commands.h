@@ -22,7 +22,7 @@ const int kCannotLoad = 3;
 
 // What the tool reads without --strict: the common dialect, with lines and
 // values of any length (--inline-comments adds INI_READ_INLINE_COMMENTS).
-const unsigned kDialect = INI_READ_COMMON | INI_READ_LONG_TEXTS;
+const unsigned kDialect = inifile::defaults;
 
 int run_get(const Call& call);
 int run_set(const Call& call);

@@ -239,6 +239,51 @@ TEST_F(Save, SaveAfterALoadThatCouldNotOpenTheFileIsRefused)
 #endif
 }
 
+// A folder that the process may write and search but not list: the save
+// cannot see the leftovers there and removes none, and still makes the file
+// and replaces it by rename.
+TEST_F(Save, FolderThatCannotBeListedIsSavedIn)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the save on Windows lists no folder";
+#else
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const std::string folder = dir.file("unlisted");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    // One that a save which could list the folder would remove.
+    const std::string leftover = ".inifile-abcdefghijkl";
+    write_bytes(folder + "/" + leftover, "");
+    ASSERT_EQ(chmod((folder + "/" + leftover).c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0333), 0);
+    const std::string path = folder + "/settings.ini";
+    int status = in_child([&] {
+        if (!become_nobody()) {
+            return 2;
+        }
+        IniStore* store = ini_store_new();
+        if (ini_store_set_value(store, "S", "k", "1") != 1 || ini_store_write_file(store, path.c_str()) != 1) {
+            return 3;
+        }
+        ino_t made = inode_of(path);
+        if (ini_store_set_value(store, "S", "k", "2") != 1 || ini_store_write_file(store, path.c_str()) != 1) {
+            return 4;
+        }
+        int result = inode_of(path) != made ? 0 : 5;
+        ini_store_free(store);
+        return result;
+    });
+    chmod(folder.c_str(), 0700);
+    if (status == 2) {
+        GTEST_SKIP() << kNoNobody;
+    }
+    EXPECT_EQ(status, 0) << "3: the new file refused; 4: the replace refused; 5: written in place";
+    EXPECT_EQ(read_bytes(path), std::string("[S]\r\nk=2\r\n"));
+    std::vector<std::string> names = folder_names(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{leftover, "settings.ini"}));
+#endif
+}
+
 // Where the folder takes no new file, the file is written in place, but
 // only once its space is reserved: a size limit fails with the old file.
 TEST_F(Save, InPlaceWriteFailsWholeUnderASizeLimit)

@@ -424,6 +424,15 @@ INIFILE_API int ini_store_read_long(const IniStore* store, const char* section, 
 INIFILE_API int ini_store_read_double(const IniStore* store, const char* section, const char* key, double* out);
 INIFILE_API int ini_store_read_bool(const IniStore* store, const char* section, const char* key, int* out);
 
+/* The typed reads of one record's value, for a program that holds the entry
+ * (from `ini_find_entry`, or a walk): as `ini_store_read_long`,
+ * `ini_store_read_double` and `ini_store_read_bool`, 1 with `*out` set when
+ * the value is, whole, of the form, -1 when it is not, and 0 for a null
+ * entry. None changes the last error. */
+INIFILE_API int ini_entry_read_long(const IniEntry* entry, long* out);
+INIFILE_API int ini_entry_read_double(const IniEntry* entry, double* out);
+INIFILE_API int ini_entry_read_bool(const IniEntry* entry, int* out);
+
 /* The value of `key` in the section named `section` of `store`, as
  * `ini_store_value` gives it, or `fallback` itself when the section or the
  * key is absent (or the store is null): an empty value is a value. Leaves
@@ -567,7 +576,10 @@ INIFILE_API int ini_store_replace_values(IniStore* store, const char* section, c
  *     temporary files in its folder whose lock it can take, as their savers
  *     are gone: after kills, the next save of any file in that folder
  *     leaves nothing behind. Where the file system takes no locks, no
- *     temporary file is removed.
+ *     temporary file is removed. A folder that the process may write and
+ *     search but not list (mode 0333) shows it no leftovers: the save
+ *     removes none there, and syncs the whole file system that holds the
+ *     folder where it would sync the folder, which it may not open.
  *   - The replacement keeps the old file's owner, group, permission bits,
  *     access control list and extended attributes. Its access control list
  *     is exactly the old file's, or none where the old file had none,
