@@ -722,6 +722,8 @@ static PyObject* ini_py_store_subscript(PyObject* object, PyObject* name)
     return (PyObject*)view;
 }
 
+/* The slot's type is Python's: value is not const there. */
+/* cppcheck-suppress constParameter */
 static int ini_py_store_ass_subscript(PyObject* object, PyObject* name, PyObject* value)
 {
     if (value != NULL) {
@@ -1203,29 +1205,22 @@ static PyObject* ini_py_make_reasons(void)
     return reasons;
 }
 
-/* A class of error, added to the module under `name` (the class keeps a
- * reference of its own in its static). */
-static PyObject* ini_py_make_error(PyObject* module, const char* name, const char* doc, PyObject* base, PyObject* kind)
+/* A class of error, added to the module under its name after "inifile."
+ * (the class keeps a reference of its own in its static). */
+static PyObject* ini_py_make_error(PyObject* module, const char* full_name, const char* doc, PyObject* base,
+                                   PyObject* kind)
 {
     PyObject* bases = kind != NULL ? PyTuple_Pack(2, base, kind) : PyTuple_Pack(1, base);
     if (bases == NULL) {
         return NULL;
     }
-    char full[64] = "inifile.";
-    size_t used = strlen(full);
-    size_t length = strlen(name);
-    if (used + length >= sizeof full) {
-        Py_DECREF(bases);
-        return NULL;
-    }
-    memcpy(full + used, name, length + 1);
-    PyObject* cls = PyErr_NewExceptionWithDoc(full, doc, bases, NULL);
+    PyObject* cls = PyErr_NewExceptionWithDoc(full_name, doc, bases, NULL);
     Py_DECREF(bases);
     if (cls == NULL) {
         return NULL;
     }
     Py_INCREF(cls);
-    if (PyModule_AddObject(module, name, cls) < 0) {
+    if (PyModule_AddObject(module, strchr(full_name, '.') + 1, cls) < 0) {
         Py_DECREF(cls);
         Py_DECREF(cls);
         return NULL;
@@ -1277,7 +1272,7 @@ PyMODINIT_FUNC PyInit__inifile(void)
         Py_DECREF(module);
         return NULL;
     }
-    ini_py_error = ini_py_make_error(module, "Error",
+    ini_py_error = ini_py_make_error(module, "inifile.Error",
                                      "A refusal or a failed load: .reason (an inifile.Reason), .line (of a load),\n"
                                      ".section, .key and .errno where they apply, the library's text as the message.",
                                      PyExc_Exception, NULL);
@@ -1285,21 +1280,24 @@ PyMODINIT_FUNC PyInit__inifile(void)
         Py_DECREF(module);
         return NULL;
     }
-    ini_py_file_error = ini_py_make_error(module, "FileError", "A file that cannot be opened, read or written.",
+    ini_py_file_error = ini_py_make_error(module, "inifile.FileError", "A file that cannot be opened, read or written.",
                                           ini_py_error, PyExc_OSError);
     if (ini_py_file_error == NULL ||
-        (ini_py_not_found_error = ini_py_make_error(module, "NotFoundError", "The file does not exist.",
+        (ini_py_not_found_error = ini_py_make_error(module, "inifile.NotFoundError", "The file does not exist.",
                                                     ini_py_file_error, PyExc_FileNotFoundError)) == NULL ||
-        (ini_py_is_folder_error = ini_py_make_error(module, "IsFolderError", "The file is a folder.", ini_py_file_error,
-                                                    PyExc_IsADirectoryError)) == NULL ||
-        (ini_py_access_error = ini_py_make_error(module, "AccessError", "The process may not read or write the file.",
-                                                 ini_py_file_error, PyExc_PermissionError)) == NULL ||
-        (ini_py_parse_error = ini_py_make_error(module, "ParseError", "A line breaks a rule of the format (.line).",
-                                                ini_py_error, PyExc_ValueError)) == NULL ||
-        (ini_py_refused_error = ini_py_make_error(
-             module, "RefusedError", "A text that the store refuses, or that a save would not read back as it is.",
-             ini_py_error, PyExc_ValueError)) == NULL ||
-        (ini_py_memory_error = ini_py_make_error(module, "NoMemoryError", "Memory could not be allocated.",
+        (ini_py_is_folder_error = ini_py_make_error(module, "inifile.IsFolderError", "The file is a folder.",
+                                                    ini_py_file_error, PyExc_IsADirectoryError)) == NULL ||
+        (ini_py_access_error =
+             ini_py_make_error(module, "inifile.AccessError", "The process may not read or write the file.",
+                               ini_py_file_error, PyExc_PermissionError)) == NULL ||
+        (ini_py_parse_error =
+             ini_py_make_error(module, "inifile.ParseError", "A line breaks a rule of the format (.line).",
+                               ini_py_error, PyExc_ValueError)) == NULL ||
+        (ini_py_refused_error =
+             ini_py_make_error(module, "inifile.RefusedError",
+                               "A text that the store refuses, or that a save would not read back as it is.",
+                               ini_py_error, PyExc_ValueError)) == NULL ||
+        (ini_py_memory_error = ini_py_make_error(module, "inifile.NoMemoryError", "Memory could not be allocated.",
                                                  ini_py_error, PyExc_MemoryError)) == NULL) {
         Py_DECREF(module);
         return NULL;
