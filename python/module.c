@@ -238,6 +238,45 @@ static void ini_py_store_dealloc(PyObject* object)
     Py_DECREF(type);
 }
 
+#define INI_PY_NAMED(prefix, name)                                                                                     \
+  {                                                                                                                    \
+#    name, prefix##name                                                                                                \
+  }
+
+struct IniPyConstant {
+    const char* name;
+    long value;
+};
+
+static const struct IniPyConstant ini_py_options[] = {
+    INI_PY_NAMED(INI_READ_, BLANK_LINES),   INI_PY_NAMED(INI_READ_, INDENTED),
+    INI_PY_NAMED(INI_READ_, TRIM),          INI_PY_NAMED(INI_READ_, FIRST_EQUALS),
+    INI_PY_NAMED(INI_READ_, LONG_COMMENTS), INI_PY_NAMED(INI_READ_, BOM),
+    INI_PY_NAMED(INI_READ_, GLOBAL_KEYS),   INI_PY_NAMED(INI_READ_, CONTINUATION),
+    INI_PY_NAMED(INI_READ_, ANY_CASE),      INI_PY_NAMED(INI_READ_, COLON),
+    INI_PY_NAMED(INI_READ_, COMMON),        INI_PY_NAMED(INI_READ_, INLINE_COMMENTS),
+    INI_PY_NAMED(INI_READ_, LONG_TEXTS),
+};
+
+/* The options of a load: the INI_READ_ flags, and no other bit. */
+static int ini_py_options_arg(PyObject* number, void* out)
+{
+    unsigned long known = 0;
+    for (size_t i = 0; i < sizeof ini_py_options / sizeof ini_py_options[0]; ++i) {
+        known |= (unsigned long)ini_py_options[i].value;
+    }
+    unsigned long options = PyLong_AsUnsignedLong(number);
+    if (options == (unsigned long)-1 && PyErr_Occurred()) {
+        return 0;
+    }
+    if ((options & ~known) != 0) {
+        PyErr_Format(PyExc_ValueError, "options %R hold bits that are no option", number);
+        return 0;
+    }
+    *(unsigned*)out = (unsigned)options;
+    return 1;
+}
+
 /* Stores come from load and loads alone, views from a store. */
 static PyObject* ini_py_no_new(PyTypeObject* type, PyObject* args, PyObject* kwargs)
 {
@@ -252,8 +291,9 @@ static PyObject* ini_py_load(PyObject* module, PyObject* args, PyObject* kwargs)
     (void)module;
     static char* names[] = {"path", "options", NULL};
     PyObject* path = NULL;
-    unsigned int options = INI_PY_DEFAULT_OPTIONS;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&|$I:load", names, PyUnicode_FSConverter, &path, &options)) {
+    unsigned options = INI_PY_DEFAULT_OPTIONS;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O&|$O&:load", names, PyUnicode_FSConverter, &path,
+                                     ini_py_options_arg, &options)) {
         return NULL;
     }
     PyObject* shown = PyUnicode_DecodeFSDefault(PyBytes_AsString(path));
@@ -283,8 +323,8 @@ static PyObject* ini_py_loads(PyObject* module, PyObject* args, PyObject* kwargs
     (void)module;
     static char* names[] = {"data", "options", NULL};
     PyObject* data = NULL;
-    unsigned int options = INI_PY_DEFAULT_OPTIONS;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$I:loads", names, &data, &options)) {
+    unsigned options = INI_PY_DEFAULT_OPTIONS;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$O&:loads", names, &data, ini_py_options_arg, &options)) {
         return NULL;
     }
     PyObject* bytes = NULL;
@@ -1125,26 +1165,6 @@ static struct PyModuleDef ini_py_module = {
     NULL,
     NULL,
     NULL,
-};
-
-#define INI_PY_NAMED(prefix, name)                                                                                     \
-  {                                                                                                                    \
-#    name, prefix##name                                                                                                \
-  }
-
-struct IniPyConstant {
-    const char* name;
-    long value;
-};
-
-static const struct IniPyConstant ini_py_options[] = {
-    INI_PY_NAMED(INI_READ_, BLANK_LINES),   INI_PY_NAMED(INI_READ_, INDENTED),
-    INI_PY_NAMED(INI_READ_, TRIM),          INI_PY_NAMED(INI_READ_, FIRST_EQUALS),
-    INI_PY_NAMED(INI_READ_, LONG_COMMENTS), INI_PY_NAMED(INI_READ_, BOM),
-    INI_PY_NAMED(INI_READ_, GLOBAL_KEYS),   INI_PY_NAMED(INI_READ_, CONTINUATION),
-    INI_PY_NAMED(INI_READ_, ANY_CASE),      INI_PY_NAMED(INI_READ_, COLON),
-    INI_PY_NAMED(INI_READ_, COMMON),        INI_PY_NAMED(INI_READ_, INLINE_COMMENTS),
-    INI_PY_NAMED(INI_READ_, LONG_TEXTS),
 };
 
 static const struct IniPyConstant ini_py_reasons[] = {
