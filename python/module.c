@@ -703,6 +703,28 @@ static PyObject* ini_py_sections(PyObject* object, PyObject* unused)
     return names;
 }
 
+static PyObject* ini_py_store_subscript(PyObject* object, PyObject* name);
+
+static PyObject* ini_py_store_items(PyObject* object, PyObject* unused)
+{
+    PyObject* names = ini_py_sections(object, unused);
+    Py_ssize_t count = names != NULL ? PyList_Size(names) : 0;
+    PyObject* items = names != NULL ? PyList_New(count) : NULL;
+    for (Py_ssize_t i = 0; i < count && items != NULL; ++i) {
+        PyObject* name = PyList_GetItem(names, i);
+        PyObject* view = ini_py_store_subscript(object, name);
+        PyObject* item = view != NULL ? PyTuple_Pack(2, name, view) : NULL;
+        Py_XDECREF(view);
+        if (item == NULL) {
+            Py_CLEAR(items);
+        } else {
+            PyList_SetItem(items, i, item);
+        }
+    }
+    Py_XDECREF(names);
+    return items;
+}
+
 static PyObject* ini_py_store_iter(PyObject* self)
 {
     PyObject* names = ini_py_sections(self, NULL);
@@ -858,6 +880,8 @@ static PyMethodDef ini_py_store_methods[] = {
      "sections()\n--\n\n"
      "The section names in file order, the keys before the first header (with\n"
      "GLOBAL_KEYS) under the name \"\"."},
+    {"keys", ini_py_sections, METH_NOARGS, "keys()\n--\n\nThe section names in file order, as sections()."},
+    {"items", ini_py_store_items, METH_NOARGS, "items()\n--\n\n(name, section view) for each section, in file order."},
     {NULL, NULL, 0, NULL},
 };
 

@@ -33,7 +33,9 @@ def test_mapping_access():
     store = inifile.loads(SERVICE)
     assert store["server"]["port"] == "8080"
     assert store["server"]["After"] == "b.target", "the last of several"
-    assert list(store) == ["server", "log"] == store.sections()
+    assert list(store) == ["server", "log"] == store.sections() == store.keys()
+    assert [(name, section.name) for name, section in store.items()] == [("server", "server"), ("log", "log")]
+    assert {name: dict(section) for name, section in store.items()}["log"] == {"level": "2"}
     assert list(store["server"]) == ["port", "host", "ratio", "verbose", "After"], "each key once, in file order"
     assert len(store) == 2 and len(store["server"]) == 5
     assert "log" in store and "nope" not in store and 3 not in store
