@@ -108,9 +108,12 @@ int run_merge(const Call& call)
     }
     // Every change is made to the store before the one save, so that a
     // refusal at any of them leaves the file as it was.
-    auto refused = [&](const std::string& what, std::string_view section) {
-        std::fprintf(stderr, "inifile: %s: cannot set %s in [%s] from %s: %s; nothing was written\n", file.c_str(),
-                     what.c_str(), std::string(section).c_str(), source.c_str(), reason_of(store).c_str());
+    // `what` is a view, so that a literal stays whole among the tool's texts:
+    // a std::string made of it is built in the code, its bytes cut in pieces.
+    auto refused = [&](std::string_view what, std::string_view section) {
+        std::fprintf(stderr, "inifile: %s: cannot set %.*s in [%s] from %s: %s; nothing was written\n", file.c_str(),
+                     static_cast<int>(what.size()), what.data(), std::string(section).c_str(), source.c_str(),
+                     reason_of(store).c_str());
         return kFailed;
     };
     for (inifile::Section s : from.sections()) {
@@ -123,7 +126,7 @@ int run_merge(const Call& call)
             // (INI_REASON_SEVERAL_VALUES): which one to change is not clear.
             bool added = newSection || !store.value(s.name(), e.key());
             if (!store.set(s.name(), e.key(), e.value())) {
-                return refused(std::string(e.key()), s.name());
+                return refused(e.key(), s.name());
             }
             if (added && !e.comment().empty() && !store.set_comment(s.name(), e.key(), e.comment())) {
                 return refused("the comment of " + std::string(e.key()), s.name());

@@ -4,7 +4,12 @@
 // and read back to the store the operation left.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <inifile/inifile.h>
 
@@ -104,84 +109,10 @@ const EditCase kCases[] = {
      // The comment and blank lines above each header go with it.
      "\n[Service]\nExecStart=\nExecStart=-/sbin/agetty -o '-p -- \\\\u' --noclear - $TERM\n"
      "Environment=A=1\nEnvironment=B=2\n"},
-    {"a repeated header with blank lines between", "[a]\nx = 1\n\n[b]\ny = 1\n\n\n[a]\nz = 1\n", kCommon, SET, "a", "x",
-     "2", 0, "[a]\nx = 2\n\n[b]\ny = 1\n\n\n[a]\nz = 1\n"},
-    {"a new key under a repeated header", "[a]\nx = 1\n\n[b]\ny = 1\n\n\n[a]\nz = 1\n", kCommon, ADD_ENTRY, "a", "w",
-     "3", 0, "[a]\nx = 1\n\n[b]\ny = 1\n\n\n[a]\nz = 1\nw = 3\n"},
-    {"any option keeps repeats", "[a]\nk=1\nk=2\n[a]\nj=1\n", INI_READ_ANY_CASE, ADD_VALUE, "A", "K", "3", 0,
-     "[a]\nk=1\nk=2\nK=3\n[a]\nj=1\n"},
-    {"the strict format keeps the later value", "[a]\nk=1\nk=2\n", 0, SET, "a", "k", "3", 0, "[a]\r\nk=3\r\n"},
-    {"the strict format holds a key once", "[a]\nk=1\n", 0, ADD_VALUE, "a", "k", "2", INI_REASON_SEVERAL_VALUES,
-     "[a]\r\nk=1\r\n"},
     {"unit: a replacement leaves one assignment where the first stood", kUnit, kCommon, REPLACE, "Unit", "Before", "x",
      0,
      replaced(replaced(kUnit, "Before=getty.target\n", "Before=x\n"),
               "# the later block of the same section\nBefore=rescue.service\n", "")},
-    {"a replacement in a section with a table", "[s]\nk = 1\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\nk=2\n", kCommon,
-     REPLACE, "s", "k", "3", 0, "[s]\nk = 3\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\n"},
-    {"a replacement of a key held once is a set", "[s]\nk = 1\nj = 1\n", kCommon, REPLACE, "s", "k", "2", 0,
-     "[s]\nk = 2\nj = 1\n"},
-    {"a replacement of an absent key adds it", "[s]\nj=1\n", kCommon, REPLACE, "s", "k", "2", 0, "[s]\nj=1\nk=2\n"},
-    {"a refused replacement changes nothing", "[s]\nk = 1\nk = 2\n", kCommon, REPLACE, "s", "k", " x",
-     INI_REASON_EDGE_BLANK, "[s]\nk = 1\nk = 2\n"},
-    {"the strict format replaces its one value", "[a]\nk=1\nk=2\n", 0, REPLACE, "a", "k", "3", 0, "[a]\r\nk=3\r\n"},
-    {"the strict format adds an absent key", "[a]\nk=1\n", 0, ADD_VALUE, "a", "j", "2", 0, "[a]\r\nk=1\r\nj=2\r\n"},
-
-    // Indented runs, as git writes its config.
-    {"indented run: a set leaves the next line", "[core]\n    a = 1\n    b = 2\n    c = 3\n", kCommon, SET, "core", "b",
-     "NEW", 0, "[core]\n    a = 1\n    b = NEW\n    c = 3\n"},
-    {"indented run: a removal leaves the next line", "[core]\n    a = 1\n    b = 2\n    c = 3\n", kCommon, REMOVE_ENTRY,
-     "core", "b", "", 0, "[core]\n    a = 1\n    c = 3\n"},
-    {"indented run: no final newline is added", "[core]\n    a = 1\n    b = 2\n    c = 3", kCommon, SET, "core", "b",
-     "NEW", 0, "[core]\n    a = 1\n    b = NEW\n    c = 3"},
-    {"indented run: a removal adds no final newline", "[core]\n    a = 1\n    b = 2\n    c = 3", kCommon, REMOVE_ENTRY,
-     "core", "a", "", 0, "[core]\n    b = 2\n    c = 3"},
-
-    // Edits that read back as they were written.
-    {"a value of lines on a deeply indented entry", "[s]\n    k=v\n", kCommon, SET, "s", "k", "a\nb", 0,
-     "[s]\n    k=a\n        b\n"},
-    {"a new entry before an indented header", "[a]\n  [b]\nx=1\n", kCommon, SET, "a", "k", "v", 0,
-     "[a]\n  k=v\n  [b]\nx=1\n"},
-    {"a removal that leaves an indented header after an assignment", "[a]\nk=1\n[x]\n  [b]\ny=1\n", kCommon,
-     REMOVE_SECTION, "x", "", "", 0, "[a]\nk=1\n[b]\ny=1\n"},
-    {"an edit that leaves an indented entry after a shallower one", "[a]\nk = 1\n# c\n  j = 2\n", kCommon, ADD_ENTRY,
-     "a", "j", "5", 0, "[a]\nk = 1\nj = 5\n"},
-    {"an empty key under an aligned entry", "[s]\nk = v\n", kCommon, ADD_ENTRY, "s", "", "x", 0, "[s]\nk = v\n= x\n"},
-    {"a value of lines on a line with blanks after its value", "[s]\nk = v  \n", kCommon, SET, "s", "k", "a\nb", 0,
-     "[s]\nk = a  \n    b\n"},
-    {"a value of lines whose first ends in a blank", "[s]\nk = v\n", kCommon, SET, "s", "k", "a \nb",
-     INI_REASON_EDGE_BLANK, "[s]\nk = v\n"},
-    // ":" as a separator.
-    {"colon lines keep their separator", "[flake8]\nmax-line-length: 100\nselect : E,W\n", kCommon, SET, "flake8",
-     "max-line-length", "120", 0, "[flake8]\nmax-line-length: 120\nselect : E,W\n"},
-    {"a new line takes its neighbour's separator", "[flake8]\nselect : E,W\n", kCommon, ADD_ENTRY, "flake8", "ignore",
-     "E203", 0, "[flake8]\nselect : E,W\nignore : E203\n"},
-    {"the first of = and : splits", "[s]\nurl: http://h/?a=b\nk = a:b\n", kCommon, SET, "s", "k", "c:d", 0,
-     "[s]\nurl: http://h/?a=b\nk = c:d\n"},
-    {"a key may not hold a colon", "[s]\nk: v\n", kCommon, SET, "s", "a:b", "v", INI_REASON_KEY_COLON, "[s]\nk: v\n"},
-
-    // Comment and blank lines inside a continued value.
-    {"comment lines in a continued value", "[flake8]\nselect =\n    E,\n    # the warnings\n    W\nx = 1\n", kCommon,
-     SET, "flake8", "x", "2", 0, "[flake8]\nselect =\n    E,\n    # the warnings\n    W\nx = 2\n"},
-    {"a blank line in a continued value", "[tox]\ndeps =\n    a\n\n    b\n\nx = 1\n", kCommon, SET, "tox", "x", "2", 0,
-     "[tox]\ndeps =\n    a\n\n    b\n\nx = 2\n"},
-    {"a value set with an empty line", "[tox]\ndeps = a\n", kCommon, SET, "tox", "deps", "a\n\nb", 0,
-     "[tox]\ndeps = a\n\n    b\n"},
-    {"a removal that leaves a blank line and a deeper header", "[a]\nk = 1\n[x]\n\n  [b]\n", kCommon, REMOVE_SECTION,
-     "x", "", "", 0, "[a]\nk = 1\n\n[b]\n"},
-
-    // Inline comments, where asked for.
-    {"a set keeps an inline comment", "[a]\nport = 80   ; web\n", kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "port",
-     "8080", 0, "[a]\nport = 8080   ; web\n"},
-    {"an inline comment on a continuation line", "[a]\nk = x # one\n  y ;two\nj = 1\n",
-     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "j", "2", 0, "[a]\nk = x # one\n  y ;two\nj = 2\n"},
-    {"a value that would read as a comment", "[a]\nk = v\n", kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x ;y",
-     INI_REASON_VALUE_COMMENT, "[a]\nk = v\n"},
-    {"a value that begins as a comment", "[a]\nk = v\n", kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "#x",
-     INI_REASON_VALUE_COMMENT, "[a]\nk = v\n"},
-    {"without the option the comment is the value's", "[a]\nport = 80 ; web\n", kCommon, SET, "a", "port", "1 ; x", 0,
-     "[a]\nport = 1 ; x\n"},
-
     // Texts longer than a field, where asked for.
     {"a long line comes back", "[a]\nk = " + std::string(300, 'v') + "\nj = 1\n", kCommon | INI_READ_LONG_TEXTS, SET,
      "a", "j", "2", 0, "[a]\nk = " + std::string(300, 'v') + "\nj = 2\n"},
@@ -232,6 +163,177 @@ const EditCase kCases[] = {
     {"a new section before the closing comment", "[a]\nk = 1\n  more\n# end\n", kCommon, SET, "b", "j", "2", 0,
      "[a]\nk = 1\n  more\n[b]\nj=2\n# end\n"},
 };
+
+// The cases of tests/edits.txt, which the Python module's tests read too
+// (the file says its form). A line the reader cannot take ends the reading,
+// and the test of the file's reading says where.
+struct EditFile {
+    std::vector<EditCase> cases;
+    std::string fault;
+};
+
+// The texts of the file's cases live as long as the program.
+const char* kept(std::string text)
+{
+    static std::deque<std::string> texts;
+    texts.push_back(std::move(text));
+    return texts.back().c_str();
+}
+
+// The next word or quoted text of `line` from `at`; false at the end of the
+// line or for a text the reader cannot take.
+bool next_token(const std::string& line, std::size_t& at, std::string& token)
+{
+    while (at < line.size() && line[at] == ' ') {
+        ++at;
+    }
+    if (at == line.size()) {
+        return false;
+    }
+    token.clear();
+    if (line[at] != '"') {
+        while (at < line.size() && line[at] != ' ') {
+            token += line[at++];
+        }
+        return true;
+    }
+    for (++at; at < line.size() && line[at] != '"'; ++at) {
+        if (line[at] != '\\') {
+            token += line[at];
+            continue;
+        }
+        if (++at == line.size()) {
+            return false;
+        }
+        const char escaped = line[at];
+        if (escaped == 'x' && at + 2 < line.size()) {
+            token += static_cast<char>(std::strtol(line.substr(at + 1, 2).c_str(), nullptr, 16));
+            at += 2;
+        } else {
+            const std::map<char, char> escapes = {{'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'\\', '\\'}, {'"', '"'}};
+            auto found = escapes.find(escaped);
+            if (found == escapes.end()) {
+                return false;
+            }
+            token += found->second;
+        }
+    }
+    return at++ < line.size();
+}
+
+// One quoted text alone on an indented line.
+bool quoted_line(const std::string& line, std::string& text)
+{
+    std::size_t at = 0;
+    std::string rest;
+    return line.find("    \"") == 0 && next_token(line, at, text) && !next_token(line, at, rest);
+}
+
+EditFile read_edit_file(const std::string& path)
+{
+    const std::map<std::string, unsigned> options = {{"STRICT", 0},
+                                                     {"COMMON", INI_READ_COMMON},
+                                                     {"ANY_CASE", INI_READ_ANY_CASE},
+                                                     {"INLINE_COMMENTS", INI_READ_INLINE_COMMENTS},
+                                                     {"LONG_TEXTS", INI_READ_LONG_TEXTS}};
+    const std::map<std::string, EditOperation> operations = {
+        {"set", SET},         {"add_entry", ADD_ENTRY}, {"add_value", ADD_VALUE},
+        {"replace", REPLACE}, {"remove", REMOVE_ENTRY}, {"remove_section", REMOVE_SECTION}};
+    const std::map<std::string, int> reasons = {{"SEVERAL_VALUES", INI_REASON_SEVERAL_VALUES},
+                                                {"EDGE_BLANK", INI_REASON_EDGE_BLANK},
+                                                {"KEY_COLON", INI_REASON_KEY_COLON},
+                                                {"VALUE_COMMENT", INI_REASON_VALUE_COMMENT},
+                                                {"TEXT_TOO_LONG", INI_REASON_TEXT_TOO_LONG}};
+    EditFile file;
+    std::optional<std::string> bytes = read_bytes(path);
+    if (!bytes) {
+        file.fault = path + ": cannot be read";
+        return file;
+    }
+    std::istringstream in(*bytes);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& what) {
+        file.fault = path + ":" + std::to_string(number) + ": " + what;
+        return file;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        if (line[0] == ' ') {
+            return fail("an indented line where a case's name was awaited");
+        }
+        EditCase c{kept(line), "", 0, SET, "", "", "", 0, ""};
+        std::string words[7];
+        std::size_t at = 0;
+        int count = 0;
+        ++number;
+        if (!std::getline(in, line)) {
+            return fail("a case without its operation");
+        }
+        while (count < 7 && next_token(line, at, words[count])) {
+            ++count;
+        }
+        if (count < 5 || count > 6) {
+            return fail("an operation line is OPTIONS OPERATION \"section\" \"key\" \"value\" [REASON]");
+        }
+        std::istringstream names(words[0]);
+        for (std::string name; std::getline(names, name, '|');) {
+            auto found = options.find(name);
+            if (found == options.end()) {
+                return fail("no option " + name);
+            }
+            c.options |= found->second;
+        }
+        auto operation = operations.find(words[1]);
+        if (operation == operations.end()) {
+            return fail("no operation " + words[1]);
+        }
+        c.operation = operation->second;
+        c.section = kept(words[2]);
+        c.key = kept(words[3]);
+        c.value = kept(words[4]);
+        if (count == 6) {
+            auto reason = reasons.find(words[5]);
+            if (reason == reasons.end()) {
+                return fail("no reason " + words[5] + " here: add it to the reader's table");
+            }
+            c.reason = reason->second;
+        }
+        ++number;
+        if (!std::getline(in, line) || !quoted_line(line, c.bytes)) {
+            return fail("a case's bytes loaded, quoted on an indented line");
+        }
+        ++number;
+        if (!std::getline(in, line) || !quoted_line(line, c.after)) {
+            return fail("a case's bytes written, quoted on an indented line");
+        }
+        file.cases.push_back(c);
+    }
+    return file;
+}
+
+const EditFile& edit_file()
+{
+    static const EditFile file = read_edit_file(INI_EDITS_PATH);
+    return file;
+}
+
+// The cases above and the file's.
+std::vector<EditCase> all_cases()
+{
+    std::vector<EditCase> cases(std::begin(kCases), std::end(kCases));
+    cases.insert(cases.end(), edit_file().cases.begin(), edit_file().cases.end());
+    return cases;
+}
+
+TEST(EditFile, IsReadWhole)
+{
+    EXPECT_EQ(edit_file().fault, "");
+    EXPECT_GT(edit_file().cases.size(), 0u);
+}
 
 void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
@@ -286,7 +388,7 @@ TEST_P(Edit, LoadedForAnEditOfItsSectionWritesTheSame)
     ini_store_free(store);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Edit, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Files, Edit, ::testing::ValuesIn(all_cases()),
                          [](const ::testing::TestParamInfo<EditCase>& info) { return test_name(info.param.name); });
 
 // Every assignment is an entry a walker sees; every lookup gives the last.
