@@ -451,6 +451,26 @@ public:
         return ini_store_remove_section(store_, s.c_str()) == 1;
     }
 
+    // ini_store_remove_value: removes every assignment of `key` whose value
+    // is `value`, with its comment, leaving the key's others where they
+    // stand. How many it removed (0 when none matched: a text that holds a
+    // NUL byte matches none), or -1 when refused, the store unchanged;
+    // error() says why.
+    [[nodiscard]] int remove_value(std::string_view section, std::string_view key, std::string_view value) noexcept
+    {
+        detail::Text s(section);
+        detail::Text k(key);
+        detail::Text v(value);
+        if (int fault = detail::first_fault({&s, &k, &v})) {
+            return fault == INI_REASON_NUL_BYTE ? 0 : (refuse(fault), -1);
+        }
+        int removed = ini_store_remove_value(store_, s.c_str(), k.c_str(), v.c_str());
+        if (removed < 0) {
+            refused_ = 0; // the C call's reason is the newer
+        }
+        return removed;
+    }
+
     // The section named `name`, or empty.
     [[nodiscard]] std::optional<Section> section(std::string_view name) const noexcept
     {
