@@ -641,7 +641,22 @@ INIFILE_API int ini_store_write_file(const IniStore* store, const char* fileName
  * left, a file the process may write but not read) holds none of it, and its
  * save is refused the same way. Only a load that failed because the file did
  * not exist (INI_REASON_FILE_NOT_FOUND) lets a save create it. After
- * `ini_store_load_buffer`: 0 with INI_ERROR_OPEN and INI_REASON_NO_FILE_NAME. */
+ * `ini_store_load_buffer`: 0 with INI_ERROR_OPEN and INI_REASON_NO_FILE_NAME.
+ *
+ * Nothing written when nothing changed: a store read with options whose
+ * written form is byte for byte what its last load read (no change, or
+ * changes that undo each other, as a set to the value a key has) writes no
+ * file where the file still holds exactly those bytes, and returns 1 with
+ * the last error null: the file keeps its inode, times, owner, mode and
+ * attributes. The bytes loaded count only while they are the file's: the
+ * save reads the file's current content and compares it whole, so that a
+ * file changed since the load, by any process and however soon, is
+ * written. The comparison comes after every check that refuses a save (a
+ * file the process may not write is still refused, INI_REASON_CANNOT_WRITE)
+ * and after the removal of killed saves' temporary files; a file that is no
+ * regular file, or that the process may not read, is written, as is every
+ * file of a store read by the strict format. `ini_store_write_file` always
+ * writes. */
 INIFILE_API int ini_store_save(IniStore* store);
 
 /* Writes the store's canonical form, as `ini_store_write_file` would write
