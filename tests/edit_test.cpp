@@ -56,21 +56,6 @@ const std::string kUnit = "#  A terminal login, as a distribution ships it\n"
                           "# the later block of the same section\n"
                           "Before=rescue.service\n";
 
-// A service with three assignments of one key, the way a drop-in
-// accumulates them, comments above two of them.
-const std::string kService = "[Unit]\n"
-                             "Description=A daemon for tests\n"
-                             "\n"
-                             "[Service]\n"
-                             "ExecStart=/usr/bin/daemon\n"
-                             "# the locale\n"
-                             "Environment=LANG=C\n"
-                             "Environment=TZ=UTC\n"
-                             "\n"
-                             "# debugging, for now\n"
-                             "Environment=DEBUG=1\n"
-                             "Restart=on-failure\n";
-
 // 40 lines, each `head` and its number: longer than a field in all.
 std::string numbered_lines(const std::string& head)
 {
@@ -144,16 +129,16 @@ const EditCase kCases[] = {
     {"the strict format adds an absent key", "[a]\nk=1\n", 0, ADD_VALUE, "a", "j", "2", 0, "[a]\r\nk=1\r\nj=2\r\n"},
 
     // One value of a key assigned several times.
-    {"service: the third value goes alone, with its comment", kService, kCommon, REMOVE_VALUE, "Service", "Environment",
-     "DEBUG=1", 0, replaced(kService, "\n# debugging, for now\nEnvironment=DEBUG=1\n", "")},
-    {"service: the first value goes, the later keep their place and comments", kService, kCommon, REMOVE_VALUE,
-     "Service", "Environment", "LANG=C", 0, replaced(kService, "# the locale\nEnvironment=LANG=C\n", "")},
-    {"service: a value that none has removes nothing", kService, kCommon, REMOVE_VALUE, "Service", "Environment",
-     "debug=1", 0, kService, 0},
-    {"service: an absent key removes nothing", kService, kCommon, REMOVE_VALUE, "Service", "Wants", "LANG=C", 0,
-     kService, 0},
-    {"service: a value of another key removes nothing", kService, kCommon, REMOVE_VALUE, "Unit", "Environment",
-     "LANG=C", 0, kService, 0},
+    {"service: the third value goes alone, with its comment", kServiceUnit, kCommon, REMOVE_VALUE, "Service",
+     "Environment", "DEBUG=1", 0, replaced(kServiceUnit, "\n# debugging, for now\nEnvironment=DEBUG=1\n", "")},
+    {"service: the first value goes, the later keep their place and comments", kServiceUnit, kCommon, REMOVE_VALUE,
+     "Service", "Environment", "LANG=C", 0, replaced(kServiceUnit, "# the locale\nEnvironment=LANG=C\n", "")},
+    {"service: a value that none has removes nothing", kServiceUnit, kCommon, REMOVE_VALUE, "Service", "Environment",
+     "debug=1", 0, kServiceUnit, 0},
+    {"service: an absent key removes nothing", kServiceUnit, kCommon, REMOVE_VALUE, "Service", "Wants", "LANG=C", 0,
+     kServiceUnit, 0},
+    {"service: a value of another key removes nothing", kServiceUnit, kCommon, REMOVE_VALUE, "Unit", "Environment",
+     "LANG=C", 0, kServiceUnit, 0},
     {"every assignment of the value goes", "[s]\nk = 1\nk = 2\nk = 1\n", kCommon, REMOVE_VALUE, "s", "k", "1", 0,
      "[s]\nk = 2\n", 2},
     {"the key's only value takes the key", "[s]\nj = 1\n# k\nk = 1\n", kCommon, REMOVE_VALUE, "s", "k", "1", 0,
@@ -613,16 +598,18 @@ TEST(LoadForEdit, AFailedLoadRefusesTheOtherSectionsKeys)
 TEST(RepeatedKeys, ValuesLeftByARemovalTakeWhatTheirCountAllows)
 {
     IniStore* store = ini_store_new();
-    ASSERT_EQ(ini_store_load_buffer_with(store, kService.data(), kService.size(), kCommon), 1);
+    const std::string unit = kServiceUnit;
+    ASSERT_EQ(ini_store_load_buffer_with(store, unit.data(), unit.size(), kCommon), 1);
     EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", "DEBUG=1"), 1);
     EXPECT_STREQ(ini_store_value(store, "Service", "Environment"), "TZ=UTC") << "the last one left";
     EXPECT_EQ(ini_store_set_value(store, "Service", "Environment", "X=1"), 0);
     EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_SEVERAL_VALUES);
     EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", "LANG=C"), 1);
     EXPECT_EQ(ini_store_set_value(store, "Service", "Environment", "TZ=CET"), 1);
-    EXPECT_EQ(formatted(store), replaced(replaced(kService, "# the locale\nEnvironment=LANG=C\nEnvironment=TZ=UTC\n",
-                                                  "Environment=TZ=CET\n"),
-                                         "\n# debugging, for now\nEnvironment=DEBUG=1\n", ""));
+    EXPECT_EQ(formatted(store),
+              replaced(replaced(kServiceUnit, "# the locale\nEnvironment=LANG=C\nEnvironment=TZ=UTC\n",
+                                "Environment=TZ=CET\n"),
+                       "\n# debugging, for now\nEnvironment=DEBUG=1\n", ""));
     EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", "TZ=CET"), 1);
     EXPECT_EQ(ini_find_entry(ini_store_find_section(store, "Service"), "Environment"), nullptr);
     EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", nullptr), 0);

@@ -66,52 +66,6 @@ bool has_tool(const char* name)
 const char* const kNoOwners = "Windows has no owner, group and permission bits; the replace keeps the access rights";
 #endif
 
-// What tells a file written from one left as it was: its file number and
-// the time of its last write. On POSIX systems the time is first set far in
-// the past, so that any write moves it.
-struct FileIdentity {
-    unsigned long long number;
-    long long written; // in the system's own unit
-    bool operator==(const FileIdentity& other) const { return number == other.number && written == other.written; }
-};
-
-FileIdentity identity_of(const std::string& path)
-{
-#ifdef _WIN32
-    HANDLE file = CreateFileW(std::wstring(path.begin(), path.end()).c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    BY_HANDLE_FILE_INFORMATION information{};
-    bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-    }
-    if (!known) {
-        return {0, 0};
-    }
-    return {(static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow,
-            static_cast<long long>((static_cast<unsigned long long>(information.ftLastWriteTime.dwHighDateTime) << 32) |
-                                   information.ftLastWriteTime.dwLowDateTime)};
-#else
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) {
-        return {0, 0};
-    }
-    return {static_cast<unsigned long long>(status.st_ino),
-            static_cast<long long>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-#endif
-}
-
-// Writes `bytes` to `path`, its time of last write set in the past.
-void write_old_file(const std::string& path, const std::string& bytes)
-{
-    write_bytes(path, bytes);
-#ifndef _WIN32
-    const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
-#endif
-}
-
 class Save : public ::testing::Test {
 protected:
     void TearDown() override { ini_close(0); }

@@ -83,6 +83,35 @@ std::vector<std::string> folder_names(const std::string& path);
 int in_child(const std::function<int()>& body);
 #endif
 
+// What tells a file written from one left as it was: its file number and
+// the time of its last write (in the system's own unit); 0 and 0 for a
+// path that names nothing.
+struct FileIdentity {
+    unsigned long long number;
+    long long written;
+    bool operator==(const FileIdentity& other) const { return number == other.number && written == other.written; }
+};
+FileIdentity identity_of(const std::string& path);
+
+// Writes `bytes` to `path`, its time of last write set far in the past, so
+// that any later write moves it.
+void write_old_file(const std::string& path, const std::string& bytes);
+
+// A service with three assignments of one key, the way drop-ins accumulate
+// them, comments above two of them.
+const char kServiceUnit[] = "[Unit]\n"
+                            "Description=A daemon for tests\n"
+                            "\n"
+                            "[Service]\n"
+                            "ExecStart=/usr/bin/daemon\n"
+                            "# the locale\n"
+                            "Environment=LANG=C\n"
+                            "Environment=TZ=UTC\n"
+                            "\n"
+                            "# debugging, for now\n"
+                            "Environment=DEBUG=1\n"
+                            "Restart=on-failure\n";
+
 // `text` with each "FILE" replaced by `path`.
 std::string with_path(std::string text, const std::string& path);
 
