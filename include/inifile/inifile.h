@@ -249,7 +249,7 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * assignment. A set of a key that has several assignments, and an add of
  * such a key, is refused with INI_REASON_SEVERAL_VALUES, changing nothing
  * (`ini_store_add_value` adds one more, `ini_store_remove_entry` removes
- * them all); a removal of the last global key (INI_READ_GLOBAL_KEYS) also
+ * them all, `ini_store_remove_value` those of one value); a removal of the last global key (INI_READ_GLOBAL_KEYS) also
  * removes the section named "", which has no header to stand in.
  *
  * What a store read with options is written back as: a file loaded with
@@ -534,19 +534,21 @@ INIFILE_API int ini_store_add_value(IniStore* store, const char* section, const 
  * refused or for a null store. */
 INIFILE_API int ini_store_replace_values(IniStore* store, const char* section, const char* key, const char* value);
 
-/* Removes every assignment of `key` in `section` whose value is `value`
- * (compared byte for byte whatever the options, and whole: a value of
- * continuation lines with its LFs), each with its own lines and the comment
- * and blank lines above it, as `ini_store_remove_entry` removes them; the
- * key's other assignments stay where they stand, with their comments (a
- * unit's third "Environment=" line goes alone). A lookup then gives the
- * last assignment left. Returns how many it removed; 0, changing nothing,
- * when none matched, the section or key is absent, or a text is null (or
- * the store is). Leaves the last error alone, but for the refusal of a key
- * of a section whose entries are not loaded (`ini_store_load_for_edit`):
- * -1, changing nothing, with INI_REASON_PARTIAL_STORE and that section and
- * key. As for a removal of the key, the last global key removed
- * (INI_READ_GLOBAL_KEYS) takes the section named "" with it. */
+/* Removes every assignment of `key` in `section` (both found as a lookup
+ * finds them) whose value, as a lookup gives it, is `value` byte for byte:
+ * letter case counts whatever the options, and a value of continuation
+ * lines is compared whole, its lines joined by LF. Each goes with its own
+ * lines and the comment and blank lines above it, as `ini_store_remove_entry`
+ * removes them; the key's other assignments stay where they stand, with
+ * their comments (a unit's third "Environment=" line goes alone), and a
+ * lookup then gives the last one left. Returns how many it removed; 0,
+ * changing nothing, when none matched, the section or key is absent, or a
+ * text is null (or the store is). Leaves the last error alone, but for the
+ * refusal of a key of a section whose entries are not loaded
+ * (`ini_store_load_for_edit`): -1, changing nothing, with
+ * INI_REASON_PARTIAL_STORE and that section and key. As with a removal of
+ * the key, the last global key removed (INI_READ_GLOBAL_KEYS) takes the
+ * section named "" with it. */
 INIFILE_API int ini_store_remove_value(IniStore* store, const char* section, const char* key, const char* value);
 
 /* ---- Saving ------------------------------------------------------------ */

@@ -24,8 +24,9 @@
 //
 // Repeated keys: a store read with options keeps each assignment of a key
 // (a unit's two "After=" lines); value() and get<T> give the last, values()
-// every one, add() one more, remove() takes them all, and a set() of such a
-// key is refused (INI_REASON_SEVERAL_VALUES).
+// every one, add() one more, remove() takes them all, remove_value() those
+// of one value, and a set() of such a key is refused
+// (INI_REASON_SEVERAL_VALUES).
 //
 // Views: Entry and Section are views of a record, and the std::string_view
 // texts they and value() hand back point into the store.
