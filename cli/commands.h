@@ -72,7 +72,11 @@ int load(inifile::Store* store, const std::string& file, unsigned options, bool 
 int lock_and_load(FileLock* lock, inifile::Store* store, const Call& call, bool missingIsEmpty,
                   const std::string* only = nullptr);
 
-// Saves the changed store to FILE, or writes it to standard output for "-".
-int save(inifile::Store* store, const std::string& file);
+// Saves the changed store to FILE, or writes it to standard output for "-";
+// with `verbose`, tells on standard error whether FILE changed.
+int save(inifile::Store* store, const std::string& file, bool verbose = false);
+
+// For --verbose: tells on standard error that FILE changed, or not.
+void tell_change(const std::string& file, bool changed);
 
 #endif

@@ -85,8 +85,16 @@ int lock_and_load(FileLock* lock, inifile::Store* store, const Call& call, bool 
     return load(store, file, call.readOptions(), missingIsEmpty, Keep{only, true});
 }
 
-int save(inifile::Store* store, const std::string& file)
+void tell_change(const std::string& file, bool changed)
 {
+    std::fprintf(stderr, "inifile: %s: %s\n", file.c_str(), changed ? "changed" : "unchanged");
+}
+
+int save(inifile::Store* store, const std::string& file, bool verbose)
+{
+    // A save that leaves the file's bytes as they are writes nothing: the
+    // file keeps its number and times, and so it is known to be unchanged.
+    FileState before = verbose && file != "-" ? file_state(file.c_str()) : FileState{};
     if (file == "-") {
         // Only an empty store has an empty form; any other is empty when refused.
         std::string text = store->format();
@@ -95,6 +103,9 @@ int save(inifile::Store* store, const std::string& file)
             return kDone;
         }
     } else if (store->save()) {
+        if (verbose) {
+            tell_change(file, !(file_state(file.c_str()) == before) || before == FileState{});
+        }
         return kDone;
     }
     std::fprintf(stderr, "inifile: %s: not saved: %s\n", file.c_str(), reason_of(*store).c_str());

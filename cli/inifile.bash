@@ -60,7 +60,7 @@ _inifile()
         elif [[ -z $ended && $word == --* ]]; then
             [[ $word == --strict ]] && strict=--strict
             case $word in
-            --default | --comment | --format | --prefix)
+            --default | --comment | --format | --prefix | --value)
                 if ((i + 1 == COMP_CWORD)); then
                     wants=$word
                 else
@@ -91,8 +91,9 @@ _inifile()
         case $command in
         "") options="--help --version --strict" ;;
         get) options="--default --all --format -z $options" ;;
-        set) options="--comment --existing --add --all $options" ;;
-        del) options="--existing $options" ;;
+        set) options="--comment --existing --add --all --verbose $options" ;;
+        del) options="--existing --value --verbose $options" ;;
+        merge) options="--verbose $options" ;;
         list) options="--format --prefix -z $options" ;;
         check) options="--lint $options" ;;
         esac

@@ -16,6 +16,11 @@ const Option kInlineComments = {"--inline-comments", nullptr,
                                 "a \";\" or \"#\" after a blank ends a value: the rest\n"
                                 "of the line is a comment, kept where it stands"};
 
+// Of the commands that change a file.
+const Option kVerbose = {"--verbose", nullptr,
+                         "tell on standard error whether FILE changed: a change\n"
+                         "that leaves every byte as it was writes no file"};
+
 const Command kCommands[] = {
     {"get",
      2,
@@ -24,8 +29,9 @@ const Command kCommands[] = {
      "the value of KEY, or the lines of SECTION",
      "Prints the value of KEY in SECTION and a line end, or without KEY the\n"
      "key=value lines of SECTION. A key that the file assigns several times gives\n"
-     "its last value. Status 1 when the section or key is absent.\n",
-     {{"--default", "TEXT", "print TEXT when the section or key is absent"},
+     "its last value. Status 1 when the section or key is absent, 3 when FILE\n"
+     "does not load (a missing FILE too, but with --default).\n",
+     {{"--default", "TEXT", "print TEXT when the section or key is absent, or FILE\nis missing"},
       {"--all", nullptr, "every value of KEY, one a line, in file order"},
       {"--format", "json",
        "one JSON document: the value as a string (with --all,\nan array of them), the section as an object"},
@@ -52,6 +58,7 @@ const Command kCommands[] = {
       {"--all", nullptr,
        "leave one assignment of KEY, with VALUE, where its\n"
        "first stood"},
+      kVerbose,
       kInlineComments},
      "inifile set app.ini server port 9090",
      run_set},
@@ -61,9 +68,14 @@ const Command kCommands[] = {
      "FILE SECTION [KEY]",
      "remove a key with its comment, or a whole section",
      "Removes KEY from SECTION with its comment (every assignment of it), or without\n"
-     "KEY the whole section. What is absent is no error, and the file is then not\n"
-     "touched.\n",
-     {{"--existing", nullptr, "fail unless FILE, SECTION and KEY exist"}, kInlineComments},
+     "KEY the whole section. What is absent, a missing FILE included, is no error,\n"
+     "and the file is then not touched.\n",
+     {{"--existing", nullptr, "fail unless FILE, SECTION and KEY exist (and, with\n--value, an assignment of TEXT)"},
+      {"--value", "TEXT",
+       "remove only the assignments of KEY whose value is\nTEXT, each with its comment; the others stay where\nthey "
+       "stand"},
+      kVerbose,
+      kInlineComments},
      "inifile del app.ini server debug",
      run_del},
     {"merge",
@@ -76,7 +88,7 @@ const Command kCommands[] = {
      "its line's layout, a new key goes after its section's last entry and a new\n"
      "section at the end, both with their comments. When any one of them is refused,\n"
      "a key that FILE assigns several times included, nothing is written.\n",
-     {kInlineComments},
+     {kVerbose, kInlineComments},
      "inifile merge app.ini defaults.ini",
      run_merge},
     {"list",

@@ -257,7 +257,7 @@ int apply(IniStore* store, const Edit& e)
 
 // The operations that an input's byte picks, in an order that inputs kept
 // in the corpus rely on.
-const EditOperation kOperations[] = {SET, ADD_ENTRY, ADD_VALUE, REMOVE_ENTRY, REPLACE, REMOVE_SECTION};
+const EditOperation kOperations[] = {SET, ADD_ENTRY, ADD_VALUE, REMOVE_ENTRY, REPLACE, REMOVE_SECTION, REMOVE_VALUE};
 
 // The edits made again to the file loaded whole and loaded for an edit of
 // the first one's section: each that the second takes (every one but those
@@ -279,7 +279,7 @@ void edit_one_section(const std::string& bytes, unsigned options, const std::vec
     INI_FUZZ_CHECK(formatted(part) == bytes);
     for (const Edit& e : edits) {
         int done = apply(part, e);
-        if (done == 0 && ini_store_last_error_reason(part) == INI_REASON_PARTIAL_STORE) {
+        if (done <= 0 && ini_store_last_error_reason(part) == INI_REASON_PARTIAL_STORE) {
             continue;
         }
         INI_FUZZ_CHECK(apply(whole, e) == done);
@@ -347,6 +347,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 touch(lines, ofKey, true);
                 break;
             case ADD_VALUE:
+                break;
+            case REMOVE_VALUE:
+                // Only the assignments of the value go, but a removal may
+                // write the next line anew.
+                if (done > 0) {
+                    touch(lines, ofKey, true);
+                }
                 break;
             case REMOVE_ENTRY:
             case REPLACE:

@@ -433,6 +433,21 @@ bool ini_carry_attributes(int fd, const char* oldPath, const struct stat& old)
     return carried;
 }
 
+// Whether the file `path`, whose status is `old`, still is that file and
+// holds exactly the content, where the content asks (a file the process
+// may not read is written).
+bool ini_holds_already(const char* path, const struct stat& old, const IniContent& content)
+{
+    if (content.holds == nullptr) {
+        return false;
+    }
+    // Not blocking: a fifo put in the file's place meanwhile is no file to wait for.
+    IniFd fd(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat now;
+    return fd.get() >= 0 && fstat(fd.get(), &now) == 0 && ini_same_file(now, old) && S_ISREG(now.st_mode) &&
+           content.holds(content.context, fd.get());
+}
+
 // Replaces the regular file `path` (the kernel's own name for what the save
 // reached, whose status is `old`) by a new file carrying `content`, unnamed
 // until it is complete where `unnamed` allows it.
@@ -450,6 +465,9 @@ IniSystemResult ini_replace(const char* path, const struct stat& old, const IniC
     // A folder that cannot be listed shows no leftovers to remove.
     if (readable) {
         ini_remove_leftovers(folder.get());
+    }
+    if (ini_holds_already(path, old, content)) {
+        return ini_ok();
     }
     char temp[32];
     IniFd fd(ini_open_temp(folder.get(), unnamed, temp, sizeof temp, 0600));

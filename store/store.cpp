@@ -892,37 +892,63 @@ static void ini_drop_record(IniStoreRecord* owner, IniEntry* entry)
     ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
 }
 
-// Unlinks and frees every assignment of `key` in `section` (but its first,
-// with `keepFirst`), in one walk; they are freed after it, as the key may
-// be the text of one of them.
-static void ini_drop_assignments(IniStoreRecord* owner, IniSection* section, IniSpan key, bool keepFirst)
+// Unlinks, in one walk, the assignments of `key` in `section` that `goes`
+// picks (given each one and whether an earlier one is kept), and returns
+// them as a list, to be freed after the walk, as the key or the value
+// compared may be the text of one of them. Each assignment kept is marked
+// as the key's first or a later one; `*lastKept` is the last kept, or null.
+template <typename Goes>
+static IniEntry* ini_unlink_assignments(IniSection* section, IniSpan key, Goes goes, IniEntry** lastKept)
 {
     bool anyCase = ini_record_of(section)->anyCase;
     IniEntry* gone = nullptr;
     IniEntry** tail = &gone;
     IniEntry* before = nullptr;
-    bool keep = keepFirst;
+    *lastKept = nullptr;
     for (IniEntry* e = section->firstEntry; e != nullptr;) {
         IniEntry* next = e->next;
         bool assignment = ini_field_is(ini_entry_key(e), key, anyCase);
-        if (assignment && !keep) {
+        if (assignment && goes(e, *lastKept != nullptr)) {
             (before == nullptr ? section->firstEntry : before->next) = next;
             section->entryCount--;
             *tail = e;
             tail = &e->next;
         } else {
+            if (assignment) {
+                if (IniLayout* layout = ini_record_of(e)->layout) {
+                    layout->several = *lastKept != nullptr;
+                }
+                *lastKept = e;
+            }
             before = e;
         }
-        keep = keep && !assignment;
         e = next;
     }
     *tail = nullptr;
     section->lastEntry = before;
+    return gone;
+}
+
+// Frees the entries of a list that ini_unlink_assignments made; how many.
+static int ini_drop_entries(IniStoreRecord* owner, IniEntry* gone)
+{
+    int count = 0;
     while (gone != nullptr) {
         IniEntry* next = gone->next;
         ini_drop_record(owner, gone);
         gone = next;
+        ++count;
     }
+    return count;
+}
+
+// Unlinks and frees every assignment of `key` in `section` (but its first,
+// with `keepFirst`).
+static void ini_drop_assignments(IniStoreRecord* owner, IniSection* section, IniSpan key, bool keepFirst)
+{
+    IniEntry* lastKept = nullptr;
+    auto goes = [keepFirst](const IniEntry*, bool earlierKept) { return !keepFirst || earlierKept; };
+    ini_drop_entries(owner, ini_unlink_assignments(section, key, goes, &lastKept));
 }
 
 IniEntry* ini_put_one_value(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value)
@@ -950,6 +976,15 @@ IniEntry* ini_put_one_value(IniStoreRecord* store, IniSection* section, IniSpan 
     return first;
 }
 
+// The global keys have no header: without an entry they are no longer in the file.
+static void ini_drop_empty_global(IniStore* store, const IniSection* home)
+{
+    if (home->firstEntry == nullptr && home->name[0] == '\0' &&
+        (ini_record_of(store)->options & INI_READ_GLOBAL_KEYS) != 0) {
+        ini_store_remove_section(store, "");
+    }
+}
+
 int ini_store_remove_entry(IniStore* store, const char* section, const char* key)
 {
     IniSpan k = ini_whole_span(key);
@@ -973,11 +1008,46 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
         ini_drop_assignments(owner, home, k, false);
     }
     ini_mark_changed(owner->layout, nullptr, INI_CHANGED_STORE);
-    // The global keys have no header: without an entry they are no longer in the file.
-    if (home->firstEntry == nullptr && home->name[0] == '\0' && (owner->options & INI_READ_GLOBAL_KEYS) != 0) {
-        ini_store_remove_section(store, "");
-    }
+    ini_drop_empty_global(store, home);
     return 1;
+}
+
+int ini_store_remove_value(IniStore* store, const char* section, const char* key, const char* value)
+{
+    IniSpan k = ini_whole_span(key);
+    IniSpan v = ini_whole_span(value);
+    IniSection* home = ini_store_find_section(store, section);
+    // Null texts are absent, as for a removal of the key.
+    if (k.text == nullptr || v.text == nullptr) {
+        return 0;
+    }
+    if (ini_entries_unloaded(home)) {
+        ini_refuse_change(&ini_record_of(store)->error, INI_REASON_PARTIAL_STORE, ini_span(section), k);
+        return -1;
+    }
+    IniEntry* last = ini_lookup_entry(home, k);
+    if (last == nullptr) {
+        return 0;
+    }
+    IniEntry* lastKept = nullptr;
+    auto goes = [v](const IniEntry* e, bool) { return ini_field_is(ini_entry_value(e), v); };
+    IniEntry* gone = ini_unlink_assignments(home, k, goes, &lastKept);
+    if (gone == nullptr) {
+        return 0;
+    }
+    // The index holds the key's last assignment.
+    IniSectionRecord* record = ini_record_of(home);
+    std::uint32_t hash = ini_hash(k, record->anyCase);
+    if (lastKept == nullptr) {
+        ini_index_forget(&record->entries, last, hash);
+    } else if (lastKept != last) {
+        ini_index_replace(record->entries, last, lastKept, hash);
+    }
+    IniStoreRecord* owner = ini_record_of(store);
+    int removed = ini_drop_entries(owner, gone);
+    ini_mark_changed(owner->layout, nullptr, INI_CHANGED_STORE);
+    ini_drop_empty_global(store, home);
+    return removed;
 }
 
 int ini_store_remove_section(IniStore* store, const char* name)

@@ -74,6 +74,9 @@ struct CliCase {
 
 const std::optional<std::string> kSame = std::string("same");
 
+const std::string kService = kServiceUnit;
+const std::string kServiceHead = "[Unit]\nDescription=A daemon for tests\n\n[Service]\nExecStart=/usr/bin/daemon\n";
+
 const CliCase kCases[] = {
     // get
     {"get a value", {"get", "FILE", "server", "port"}, kFile, "", "8080\n", "", 0, kSame},
@@ -742,6 +745,157 @@ const CliCase kCases[] = {
      2,
      kSame},
     {"del removes every assignment", {"del", "FILE", "s", "k"}, kRepeats, "", "", "", 0, "[s]\nj=x\n"},
+    // One value of a key assigned several times.
+    {"del one value of three",
+     {"del", "FILE", "Service", "Environment", "--value", "TZ=UTC"},
+     kService,
+     "",
+     "",
+     "",
+     0,
+     kServiceHead +
+         "# the locale\nEnvironment=LANG=C\n\n# debugging, for now\nEnvironment=DEBUG=1\nRestart=on-failure\n"},
+    {"del one value takes its comment",
+     {"del", "FILE", "Service", "Environment", "--value=DEBUG=1"},
+     kService,
+     "",
+     "",
+     "",
+     0,
+     kServiceHead + "# the locale\nEnvironment=LANG=C\nEnvironment=TZ=UTC\nRestart=on-failure\n"},
+    {"del a value that none has",
+     {"del", "FILE", "Service", "Environment", "--value", "TZ=CET"},
+     kService,
+     "",
+     "",
+     "",
+     0,
+     kSame},
+    {"del a value that none has, existing",
+     {"del", "FILE", "Service", "Environment", "--value", "TZ=CET", "--existing"},
+     kService,
+     "",
+     "",
+     "inifile: FILE: no value TZ=CET of Environment in [Service]\n",
+     1,
+     kSame},
+    {"del a value of an absent key, existing",
+     {"del", "FILE", "Service", "Wants", "--value", "x", "--existing"},
+     kService,
+     "",
+     "",
+     "inifile: FILE: no key Wants in [Service]\n",
+     1,
+     kSame},
+    {"del a value without a key", {"del", "FILE", "Service", "--value", "x"}, kService, "", "", "usage", 2, kSame},
+    {"del a value on standard input",
+     {"del", "-", "Service", "Environment", "--value", "LANG=C"},
+     std::nullopt,
+     kService,
+     kServiceHead + "Environment=TZ=UTC\n\n# debugging, for now\nEnvironment=DEBUG=1\nRestart=on-failure\n",
+     "",
+     0,
+     std::nullopt},
+    // Missing files in scripts.
+    {"del from a missing file", {"del", "FILE", "a", "k"}, std::nullopt, "", "", "", 0, std::nullopt},
+    {"del a section from a missing file", {"del", "FILE", "a"}, std::nullopt, "", "", "", 0, std::nullopt},
+    {"get from a missing file with a default",
+     {"get", "FILE", "server", "port", "--default", "80"},
+     std::nullopt,
+     "",
+     "80\n",
+     "",
+     0,
+     std::nullopt},
+    {"get every value from a missing file with a default",
+     {"get", "FILE", "server", "port", "--all", "--default", "80"},
+     std::nullopt,
+     "",
+     "80\n",
+     "",
+     0,
+     std::nullopt},
+    {"get a section from a missing file with a default",
+     {"get", "FILE", "server", "--default", "80"},
+     std::nullopt,
+     "",
+     "",
+     "inifile: FILE: the file does not exist\n",
+     3,
+     std::nullopt},
+    {"list a missing file",
+     {"list", "FILE"},
+     std::nullopt,
+     "",
+     "",
+     "inifile: FILE: the file does not exist\n",
+     3,
+     std::nullopt},
+    // What --verbose tells.
+    {"set tells that the file changed",
+     {"set", "FILE", "server", "port", "9090", "--verbose"},
+     kFile,
+     "",
+     "",
+     "inifile: FILE: changed\n",
+     0,
+     "# about the service\n[server]\n; the port it listens on\nport=9090\nhost=example\n[empty]\n"},
+    {"set to the value a key has tells that it did not",
+     {"set", "FILE", "server", "port", "8080", "--verbose"},
+     kFile,
+     "",
+     "",
+     "inifile: FILE: unchanged\n",
+     0,
+     kSame},
+    {"set of every assignment to the one value they have",
+     {"set", "FILE", "s", "k", "1", "--all", "--verbose"},
+     "[s]\nk=1\nj=x\n",
+     "",
+     "",
+     "inifile: FILE: unchanged\n",
+     0,
+     kSame},
+    {"del of what is absent tells that nothing changed",
+     {"del", "FILE", "server", "nope", "--verbose"},
+     kFile,
+     "",
+     "",
+     "inifile: FILE: unchanged\n",
+     0,
+     kSame},
+    {"del from a missing file tells that nothing changed",
+     {"del", "FILE", "server", "--verbose"},
+     std::nullopt,
+     "",
+     "",
+     "inifile: FILE: unchanged\n",
+     0,
+     std::nullopt},
+    {"merge of what the file holds",
+     {"merge", "FILE", "--verbose"},
+     kFile,
+     "[server]\nhost=example\n",
+     "",
+     "inifile: FILE: unchanged\n",
+     0,
+     kSame},
+    {"set that makes a missing file",
+     {"set", "FILE", "a", "k", "v", "--verbose"},
+     std::nullopt,
+     "",
+     "",
+     "inifile: FILE: changed\n",
+     0,
+     "[a]\nk=v\n"},
+    {"set on standard input tells nothing",
+     {"set", "-", "a", "k", "v", "--verbose"},
+     std::nullopt,
+     "",
+     "[a]\nk=v\n",
+     "",
+     0,
+     std::nullopt},
     {"list lines shows every assignment",
      {"list", "FILE", "--format", "lines"},
      kRepeats,
@@ -1085,6 +1239,49 @@ TEST_P(ShellEval, AssignmentsSpareTheNamesThatShellsRead)
         EXPECT_EQ(script.status, 0) << script.err;
         EXPECT_EQ(script.out, "1|touch ran|kept\n");
         EXPECT_FALSE(read_bytes(dir.file("ran")).has_value());
+    }
+}
+
+// A set, del, merge or replacement that leaves every byte as it was writes
+// no file: it keeps its number and its time of last write. Any other change
+// replaces it.
+TEST(Cli, ChangesThatLeaveEveryByteWriteNoFile)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        bool written;
+    } cases[] = {
+        {{"set", "FILE", "Service", "ExecStart", "/usr/bin/daemon"}, "", false},
+        {{"set", "FILE", "Service", "ExecStart", "/usr/bin/daemon", "--comment", ""}, "", false},
+        {{"set", "FILE", "Service", "Environment", "LANG=C", "--all"}, "", true},
+        {{"set", "FILE", "Unit", "Description", "A daemon for tests", "--all"}, "", false},
+        {{"del", "FILE", "Service", "Wants"}, "", false},
+        {{"del", "FILE", "Service", "Environment", "--value", "TZ=CET"}, "", false},
+        {{"del", "FILE", "Service", "Environment", "--value", "TZ=UTC"}, "", true},
+        {{"merge", "FILE"}, "[Unit]\nDescription=A daemon for tests\n", false},
+        {{"merge", "FILE"}, "[Unit]\nDescription=Another\n", true},
+        {{"set", "--strict", "FILE", "a", "k", "1"}, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        TempDir dir;
+        std::string path = dir.file("daemon.service");
+        bool strict = c.args[1] == "--strict";
+        write_old_file(path, strict ? "[a]\r\nk=1\r\n" : kService);
+        const FileIdentity before = identity_of(path);
+        std::vector<std::string> args;
+        for (const std::string& a : c.args) {
+            args.push_back(a == "FILE" ? path : a);
+        }
+        args.push_back("--verbose");
+        ProgramRun run = run_program(INI_TOOL_PATH, args, dir.path(), c.input);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "inifile: " + path + (c.written ? ": changed\n" : ": unchanged\n"));
+        EXPECT_EQ(identity_of(path) == before, !c.written);
+        if (!c.written) {
+            EXPECT_EQ(read_bytes(path), strict ? "[a]\r\nk=1\r\n" : kService);
+        }
     }
 }
 

@@ -292,6 +292,12 @@ int main(int argc, char** argv)
     check(unit.format() == "[Unit]\nAfter=a\nWants=w\nAfter=b\n[Service]\nType=idle\nExecStart=/bin/true\n[Unit]\n"
                            "After=c\nAfter=d\n",
           "each assignment written where it stands");
+    check(unit.remove_value("Unit", "After", "b") == 1 && unit.remove_value("Unit", "After", "b") == 0 &&
+              unit.remove_value("Unit", "After", std::string_view("c\0", 2)) == 0 &&
+              unit.value("Unit", "After") == std::string_view("d") &&
+              unit.format() == "[Unit]\nAfter=a\nWants=w\n[Service]\nType=idle\nExecStart=/bin/true\n[Unit]\n"
+                               "After=c\nAfter=d\n",
+          "remove_value() takes the assignments of one value alone");
     check(unit.replace("Unit", "After", "r") && unit.value("Unit", "After") == std::string_view("r") &&
               unit.format() == "[Unit]\nAfter=r\nWants=w\n[Service]\nType=idle\nExecStart=/bin/true\n[Unit]\n",
           "replace() leaves one assignment where the first stood");

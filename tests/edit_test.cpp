@@ -28,6 +28,7 @@ struct EditCase {
     const char* value;
     int reason; // 0 for an operation that is done, else the reason it is refused with
     std::string after;
+    int done = 1; // what the call returns when done (a removal of values: how many went)
 };
 
 const unsigned kCommon = INI_READ_COMMON;
@@ -113,6 +114,35 @@ const EditCase kCases[] = {
      0,
      replaced(replaced(kUnit, "Before=getty.target\n", "Before=x\n"),
               "# the later block of the same section\nBefore=rescue.service\n", "")},
+    // One value of a key assigned several times.
+    {"service: the third value goes alone, with its comment", kServiceUnit, kCommon, REMOVE_VALUE, "Service",
+     "Environment", "DEBUG=1", 0, replaced(kServiceUnit, "\n# debugging, for now\nEnvironment=DEBUG=1\n", "")},
+    {"service: the first value goes, the later keep their place and comments", kServiceUnit, kCommon, REMOVE_VALUE,
+     "Service", "Environment", "LANG=C", 0, replaced(kServiceUnit, "# the locale\nEnvironment=LANG=C\n", "")},
+    {"service: a value that none has removes nothing", kServiceUnit, kCommon, REMOVE_VALUE, "Service", "Environment",
+     "debug=1", 0, kServiceUnit, 0},
+    {"service: an absent key removes nothing", kServiceUnit, kCommon, REMOVE_VALUE, "Service", "Wants", "LANG=C", 0,
+     kServiceUnit, 0},
+    {"service: a value of another key removes nothing", kServiceUnit, kCommon, REMOVE_VALUE, "Unit", "Environment",
+     "LANG=C", 0, kServiceUnit, 0},
+    {"every assignment of the value goes", "[s]\nk = 1\nk = 2\nk = 1\n", kCommon, REMOVE_VALUE, "s", "k", "1", 0,
+     "[s]\nk = 2\n", 2},
+    {"the key's only value takes the key", "[s]\nj = 1\n# k\nk = 1\n", kCommon, REMOVE_VALUE, "s", "k", "1", 0,
+     "[s]\nj = 1\n"},
+    {"the last value goes from a section with a table", "[s]\nk=1\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\nk=2\n", kCommon,
+     REMOVE_VALUE, "s", "k", "2", 0, "[s]\nk=1\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\n"},
+    {"every value goes from a section with a table", "[s]\nk=1\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\nk=1\n", kCommon,
+     REMOVE_VALUE, "s", "k", "1", 0, "[s]\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\n", 2},
+    {"a value compares as the options read it", "[s]\nk = 1  \nk=2\n", kCommon, REMOVE_VALUE, "s", "k", "1", 0,
+     "[s]\nk=2\n"},
+    {"a value compares byte for byte whatever the case", "[s]\nk=A\nK=a\n", kCommon | INI_READ_ANY_CASE, REMOVE_VALUE,
+     "S", "k", "a", 0, "[s]\nk=A\n"},
+    {"a value of continuation lines compares whole", "[s]\nk = a\n  b\nk = a\nj = 1\n", kCommon, REMOVE_VALUE, "s", "k",
+     "a\nb", 0, "[s]\nk = a\nj = 1\n"},
+    {"the last global key takes its section", "k = 1\n[a]\nj = 2\n", kCommon, REMOVE_VALUE, "", "k", "1", 0,
+     "[a]\nj = 2\n"},
+    {"the strict format removes its one value", "[a]\nk=1\nj=2\n", 0, REMOVE_VALUE, "a", "k", "1", 0, "[a]\r\nj=2\r\n"},
+
     // Texts longer than a field, where asked for.
     {"a long line comes back", "[a]\nk = " + std::string(300, 'v') + "\nj = 1\n", kCommon | INI_READ_LONG_TEXTS, SET,
      "a", "j", "2", 0, "[a]\nk = " + std::string(300, 'v') + "\nj = 2\n"},
@@ -342,6 +372,10 @@ class Edit : public ::testing::TestWithParam<EditCase> {};
 // Makes the edit of `c` in `store`; 1 when done, else 0.
 int apply(IniStore* store, const EditCase& c) { return apply_edit(store, c.operation, c.section, c.key, c.value); }
 
+// What the call of `c` returns: what it does when done, else its refusal
+// (-1 for a removal of values, 0 for the others).
+int refused_or_done(const EditCase& c) { return c.reason == 0 ? c.done : c.operation == REMOVE_VALUE ? -1 : 0; }
+
 TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
 {
     const EditCase& c = GetParam();
@@ -349,7 +383,7 @@ TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
     ASSERT_EQ(ini_store_load_buffer_with(store, c.bytes.data(), c.bytes.size(), c.options), 1)
         << ini_reason_text(ini_store_last_error_reason(store)) << " at " << ini_store_last_error_line(store);
     const std::string loaded = dump_store(store);
-    EXPECT_EQ(apply(store, c), c.reason == 0 ? 1 : 0);
+    EXPECT_EQ(apply(store, c), refused_or_done(c));
     EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << ini_reason_text(ini_store_last_error_reason(store));
     if (c.reason != 0) {
         EXPECT_EQ(dump_store(store), loaded) << "a refusal changes nothing";
@@ -360,9 +394,11 @@ TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
     const std::string after = formatted(store);
     EXPECT_EQ(after, c.after) << ini_reason_text(ini_store_last_error_reason(store));
     const std::string edited = dump_store(store);
+    const std::string looked = ini_store_value(store, c.section, c.key);
     ASSERT_EQ(ini_store_load_buffer_with(store, after.data(), after.size(), c.options), 1)
         << ini_reason_text(ini_store_last_error_reason(store)) << " at " << ini_store_last_error_line(store);
     EXPECT_EQ(dump_store(store), edited) << "what is written reads back to the store edited";
+    EXPECT_EQ(ini_store_value(store, c.section, c.key), looked) << "a lookup finds what the file read back holds";
     ini_store_free(store);
 }
 
@@ -378,7 +414,7 @@ TEST_P(Edit, LoadedForAnEditOfItsSectionWritesTheSame)
     IniStore* store = ini_store_new();
     ASSERT_EQ(ini_store_load_for_edit(store, path.c_str(), c.options, c.section), 1)
         << ini_reason_text(ini_store_last_error_reason(store)) << " at " << ini_store_last_error_line(store);
-    EXPECT_EQ(apply(store, c), c.reason == 0 ? 1 : 0);
+    EXPECT_EQ(apply(store, c), refused_or_done(c));
     EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << ini_reason_text(ini_store_last_error_reason(store));
     if (c.reason == 0 && (c.operation == SET || c.operation == ADD_VALUE || c.operation == REPLACE)) {
         EXPECT_STREQ(ini_store_value(store, c.section, c.key), c.value);
@@ -593,6 +629,7 @@ TEST(LoadForEdit, OtherSectionsKeysTakeNoChange)
         {"added value", ini_store_add_value(store, "B", "j", "3")},
         {"replacement", ini_store_replace_values(store, "B", "j", "3")},
         {"removal", ini_store_remove_entry(store, "B", "j")},
+        {"removal of a value", ini_store_remove_value(store, "B", "j", "2") + 1},
     };
     for (const auto& r : refused) {
         EXPECT_EQ(r.done, 0) << r.name;
@@ -656,6 +693,30 @@ TEST(LoadForEdit, AFailedLoadRefusesTheOtherSectionsKeys)
     EXPECT_EQ(formatted(part), "[a]\nk=1\n[b]\n");
     EXPECT_EQ(read_bytes(path).value_or(""), "[a]\nk=1\n[b]\nj=2\nx=3\nbad line\n");
     ini_store_free(part);
+}
+
+// A key that a removal of values leaves with one assignment is a key
+// assigned once: a set takes it; one left with several still refuses it.
+TEST(RepeatedKeys, ValuesLeftByARemovalTakeWhatTheirCountAllows)
+{
+    IniStore* store = ini_store_new();
+    const std::string unit = kServiceUnit;
+    ASSERT_EQ(ini_store_load_buffer_with(store, unit.data(), unit.size(), kCommon), 1);
+    EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", "DEBUG=1"), 1);
+    EXPECT_STREQ(ini_store_value(store, "Service", "Environment"), "TZ=UTC") << "the last one left";
+    EXPECT_EQ(ini_store_set_value(store, "Service", "Environment", "X=1"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_SEVERAL_VALUES);
+    EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", "LANG=C"), 1);
+    EXPECT_EQ(ini_store_set_value(store, "Service", "Environment", "TZ=CET"), 1);
+    EXPECT_EQ(formatted(store),
+              replaced(replaced(kServiceUnit, "# the locale\nEnvironment=LANG=C\nEnvironment=TZ=UTC\n",
+                                "Environment=TZ=CET\n"),
+                       "\n# debugging, for now\nEnvironment=DEBUG=1\n", ""));
+    EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", "TZ=CET"), 1);
+    EXPECT_EQ(ini_find_entry(ini_store_find_section(store, "Service"), "Environment"), nullptr);
+    EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", nullptr), 0);
+    EXPECT_EQ(ini_store_remove_value(nullptr, "Service", "Environment", "TZ=CET"), 0);
+    ini_store_free(store);
 }
 
 // The default store, handed to the calls that come in the store form alone.

@@ -155,6 +155,8 @@ int apply_edit(IniStore* store, EditOperation operation, const char* section, co
         return ini_store_remove_entry(store, section, key);
     case REMOVE_SECTION:
         return ini_store_remove_section(store, section);
+    case REMOVE_VALUE:
+        return ini_store_remove_value(store, section, key, value);
     }
     return 0;
 }

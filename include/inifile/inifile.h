@@ -249,7 +249,7 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * assignment. A set of a key that has several assignments, and an add of
  * such a key, is refused with INI_REASON_SEVERAL_VALUES, changing nothing
  * (`ini_store_add_value` adds one more, `ini_store_remove_entry` removes
- * them all); a removal of the last global key (INI_READ_GLOBAL_KEYS) also
+ * them all, `ini_store_remove_value` those of one value); a removal of the last global key (INI_READ_GLOBAL_KEYS) also
  * removes the section named "", which has no header to stand in.
  *
  * What a store read with options is written back as: a file loaded with
@@ -543,6 +543,23 @@ INIFILE_API int ini_store_add_value(IniStore* store, const char* section, const 
  * refused or for a null store. */
 INIFILE_API int ini_store_replace_values(IniStore* store, const char* section, const char* key, const char* value);
 
+/* Removes every assignment of `key` in `section` (both found as a lookup
+ * finds them) whose value, as a lookup gives it, is `value` byte for byte:
+ * letter case counts whatever the options, and a value of continuation
+ * lines is compared whole, its lines joined by LF. Each goes with its own
+ * lines and the comment and blank lines above it, as `ini_store_remove_entry`
+ * removes them; the key's other assignments stay where they stand, with
+ * their comments (a unit's third "Environment=" line goes alone), and a
+ * lookup then gives the last one left. Returns how many it removed; 0,
+ * changing nothing, when none matched, the section or key is absent, or a
+ * text is null (or the store is). Leaves the last error alone, but for the
+ * refusal of a key of a section whose entries are not loaded
+ * (`ini_store_load_for_edit`): -1, changing nothing, with
+ * INI_REASON_PARTIAL_STORE and that section and key. As with a removal of
+ * the key, the last global key removed (INI_READ_GLOBAL_KEYS) takes the
+ * section named "" with it. */
+INIFILE_API int ini_store_remove_value(IniStore* store, const char* section, const char* key, const char* value);
+
 /* ---- Saving ------------------------------------------------------------ */
 
 /* Writes the whole store to `fileName` in the format above, without changing
@@ -638,7 +655,22 @@ INIFILE_API int ini_store_write_file(const IniStore* store, const char* fileName
  * left, a file the process may write but not read) holds none of it, and its
  * save is refused the same way. Only a load that failed because the file did
  * not exist (INI_REASON_FILE_NOT_FOUND) lets a save create it. After
- * `ini_store_load_buffer`: 0 with INI_ERROR_OPEN and INI_REASON_NO_FILE_NAME. */
+ * `ini_store_load_buffer`: 0 with INI_ERROR_OPEN and INI_REASON_NO_FILE_NAME.
+ *
+ * Nothing written when nothing changed: a store read with options whose
+ * written form is byte for byte what its last load read (no change, or
+ * changes that undo each other, as a set to the value a key has) writes no
+ * file where the file still holds exactly those bytes, and returns 1 with
+ * the last error null: the file keeps its inode, times, owner, mode and
+ * attributes. The bytes loaded count only while they are the file's: the
+ * save reads the file's current content and compares it whole, so that a
+ * file changed since the load, by any process and however soon, is
+ * written. The comparison comes after every check that refuses a save (a
+ * file the process may not write is still refused, INI_REASON_CANNOT_WRITE)
+ * and after the removal of killed saves' temporary files; a file that is no
+ * regular file, or that the process may not read, is written, as is every
+ * file of a store read by the strict format. `ini_store_write_file` always
+ * writes. */
 INIFILE_API int ini_store_save(IniStore* store);
 
 /* Writes the store's canonical form, as `ini_store_write_file` would write

@@ -25,8 +25,9 @@
 //
 // Repeated keys: a store read with options keeps each assignment of a key
 // (a unit's two "After=" lines); at() and value() give the last, values()
-// every one, add() one more, remove() takes them all, and a set() of such a
-// key is refused (INI_REASON_SEVERAL_VALUES).
+// every one, add() one more, remove() takes them all, remove_value() those
+// of one value, and a set() of such a key is refused
+// (INI_REASON_SEVERAL_VALUES).
 //
 // Views: Entry, Section and Value are views of a record, and the
 // std::string_view texts they and value() hand back point into the store.
@@ -602,6 +603,26 @@ public:
     {
         detail::Text s(section);
         return ini_store_remove_section(store_, s.c_str()) == 1;
+    }
+
+    // ini_store_remove_value: removes every assignment of `key` whose value
+    // is `value`, with its comment, leaving the key's others where they
+    // stand. How many it removed (0 when none matched: a text that holds a
+    // NUL byte matches none), or -1 when refused, the store unchanged;
+    // error() says why.
+    [[nodiscard]] int remove_value(std::string_view section, std::string_view key, std::string_view value) noexcept
+    {
+        detail::Text s(section);
+        detail::Text k(key);
+        detail::Text v(value);
+        if (int fault = detail::first_fault({&s, &k, &v})) {
+            return fault == INI_REASON_NUL_BYTE ? 0 : (refuse(fault), -1);
+        }
+        int removed = ini_store_remove_value(store_, s.c_str(), k.c_str(), v.c_str());
+        if (removed < 0) {
+            refused_ = 0; // the C call's reason is the newer
+        }
+        return removed;
     }
 
     // The section named `name`, or empty.
