@@ -77,6 +77,14 @@ const std::string kLongKeyY = kLongKey + "y";
 const std::string kLongName = std::string(300, 's');
 const unsigned kLong = kCommon | INI_READ_LONG_TEXTS;
 const std::string kLongBlock = numbered_lines("# comment line ");
+// Texts far past a line, each checked and written whole: 600 bytes, past
+// twice a field, and 64 KiB, past a block of the written form.
+const std::string kKey600(600, 'k');
+const std::string kName600(600, 's');
+const std::string kKey64K(65536, 'k');
+const std::string kName64K(65536, 's');
+const std::string kValue64K(65536, 'v');
+const std::string kKey64KOfLines = kKey64K + "\n" + kKey64K;
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -211,6 +219,20 @@ const EditCase kCases[] = {
      "", 0, "[a]\nj = 2\n"},
     {"a long comment block above a header", kLongBlock + "[a]\nk = 1\n", kLong, ADD_ENTRY, "a", "j", "2", 0,
      kLongBlock + "[a]\nk = 1\nj = 2\n"},
+    {"a key of 600 bytes set", "[a]\nk = 1\n", kLong, SET, "a", kKey600.c_str(), "2", 0,
+     "[a]\nk = 1\n" + kKey600 + " = 2\n"},
+    {"a key of 64 KiB added", "[a]\nk = 1\n", kLong, ADD_ENTRY, "a", kKey64K.c_str(), "2", 0,
+     "[a]\nk = 1\n" + kKey64K + " = 2\n"},
+    {"a key of 64 KiB given a value", "[a]\nk = 1\n", kLong, ADD_VALUE, "a", kKey64K.c_str(), "2", 0,
+     "[a]\nk = 1\n" + kKey64K + " = 2\n"},
+    {"a section name of 600 bytes set in", "[a]\nk = 1\n", kLong, SET, kName600.c_str(), "k", "2", 0,
+     "[a]\nk = 1\n[" + kName600 + "]\nk=2\n"},
+    {"a section name of 64 KiB replaced in", "[a]\nk = 1\n", kLong, REPLACE, kName64K.c_str(), "k", "2", 0,
+     "[a]\nk = 1\n[" + kName64K + "]\nk=2\n"},
+    {"a value of 64 KiB set", "[a]\nk = 1\n", kLong, SET, "a", "k", kValue64K.c_str(), 0,
+     "[a]\nk = " + kValue64K + "\n"},
+    {"a key of 64 KiB that would not read back", "[a]\nk = 1\n", kLong, SET, "a", kKey64KOfLines.c_str(), "2",
+     INI_REASON_LINE_END_IN_TEXT, "[a]\nk = 1\n"},
     {"a long key without the option", "[a]\nk = v\n", kCommon, SET, "a", kLongKey.c_str(), "1",
      INI_REASON_TEXT_TOO_LONG, "[a]\nk = v\n"},
     {"a long section name without the option", "[a]\nk = v\n", kCommon, SET, kLongName.c_str(), "k", "1",
