@@ -805,6 +805,11 @@ int ini_add_section_to(IniStoreRecord* store, const char* name, const char* comm
     if (refused != INI_REASON_NONE) {
         return refused;
     }
+    // The global keys stand under no header: a comment written above them
+    // would read back as their first key's, or as the next section's.
+    if (n.length == 0 && c.length > 0 && (store->options & INI_READ_GLOBAL_KEYS) != 0) {
+        return INI_REASON_GLOBAL_COMMENT;
+    }
     return ini_put_section(store, n, c) != nullptr ? INI_REASON_NONE : INI_REASON_NO_MEMORY;
 }
 

@@ -43,6 +43,10 @@ int ini_rule_section_with(const char* name, unsigned options)
     if (options == 0) {
         return ini_rule_section(name);
     }
+    // Where the global keys are read, a header "[]" is an error.
+    if (name[0] == '\0' && ini_has(options, INI_READ_GLOBAL_KEYS)) {
+        return INI_REASON_EMPTY_SECTION_NAME;
+    }
     if (int broken = ini_in_line_broken(name, false)) {
         return broken;
     }

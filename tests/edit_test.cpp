@@ -578,6 +578,63 @@ TEST(LoadForEdit, AFailedLoadRefusesTheOtherSectionsKeys)
     ini_store_free(part);
 }
 
+// A comment handed over with an add reads back on the record it was given
+// to, or the add is refused and changes nothing.
+TEST(AddedComments, ReadBackWhereTheyWereGiven)
+{
+    const unsigned kGlobal = kCommon | INI_READ_GLOBAL_KEYS;
+    const unsigned kNoGlobal = kCommon & ~INI_READ_GLOBAL_KEYS;
+    struct {
+        const char* name;
+        std::string bytes;
+        unsigned options;
+        const char* section;
+        const char* key; // null: the section's own comment
+        const char* comment;
+        int reason;
+        std::string after;
+    } cases[] = {
+        // The global keys stand under no header: a comment above them is
+        // their first key's, or, with none, the next section's.
+        {"the global keys' section", "k=1\n[a]\nj=2\n", kGlobal, "", nullptr, "#n", INI_REASON_GLOBAL_COMMENT,
+         "k=1\n[a]\nj=2\n"},
+        {"the global keys' section, yet to hold a key", "[a]\nj=2\n", kGlobal, "", nullptr, "n",
+         INI_REASON_GLOBAL_COMMENT, "[a]\nj=2\n"},
+        {"the global keys' section, its comment emptied", "k=1\n", kGlobal, "", nullptr, "", 0, "k=1\n"},
+        {"a global key", "k=1\n[a]\n", kGlobal, "", "j", "#n", 0, "k=1\n#n\nj=\n[a]\n"},
+        {"a section after the global keys", "k=1\n[a]\nj=2\n", kGlobal, "a", nullptr, "#n", 0, "k=1\n#n\n[a]\nj=2\n"},
+        {"an empty name with a header", "[a]\n", kNoGlobal, "", nullptr, "#n", 0, "[a]\n#n\n[]\n"},
+        {"an empty name in the strict format", "[a]\r\n", 0, "", nullptr, "#n", 0, "[a]\r\n#n\r\n[]\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniStore* store = ini_store_new();
+        ASSERT_EQ(ini_store_load_buffer_with(store, c.bytes.data(), c.bytes.size(), c.options), 1);
+        const std::string loaded = dump_store(store);
+        int added = c.key == nullptr ? ini_store_add_section(store, c.section, c.comment)
+                                     : ini_store_add_entry(store, c.section, c.key, "", c.comment);
+        EXPECT_EQ(added, c.reason == 0 ? 1 : 0);
+        EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << ini_reason_text(ini_store_last_error_reason(store));
+        if (c.reason != 0) {
+            EXPECT_EQ(dump_store(store), loaded) << "a refusal changes nothing";
+        }
+        const std::string after = formatted(store);
+        EXPECT_EQ(after, c.after) << ini_reason_text(ini_store_last_error_reason(store));
+        const std::string edited = dump_store(store);
+        ASSERT_EQ(ini_store_load_buffer_with(store, after.data(), after.size(), c.options), 1);
+        EXPECT_EQ(dump_store(store), edited) << "what is written reads back to the store edited";
+        ini_store_free(store);
+    }
+    // Past the first section, an empty name would need a header "[]",
+    // which reads as an error where the global keys are read.
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\n", 4, kGlobal), 1);
+    EXPECT_EQ(ini_store_add_section(store, "", ""), 1);
+    EXPECT_EQ(ini_store_format(store, nullptr, 0), 0u);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_EMPTY_SECTION_NAME);
+    ini_store_free(store);
+}
+
 // The default store, handed to the calls that come in the store form alone.
 TEST(RepeatedKeys, DefaultStoreTakesTheStoreCalls)
 {
