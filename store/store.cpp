@@ -182,10 +182,12 @@ static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** whole
     longer->sibling = *whole;
     *whole = longer;
     // The field holds the first bytes that fit, cut before a UTF-8
-    // character's continuation byte.
+    // character's continuation byte: at most three stand in a character,
+    // so that bytes of no character never leave the field empty, as the
+    // name of the global keys' section is.
     const char* kept = ini_long_text_of(longer);
     std::size_t cut = INI_TEXT_MAX;
-    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) {
+    while (cut > INI_TEXT_MAX - 3 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) {
         --cut;
     }
     std::memcpy(field, kept, cut);

@@ -85,6 +85,8 @@ const std::string kKey64K(65536, 'k');
 const std::string kName64K(65536, 's');
 const std::string kValue64K(65536, 'v');
 const std::string kKey64KOfLines = kKey64K + "\n" + kKey64K;
+// A name of UTF-8 continuation bytes alone, which no character begins.
+const std::string kNameOfNoCharacter(300, '\x8C');
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -231,6 +233,8 @@ const EditCase kCases[] = {
      "[a]\nk = 1\n[" + kName64K + "]\nk=2\n"},
     {"a value of 64 KiB set", "[a]\nk = 1\n", kLong, SET, "a", "k", kValue64K.c_str(), 0,
      "[a]\nk = " + kValue64K + "\n"},
+    {"a long section name of bytes that are no UTF-8", "", kLong, SET, kNameOfNoCharacter.c_str(), "k", "v", 0,
+     "[" + kNameOfNoCharacter + "]\nk=v\n"},
     {"a key of 64 KiB that would not read back", "[a]\nk = 1\n", kLong, SET, "a", kKey64KOfLines.c_str(), "2",
      INI_REASON_LINE_END_IN_TEXT, "[a]\nk = 1\n"},
     {"a long key without the option", "[a]\nk = v\n", kCommon, SET, "a", kLongKey.c_str(), "1",

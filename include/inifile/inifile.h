@@ -339,7 +339,8 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     name, key or value longer than INI_TEXT_MAX lives whole beside its
  *     record, allocated only for such texts and freed with the record; its
  *     field holds its first bytes that fit, cut before a UTF-8 continuation
- *     byte, and `ini_section_name`, `ini_entry_key` and `ini_entry_value`
+ *     byte (going back at most three bytes, so that the field of a long
+ *     text is never empty), and `ini_section_name`, `ini_entry_key` and `ini_entry_value`
  *     give the whole text, as do `ini_store_value` and the typed reads.
  *     Lookups compare whole texts: two keys alike in their first
  *     INI_TEXT_MAX bytes are two keys, and a cut field finds neither. Sets
