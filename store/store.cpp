@@ -182,10 +182,12 @@ static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** whole
     longer->sibling = *whole;
     *whole = longer;
     // The field holds the first bytes that fit, cut before a UTF-8
-    // character's continuation byte.
+    // character's continuation byte: at most three stand in a character,
+    // so that bytes of no character never leave the field empty, as the
+    // name of the global keys' section is.
     const char* kept = ini_long_text_of(longer);
     std::size_t cut = INI_TEXT_MAX;
-    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) {
+    while (cut > INI_TEXT_MAX - 3 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) {
         --cut;
     }
     std::memcpy(field, kept, cut);
@@ -804,6 +806,11 @@ int ini_add_section_to(IniStoreRecord* store, const char* name, const char* comm
     int refused = ini_refusal({n}, c, (store->options & INI_READ_LONG_TEXTS) != 0);
     if (refused != INI_REASON_NONE) {
         return refused;
+    }
+    // The global keys stand under no header: a comment written above them
+    // would read back as their first key's, or as the next section's.
+    if (n.length == 0 && c.length > 0 && (store->options & INI_READ_GLOBAL_KEYS) != 0) {
+        return INI_REASON_GLOBAL_COMMENT;
     }
     return ini_put_section(store, n, c) != nullptr ? INI_REASON_NONE : INI_REASON_NO_MEMORY;
 }

@@ -203,7 +203,18 @@ bool ini_would_continue(const IniWriter& w, std::uint32_t start, std::uint32_t l
     return ini_lead_of(line, line + length) > w.open;
 }
 
-bool ini_put_comment_anew(IniWriter* w, const char* comment);
+// Writes the `length` bytes of a comment, at most INI_TEXT_MAX, as its lines.
+bool ini_put_comment_lines(IniWriter* w, const char* comment, std::size_t length)
+{
+    if (!ini_begin_line(w) || !ini_flush_raw(w) || !ini_put_formed(&w->out, &w->broken, [&](char* to) {
+            return ini_copy_comment(to, comment, length, w->eol, &w->broken);
+        })) {
+        return false;
+    }
+    w->atLineStart = true;
+    w->open = INI_NOT_OPEN;
+    return true;
+}
 
 // A comment longer than a field (INI_READ_LONG_TEXTS): written a field's
 // worth of whole lines at a time, each by the comment rule.
@@ -229,10 +240,7 @@ bool ini_put_long_comment(IniWriter* w, const char* comment)
             w->broken = *at == '\n' || at[take] == '\n' ? INI_REASON_COMMENT_MARKER : INI_REASON_LINE_TOO_LONG;
             return false;
         }
-        char part[INI_FIELD_SIZE];
-        std::memcpy(part, at, take);
-        part[take] = '\0';
-        if (!ini_put_comment_anew(w, part)) {
+        if (!ini_put_comment_lines(w, at, take)) {
             return false;
         }
         at += at[take] == '\n' ? take + 1 : take;
@@ -245,17 +253,8 @@ bool ini_put_comment_anew(IniWriter* w, const char* comment)
     if (comment[0] == '\0') {
         return true;
     }
-    if (strnlen(comment, INI_FIELD_SIZE) > INI_TEXT_MAX) {
-        return ini_put_long_comment(w, comment);
-    }
-    if (!ini_begin_line(w) || !ini_flush_raw(w) || !ini_put_formed(&w->out, &w->broken, [w, comment](char* to) {
-            return ini_copy_comment(to, comment, w->eol, &w->broken);
-        })) {
-        return false;
-    }
-    w->atLineStart = true;
-    w->open = INI_NOT_OPEN;
-    return true;
+    std::size_t length = strnlen(comment, INI_FIELD_SIZE);
+    return length > INI_TEXT_MAX ? ini_put_long_comment(w, comment) : ini_put_comment_lines(w, comment, length);
 }
 
 // A record's comment block: as the file had it, or anew when replaced.

@@ -15,13 +15,6 @@ namespace {
 
 bool ini_has(unsigned options, unsigned option) { return (options & option) != 0; }
 
-int ini_rule_text(const char* text, bool equals)
-{
-    char line[INI_LINE_ROOM];
-    int broken = 0;
-    return ini_copy_in_line(line, text, equals, &broken) != nullptr ? 0 : broken;
-}
-
 bool ini_edge_blank(const char* text, bool atEnd)
 {
     std::size_t length = std::strlen(text);
@@ -50,7 +43,11 @@ int ini_rule_section_with(const char* name, unsigned options)
     if (options == 0) {
         return ini_rule_section(name);
     }
-    if (int broken = ini_rule_text(name, false)) {
+    // Where the global keys are read, a header "[]" is an error.
+    if (name[0] == '\0' && ini_has(options, INI_READ_GLOBAL_KEYS)) {
+        return INI_REASON_EMPTY_SECTION_NAME;
+    }
+    if (int broken = ini_in_line_broken(name, false)) {
         return broken;
     }
     if (ini_has(options, INI_READ_TRIM) && ini_edge_blank(name, true)) {
@@ -71,7 +68,7 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
     bool firstEquals = ini_has(options, INI_READ_FIRST_EQUALS);
     bool colon = ini_has(options, INI_READ_COLON);
     // A key may hold a separator only where the reader splits at a later one.
-    if (int broken = ini_rule_text(key, firstEquals || colon)) {
+    if (int broken = ini_in_line_broken(key, firstEquals || colon)) {
         return broken == INI_REASON_VALUE_EQUALS ? INI_REASON_KEY_EQUALS : broken;
     }
     if (colon && std::strchr(key, ':') != nullptr) {

@@ -76,6 +76,15 @@ const std::optional<std::string> kSame = std::string("same");
 
 const std::string kService = kServiceUnit;
 const std::string kServiceHead = "[Unit]\nDescription=A daemon for tests\n\n[Service]\nExecStart=/usr/bin/daemon\n";
+// A file of one section, key and value of `length` bytes each.
+std::string long_texts(std::size_t length)
+{
+    return "[" + std::string(length, 's') + "]\n" + std::string(length, 'k') + "=" + std::string(length, 'v') + "\n";
+}
+// Past twice a field, as a stack buffer of a line held; and past a block
+// of the written form.
+const std::string kLong600 = long_texts(600);
+const std::string kLong64K = long_texts(65536);
 
 const CliCase kCases[] = {
     // get
@@ -89,6 +98,44 @@ const CliCase kCases[] = {
      "",
      0,
      "[" + std::string(300, 's') + "]\n" + std::string(300, 'k') + "=w\n"},
+    {"set a section, key and value of 600 bytes",
+     {"set", "FILE", std::string(600, 's'), std::string(600, 'k'), std::string(600, 'v')},
+     "[a]\nk=1\n",
+     "",
+     "",
+     "",
+     0,
+     "[a]\nk=1\n" + kLong600},
+    {"get a value of 600 bytes",
+     {"get", "FILE", std::string(600, 's'), std::string(600, 'k')},
+     kLong600,
+     "",
+     std::string(600, 'v') + "\n",
+     "",
+     0,
+     kSame},
+    {"merge texts of 600 bytes", {"merge", "FILE"}, "[a]\nk=1\n", kLong600, "", "", 0, "[a]\nk=1\n" + kLong600},
+    {"merge texts of 64 KiB", {"merge", "FILE"}, "[a]\nk=1\n", kLong64K, "", "", 0, "[a]\nk=1\n" + kLong64K},
+    {"format texts of 64 KiB", {"format", "FILE"}, kLong64K, "", kLong64K, "", 0, kSame},
+#ifndef _WIN32
+    // Windows takes a command line of at most 32,767 characters.
+    {"set a section, key and value of 64 KiB",
+     {"set", "FILE", std::string(65536, 's'), std::string(65536, 'k'), std::string(65536, 'v')},
+     std::nullopt,
+     "",
+     "",
+     "",
+     0,
+     kLong64K},
+    {"get a value of 64 KiB",
+     {"get", "FILE", std::string(65536, 's'), std::string(65536, 'k')},
+     kLong64K,
+     "",
+     std::string(65536, 'v') + "\n",
+     "",
+     0,
+     kSame},
+#endif
     {"get under a section name longer than a field",
      {"get", "FILE", std::string(300, 's'), std::string(300, 'k')},
      "[" + std::string(300, 's') + "]\n" + std::string(300, 'k') + "=v\n",

@@ -83,6 +83,16 @@ const std::string kLongKeyY = kLongKey + "y";
 const std::string kLongName = std::string(300, 's');
 const unsigned kLong = kCommon | INI_READ_LONG_TEXTS;
 const std::string kLongBlock = numbered_lines("# comment line ");
+// Texts far past a line, each checked and written whole: 600 bytes, past
+// twice a field, and 64 KiB, past a block of the written form.
+const std::string kKey600(600, 'k');
+const std::string kName600(600, 's');
+const std::string kKey64K(65536, 'k');
+const std::string kName64K(65536, 's');
+const std::string kValue64K(65536, 'v');
+const std::string kKey64KOfLines = kKey64K + "\n" + kKey64K;
+// A name of UTF-8 continuation bytes alone, which no character begins.
+const std::string kNameOfNoCharacter(300, '\x8C');
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -172,6 +182,22 @@ const EditCase kCases[] = {
      "", 0, "[a]\nj = 2\n"},
     {"a long comment block above a header", kLongBlock + "[a]\nk = 1\n", kLong, ADD_ENTRY, "a", "j", "2", 0,
      kLongBlock + "[a]\nk = 1\nj = 2\n"},
+    {"a key of 600 bytes set", "[a]\nk = 1\n", kLong, SET, "a", kKey600.c_str(), "2", 0,
+     "[a]\nk = 1\n" + kKey600 + " = 2\n"},
+    {"a key of 64 KiB added", "[a]\nk = 1\n", kLong, ADD_ENTRY, "a", kKey64K.c_str(), "2", 0,
+     "[a]\nk = 1\n" + kKey64K + " = 2\n"},
+    {"a key of 64 KiB given a value", "[a]\nk = 1\n", kLong, ADD_VALUE, "a", kKey64K.c_str(), "2", 0,
+     "[a]\nk = 1\n" + kKey64K + " = 2\n"},
+    {"a section name of 600 bytes set in", "[a]\nk = 1\n", kLong, SET, kName600.c_str(), "k", "2", 0,
+     "[a]\nk = 1\n[" + kName600 + "]\nk=2\n"},
+    {"a section name of 64 KiB replaced in", "[a]\nk = 1\n", kLong, REPLACE, kName64K.c_str(), "k", "2", 0,
+     "[a]\nk = 1\n[" + kName64K + "]\nk=2\n"},
+    {"a value of 64 KiB set", "[a]\nk = 1\n", kLong, SET, "a", "k", kValue64K.c_str(), 0,
+     "[a]\nk = " + kValue64K + "\n"},
+    {"a long section name of bytes that are no UTF-8", "", kLong, SET, kNameOfNoCharacter.c_str(), "k", "v", 0,
+     "[" + kNameOfNoCharacter + "]\nk=v\n"},
+    {"a key of 64 KiB that would not read back", "[a]\nk = 1\n", kLong, SET, "a", kKey64KOfLines.c_str(), "2",
+     INI_REASON_LINE_END_IN_TEXT, "[a]\nk = 1\n"},
     {"a long key without the option", "[a]\nk = v\n", kCommon, SET, "a", kLongKey.c_str(), "1",
      INI_REASON_TEXT_TOO_LONG, "[a]\nk = v\n"},
     {"a long section name without the option", "[a]\nk = v\n", kCommon, SET, kLongName.c_str(), "k", "1",
@@ -716,6 +742,63 @@ TEST(RepeatedKeys, ValuesLeftByARemovalTakeWhatTheirCountAllows)
     EXPECT_EQ(ini_find_entry(ini_store_find_section(store, "Service"), "Environment"), nullptr);
     EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", nullptr), 0);
     EXPECT_EQ(ini_store_remove_value(nullptr, "Service", "Environment", "TZ=CET"), 0);
+    ini_store_free(store);
+}
+
+// A comment handed over with an add reads back on the record it was given
+// to, or the add is refused and changes nothing.
+TEST(AddedComments, ReadBackWhereTheyWereGiven)
+{
+    const unsigned kGlobal = kCommon | INI_READ_GLOBAL_KEYS;
+    const unsigned kNoGlobal = kCommon & ~INI_READ_GLOBAL_KEYS;
+    struct {
+        const char* name;
+        std::string bytes;
+        unsigned options;
+        const char* section;
+        const char* key; // null: the section's own comment
+        const char* comment;
+        int reason;
+        std::string after;
+    } cases[] = {
+        // The global keys stand under no header: a comment above them is
+        // their first key's, or, with none, the next section's.
+        {"the global keys' section", "k=1\n[a]\nj=2\n", kGlobal, "", nullptr, "#n", INI_REASON_GLOBAL_COMMENT,
+         "k=1\n[a]\nj=2\n"},
+        {"the global keys' section, yet to hold a key", "[a]\nj=2\n", kGlobal, "", nullptr, "n",
+         INI_REASON_GLOBAL_COMMENT, "[a]\nj=2\n"},
+        {"the global keys' section, its comment emptied", "k=1\n", kGlobal, "", nullptr, "", 0, "k=1\n"},
+        {"a global key", "k=1\n[a]\n", kGlobal, "", "j", "#n", 0, "k=1\n#n\nj=\n[a]\n"},
+        {"a section after the global keys", "k=1\n[a]\nj=2\n", kGlobal, "a", nullptr, "#n", 0, "k=1\n#n\n[a]\nj=2\n"},
+        {"an empty name with a header", "[a]\n", kNoGlobal, "", nullptr, "#n", 0, "[a]\n#n\n[]\n"},
+        {"an empty name in the strict format", "[a]\r\n", 0, "", nullptr, "#n", 0, "[a]\r\n#n\r\n[]\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniStore* store = ini_store_new();
+        ASSERT_EQ(ini_store_load_buffer_with(store, c.bytes.data(), c.bytes.size(), c.options), 1);
+        const std::string loaded = dump_store(store);
+        int added = c.key == nullptr ? ini_store_add_section(store, c.section, c.comment)
+                                     : ini_store_add_entry(store, c.section, c.key, "", c.comment);
+        EXPECT_EQ(added, c.reason == 0 ? 1 : 0);
+        EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << ini_reason_text(ini_store_last_error_reason(store));
+        if (c.reason != 0) {
+            EXPECT_EQ(dump_store(store), loaded) << "a refusal changes nothing";
+        }
+        const std::string after = formatted(store);
+        EXPECT_EQ(after, c.after) << ini_reason_text(ini_store_last_error_reason(store));
+        const std::string edited = dump_store(store);
+        ASSERT_EQ(ini_store_load_buffer_with(store, after.data(), after.size(), c.options), 1);
+        EXPECT_EQ(dump_store(store), edited) << "what is written reads back to the store edited";
+        ini_store_free(store);
+    }
+    // Past the first section, an empty name would need a header "[]",
+    // which reads as an error where the global keys are read.
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\n", 4, kGlobal), 1);
+    EXPECT_EQ(ini_store_add_section(store, "", ""), 1);
+    EXPECT_EQ(ini_store_format(store, nullptr, 0), 0u);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_EMPTY_SECTION_NAME);
     ini_store_free(store);
 }
 

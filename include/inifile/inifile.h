@@ -188,6 +188,7 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_FILE_TOO_LARGE 30     /* a file read with options is larger than 4 GiB (0xFFFFFFFF bytes) */
 #define INI_REASON_KEY_COLON 31          /* a key holds ":" where the options split at it */
 #define INI_REASON_VALUE_COMMENT 32      /* a value holds what the options read as an inline comment */
+#define INI_REASON_GLOBAL_COMMENT 33     /* a comment for the global keys, which stand under no header */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -303,7 +304,12 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     block that fit it whole (cut only at a line end); the writer writes the
  *     whole block while the comment is not replaced.
  *   - INI_READ_GLOBAL_KEYS: the section named "" is written first, without
- *     a header; a header "[]" is an error (INI_REASON_NO_SECTION).
+ *     a header; a header "[]" is an error (INI_REASON_NO_SECTION), and a
+ *     write refuses a section named "" that does not stand first
+ *     (INI_REASON_EMPTY_SECTION_NAME). With no header to stand above, the
+ *     section named "" takes no comment: `ini_store_add_section` refuses a
+ *     non-empty one (INI_REASON_GLOBAL_COMMENT), which would read back as
+ *     its first key's.
  *   - INI_READ_CONTINUATION: the value holds the lines joined by LF, without
  *     their indentation, which is kept; a line that continues a value may
  *     hold "=" or not. The whole value must fit its field. An indented
@@ -333,7 +339,8 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     name, key or value longer than INI_TEXT_MAX lives whole beside its
  *     record, allocated only for such texts and freed with the record; its
  *     field holds its first bytes that fit, cut before a UTF-8 continuation
- *     byte, and `ini_section_name`, `ini_entry_key` and `ini_entry_value`
+ *     byte (going back at most three bytes, so that the field of a long
+ *     text is never empty), and `ini_section_name`, `ini_entry_key` and `ini_entry_value`
  *     give the whole text, as do `ini_store_value` and the typed reads.
  *     Lookups compare whole texts: two keys alike in their first
  *     INI_TEXT_MAX bytes are two keys, and a cut field finds neither. Sets
@@ -477,7 +484,9 @@ INIFILE_API const char* ini_section_comment(const IniSection* section);
  * replaces its comment and leaves it in its place with all its entries.
  * Returns 1 and sets the last error to null; returns 0 when refused by the
  * length rule, or with INI_ERROR_NO_MEMORY when a new section cannot be
- * allocated (the store is then unchanged). */
+ * allocated (the store is then unchanged). In a store read with
+ * INI_READ_GLOBAL_KEYS, a non-empty comment for the section named "" is
+ * refused as the length rule refuses, with INI_REASON_GLOBAL_COMMENT. */
 INIFILE_API int ini_store_add_section(IniStore* store, const char* name, const char* comment);
 
 /* Adds `key` with `value` at the end of `section`, or, when the key exists

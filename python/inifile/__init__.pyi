@@ -58,6 +58,7 @@ class Reason(enum.IntEnum):
     FILE_TOO_LARGE = 30
     KEY_COLON = 31
     VALUE_COMMENT = 32
+    GLOBAL_COMMENT = 33
 
 class Error(Exception):
     reason: Reason
