@@ -43,8 +43,11 @@ std::string read_all(std::FILE* file);
 // FILE, or FILE:LINE where a line is known (above 0), as compilers print it.
 std::string where(const std::string& file, int line);
 
-// The reason of the store's last failure, and what lifts the limit where
-// the reason is one.
+// The text of an INI_REASON_ code, and what lifts the limit where the
+// reason is one.
+std::string reason_text(int reason);
+
+// The reason of the store's last failure, as reason_text tells it.
 std::string reason_of(const inifile::Store& store);
 
 // What of a file a load keeps: every entry, or those of one section alone,

@@ -30,15 +30,16 @@ std::string read_all(std::FILE* file)
 
 std::string where(const std::string& file, int line) { return line > 0 ? file + ":" + std::to_string(line) : file; }
 
-std::string reason_of(const inifile::Store& store)
+std::string reason_text(int reason)
 {
-    inifile::Error error = store.error();
-    std::string text(error.reason_text);
-    if (error.reason == INI_REASON_TEXT_TOO_LONG) {
+    std::string text(ini_reason_text(reason));
+    if (reason == INI_REASON_TEXT_TOO_LONG) {
         text += " (a name, key, value or comment holds at most " + std::to_string(INI_TEXT_MAX) + " bytes)";
     }
     return text;
 }
+
+std::string reason_of(const inifile::Store& store) { return reason_text(store.error().reason); }
 
 bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes, Keep keep)
 {

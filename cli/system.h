@@ -17,6 +17,10 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // prints the same bytes on every system (Windows would end lines in CR LF).
 void use_binary_streams();
 
+// A name that opens standard input as a file, so that it is read as it
+// comes, never whole; null where the system has none (then it is read whole).
+const char* standard_input_name();
+
 // A lock held on the file at a path, or on its folder while the file does
 // not exist yet (on Windows, a lock named after the file's full path);
 // released when the object goes. It leaves no file behind.
