@@ -101,7 +101,7 @@ bool ini_add_whole_line(IniParse* p, IniSpan line)
     IniSpan before =
         p->wholeLength > 0 ? IniSpan{p->whole, p->wholeLength} : IniSpan{p->comment.text, p->comment.length};
     std::size_t length = before.length + (before.length > 0 ? 1 : 0) + line.length;
-    if (length + 1 > p->wholeRoom) {
+    if (p->whole == nullptr || length + 1 > p->wholeRoom) {
         // Doubled: a long block is copied a few times, not at each line.
         std::size_t room = (length + 1) * 2;
         char* larger = static_cast<char*>(std::malloc(room));

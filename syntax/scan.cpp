@@ -14,7 +14,7 @@ namespace {
 
 // The bytes a scan of a file reads at a time, and its window holds at
 // first: a window grows only for a longer record.
-const std::size_t INI_SCAN_WINDOW = 4 * INI_READ_BLOCK;
+const std::size_t INI_SCAN_WINDOW = std::size_t{4} * INI_READ_BLOCK;
 
 bool ini_text_append(IniScanText* text, const char* bytes, std::size_t length)
 {

@@ -16,8 +16,9 @@
  *
  * Threads: a store is used by one thread at a time; different stores may be
  * used from different threads at the same time, without any lock. The
- * default store and its calls count as one store. `ini_reason_text` and
- * `ini_version` may be called from any thread at any time.
+ * default store and its calls count as one store. `ini_reason_text`,
+ * `ini_version` and the scans (`ini_scan_file`, `ini_scan_buffer`) may be
+ * called from any thread at any time.
  *
  * Text: every text is a NUL-terminated byte string, copied byte for byte; no
  * character set is assumed and nothing is trimmed. Names and keys are equal
@@ -238,8 +239,10 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * with INI_READ_LONG_TEXTS), a NUL byte, a line that is no comment, header
  * or assignment, and a header without "]" fail with their reason and line. A store read with options
  * keeps the file's bytes, up to 0xFFFFFFFF of them: a larger file or buffer
- * fails with INI_REASON_FILE_TOO_LARGE, a buffer before any of it is read
- * (the strict format reads files of any size).
+ * fails with INI_REASON_FILE_TOO_LARGE, a buffer before any of it is read, a
+ * file once that much is read (the strict format reads files of any size).
+ * Every load reads a file as it parses it: it stops at the first failing
+ * line, having read little past it.
  *
  * Repeats, in a store read with any option: every header and every
  * assignment is kept where it stands. The store holds one section per name,
