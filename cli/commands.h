@@ -58,15 +58,16 @@ struct Keep {
     bool toEdit = false;
 };
 
-// Loads FILE ("-": standard input, whose bytes are then left in `*bytes`,
-// and which is loaded whole) into the store, keeping what `keep` says;
-// whether it loaded.
+// Loads FILE ("-": standard input, loaded whole, and read as it comes where
+// the system names it, else read first, its bytes then left in `*bytes`)
+// into the store, keeping what `keep` says; whether it loaded.
 bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes, Keep keep = {});
 
 // Loads FILE ("-": standard input) into the store, `keep` as load_from. A
 // missing file is an empty store where `missingIsEmpty`. Otherwise a failure
-// is told (and what to do, where dropping --strict would read the file) and
-// gives kCannotLoad; kDone on success.
+// is told (and what to do, where dropping --strict would read the file, of
+// standard input only where its bytes were kept) and gives kCannotLoad;
+// kDone on success.
 int load(inifile::Store* store, const std::string& file, unsigned options, bool missingIsEmpty, Keep keep = {});
 
 // For a change: locks FILE (not standard input) across the load, change and

@@ -44,6 +44,11 @@ std::string reason_of(const inifile::Store& store) { return reason_text(store.er
 bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes, Keep keep)
 {
     if (file == "-") {
+        // Read as it comes where the system names it, so that a failing
+        // line ends the read; the bytes are then not kept.
+        if (const char* input = standard_input_name()) {
+            return store->load(input, options);
+        }
         *bytes = read_all(stdin);
         return store->load_buffer(*bytes, options);
     }
@@ -68,7 +73,8 @@ int load(inifile::Store* store, const std::string& file, unsigned options, bool 
         // Only the strict format fails where the common dialect reads the
         // file: then there is one thing to do.
         inifile::Store common;
-        bool reads = file == "-" ? common.load_buffer(bytes, kDialect) : common.load(file, kDialect);
+        bool kept = file != "-" || standard_input_name() == nullptr;
+        bool reads = kept && (file == "-" ? common.load_buffer(bytes, kDialect) : common.load(file, kDialect));
         remedy = reads ? " (without --strict, the file is read as INI files commonly are)" : "";
     }
     std::fprintf(stderr, "inifile: %s: %s%s\n", where(file, store->error().line).c_str(), reason_of(*store).c_str(),
