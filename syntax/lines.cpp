@@ -131,7 +131,7 @@ static bool ini_read_more(IniLineReader* reader, std::size_t* start, std::size_t
     if (reader->held == reader->room) {
         // Doubled: a long record is moved a few times, not at each block.
         std::size_t room = reader->room * 2;
-        char* larger = static_cast<char*>(std::realloc(reader->window, room));
+        char* larger = room > reader->room ? static_cast<char*>(std::realloc(reader->window, room)) : nullptr;
         if (larger == nullptr) {
             return ini_window_failed(reader, INI_REASON_NO_MEMORY, 0);
         }

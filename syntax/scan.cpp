@@ -20,8 +20,9 @@ bool ini_text_append(IniScanText* text, const char* bytes, std::size_t length)
 {
     if (text->length + length + 1 > text->room) {
         // Doubled: a long value is copied a few times, not at each line.
-        std::size_t room = (text->length + length + 1) * 2;
-        char* larger = static_cast<char*>(std::realloc(text->text, room));
+        std::size_t needed = text->length + length + 1;
+        std::size_t room = needed * 2;
+        char* larger = room > needed ? static_cast<char*>(std::realloc(text->text, room)) : nullptr;
         if (larger == nullptr) {
             return false;
         }
