@@ -177,6 +177,41 @@ TEST(ScanCalls, CppCallableSeesViewsAndStops)
     EXPECT_EQ(events, 1);
 }
 
+// A file of many blocks, whose lines and continued values straddle them,
+// reads in blocks as the same bytes read at once: the same events, and for
+// a load with options the same store and the same bytes written back.
+TEST(ScanCalls, FileInBlocksReadsAsTheBuffer)
+{
+    std::string bytes = "\xEF\xBB\xBF";
+    for (int i = 0; bytes.size() < 400000; ++i) {
+        bytes += "[s" + std::to_string(i) + "]\r\n# about it\nkey" + std::to_string(i) + " = " +
+                 std::string(static_cast<std::size_t>(i % 60), 'v') + "\n";
+        for (int j = 0; j < i % 7; ++j) {
+            bytes += (j % 3 == 0 ? "\n" : "") + std::string("    more ") +
+                     std::string(static_cast<std::size_t>(i % 20), 'm') + "\r\n";
+        }
+        bytes += i % 5 == 0 ? "\n  ; a note\n" : "";
+    }
+    TempDir dir;
+    write_bytes(dir.file("f.ini"), bytes);
+    for (unsigned options : {kCommon, kCommon | INI_READ_LONG_TEXTS}) {
+        Scanned fromFile;
+        Scanned fromBuffer;
+        EXPECT_EQ(ini_scan_file(dir.file("f.ini").c_str(), options, record, &fromFile, nullptr), 1);
+        EXPECT_EQ(ini_scan_buffer(bytes.data(), bytes.size(), options, record, &fromBuffer, nullptr), 1);
+        EXPECT_EQ(fromFile.events, fromBuffer.events);
+        EXPECT_EQ(fromFile.raw, bytes.substr(3));
+        IniStore* file = ini_store_new();
+        IniStore* buffer = ini_store_new();
+        EXPECT_EQ(ini_store_load_with(file, dir.file("f.ini").c_str(), options), 1);
+        EXPECT_EQ(ini_store_load_buffer_with(buffer, bytes.data(), bytes.size(), options), 1);
+        EXPECT_EQ(dump_store(file), dump_store(buffer));
+        EXPECT_EQ(formatted(file), bytes);
+        ini_store_free(file);
+        ini_store_free(buffer);
+    }
+}
+
 #ifndef _WIN32
 // An endless input of NUL bytes fails at its first, as it is read: a read
 // of the whole would not end.
