@@ -6,6 +6,7 @@
 // writer can give the file back as it was. Contract: the options in
 // <inifile/inifile.h>.
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
