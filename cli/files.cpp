@@ -30,19 +30,25 @@ std::string read_all(std::FILE* file)
 
 std::string where(const std::string& file, int line) { return line > 0 ? file + ":" + std::to_string(line) : file; }
 
-std::string reason_of(const inifile::Store& store)
+std::string reason_text(int reason)
 {
-    inifile::Error error = store.error();
-    std::string text(error.reason_text);
-    if (error.reason == INI_REASON_TEXT_TOO_LONG) {
+    std::string text(ini_reason_text(reason));
+    if (reason == INI_REASON_TEXT_TOO_LONG) {
         text += " (a name, key, value or comment holds at most " + std::to_string(INI_TEXT_MAX) + " bytes)";
     }
     return text;
 }
 
+std::string reason_of(const inifile::Store& store) { return reason_text(store.error().reason); }
+
 bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes, Keep keep)
 {
     if (file == "-") {
+        // Read as it comes where the system names it, so that a failing
+        // line ends the read; the bytes are then not kept.
+        if (const char* input = standard_input_name()) {
+            return store->load(input, options);
+        }
         *bytes = read_all(stdin);
         return store->load_buffer(*bytes, options);
     }
@@ -67,7 +73,8 @@ int load(inifile::Store* store, const std::string& file, unsigned options, bool 
         // Only the strict format fails where the common dialect reads the
         // file: then there is one thing to do.
         inifile::Store common;
-        bool reads = file == "-" ? common.load_buffer(bytes, kDialect) : common.load(file, kDialect);
+        bool kept = file != "-" || standard_input_name() == nullptr;
+        bool reads = kept && (file == "-" ? common.load_buffer(bytes, kDialect) : common.load(file, kDialect));
         remedy = reads ? " (without --strict, the file is read as INI files commonly are)" : "";
     }
     std::fprintf(stderr, "inifile: %s: %s%s\n", where(file, store->error().line).c_str(), reason_of(*store).c_str(),

@@ -288,25 +288,16 @@ int run_list(const Call& call)
 int run_check(const Call& call)
 {
     int status = kDone;
-    inifile::Store store;
     for (const std::string& file : call.args) {
-        std::string bytes;
-        if (!load_from(&store, file, call.readOptions(), &bytes)) {
-            out(where(file, store.error().line) + ": " + reason_of(store) + "\n");
+        CheckResult checked =
+            check_file(file, call.readOptions(), call.has("--lint"), call.strict, call.has("--inline-comments"));
+        if (!checked.read) {
+            out(where(file, checked.line) + ": " + checked.reason + "\n");
             status = kFailed;
             continue;
         }
-        if (call.has("--lint")) {
-            if (file != "-") {
-                std::FILE* in = std::fopen(file.c_str(), "rbe");
-                if (in != nullptr) {
-                    bytes = read_all(in);
-                    std::fclose(in);
-                }
-            }
-            for (const LintWarning& w : lint(bytes, call.strict, call.has("--inline-comments"))) {
-                out(where(file, static_cast<int>(w.line)) + ": warning: " + w.text + "\n");
-            }
+        for (const LintWarning& w : checked.warnings) {
+            out(where(file, static_cast<int>(w.line)) + ": warning: " + w.text + "\n");
         }
         out(file + ": ok\n");
     }

@@ -34,6 +34,10 @@ struct FileState {
 };
 FileState file_state(const char* path);
 
+// A name that opens standard input as a file, so that it is read as it
+// comes, never whole; null where the system has none (then it is read whole).
+const char* standard_input_name();
+
 // A lock held on the file at a path, or on its folder while the file does
 // not exist yet (on Windows, a lock named after the file's full path);
 // released when the object goes. It leaves no file behind.

@@ -39,6 +39,8 @@ bool still_names(int fd, const char* path, bool folder)
 
 } // namespace
 
+const char* standard_input_name() { return "/dev/stdin"; }
+
 std::vector<std::string> program_arguments(int argc, char** argv)
 {
     return std::vector<std::string>(argv + 1, argv + argc);

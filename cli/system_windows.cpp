@@ -60,6 +60,9 @@ bool lock_name(const char* path, wchar_t* name, std::size_t size)
 
 } // namespace
 
+// A pipe has no name that opens it again.
+const char* standard_input_name() { return nullptr; }
+
 std::vector<std::string> program_arguments(int argc, char** argv)
 {
     int count = 0;

@@ -434,6 +434,19 @@ int main(int argc, char** argv)
     static_assert(std::is_same_v<decltype(typed.c_store()), IniStore*>);
     check(ini_store_value(readOnly.c_store(), "v", "k") == std::string_view("hi"), "c_store() for the C calls");
 
+    // A scan without a store, a callable that returns nothing going on and
+    // one that returns false stopping it.
+    std::vector<std::string> scanned;
+    inifile::Error read =
+        inifile::scan("[a]\nk = 1\n  2\n# c\n", inifile::common, [&scanned](const inifile::ScanEvent& e) {
+            scanned.push_back(std::to_string(e.line) + "+" + std::to_string(e.line_count) + " " +
+                              std::string(e.section) + "." + std::string(e.key) + "=" + std::string(e.value));
+        });
+    check(!read && scanned == std::vector<std::string>{"1+1 a.=", "2+2 a.k=1\n2", "4+1 .="}, "scan");
+    inifile::Error stopped =
+        inifile::scan("[a]\n[b]\n", inifile::strict, [](const inifile::ScanEvent&) { return false; });
+    check(stopped.reason == INI_REASON_STOPPED && stopped.line == 1, "a scan stopped");
+
     std::printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures == 0 ? 0 : 1);
     return failures == 0 ? 0 : 1;
 }

@@ -16,8 +16,9 @@
  *
  * Threads: a store is used by one thread at a time; different stores may be
  * used from different threads at the same time, without any lock. The
- * default store and its calls count as one store. `ini_reason_text` and
- * `ini_version` may be called from any thread at any time.
+ * default store and its calls count as one store. `ini_reason_text`,
+ * `ini_version` and the scans (`ini_scan_file`, `ini_scan_buffer`) may be
+ * called from any thread at any time.
  *
  * Text: every text is a NUL-terminated byte string, copied byte for byte; no
  * character set is assumed and nothing is trimmed. Names and keys are equal
@@ -189,6 +190,7 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_KEY_COLON 31          /* a key holds ":" where the options split at it */
 #define INI_REASON_VALUE_COMMENT 32      /* a value holds what the options read as an inline comment */
 #define INI_REASON_GLOBAL_COMMENT 33     /* a comment for the global keys, which stand under no header */
+#define INI_REASON_STOPPED 34            /* a scan's handler returned 0 */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -238,8 +240,10 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * with INI_READ_LONG_TEXTS), a NUL byte, a line that is no comment, header
  * or assignment, and a header without "]" fail with their reason and line. A store read with options
  * keeps the file's bytes, up to 0xFFFFFFFF of them: a larger file or buffer
- * fails with INI_REASON_FILE_TOO_LARGE, a buffer before any of it is read
- * (the strict format reads files of any size).
+ * fails with INI_REASON_FILE_TOO_LARGE, a buffer before any of it is read, a
+ * file once that much is read (the strict format reads files of any size).
+ * Every load reads a file as it parses it: it stops at the first failing
+ * line, having read little past it.
  *
  * Repeats, in a store read with any option: every header and every
  * assignment is kept where it stands. The store holds one section per name,
@@ -392,6 +396,71 @@ INIFILE_API int ini_store_load_section(IniStore* store, const char* fileName, un
  * a save is refused (INI_REASON_PARTIAL_STORE), and a write gives the lines
  * of what the store holds. */
 INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, unsigned options, const char* section);
+
+/* ---- Reading without a store ------------------------------------------ */
+
+/* A scan reads a file or a buffer as a load with the same `options` reads
+ * it, by the same rules, and fails where, with the reason and at the line
+ * where, that load fails (but it keeps nothing, so it never fails for want
+ * of a record, nor for an input of more than 4 GiB); instead of filling a store it hands each line, or group of
+ * lines, to a handler as it reads them. It touches no store and no last
+ * error: any thread may scan at any time, a handler may scan too. A file is
+ * read in blocks: a scan holds the longest line, or assignment with the
+ * lines that continue it, not the file.
+ *
+ * The kinds of event, one per line but for an assignment, which spans the
+ * lines that continue its value (INI_READ_CONTINUATION) and the blank and
+ * comment lines between them: */
+#define INI_SCAN_SECTION 1 /* a header: `section` is its name */
+#define INI_SCAN_ENTRY 2   /* an assignment: `section`, `key`, `value` */
+#define INI_SCAN_COMMENT 3 /* a comment line */
+#define INI_SCAN_BLANK 4   /* an empty line, or one of blanks (INI_READ_BLANK_LINES) */
+
+/* One event. Every pointer is valid during the handler's call alone, and
+ * no text is NUL-terminated: each goes with its length. */
+typedef struct IniScanEvent {
+    int kind;             /* an INI_SCAN_ kind */
+    int line;             /* the line it starts at, 1 for the first (INT_MAX beyond) */
+    int lineCount;        /* the lines it spans: 1 but for a continued value */
+    const char* raw;      /* the bytes of the input it spans, its line ends */
+    size_t rawLength;     /* included (a byte order mark is no event's) */
+    const char* section;  /* a header's name; an entry's section ("" for the */
+    size_t sectionLength; /* global keys, INI_READ_GLOBAL_KEYS); else null, 0 */
+    const char* key;      /* an entry's key, as a load reads it; else null, 0 */
+    size_t keyLength;
+    const char* value;  /* an entry's value, as a load reads it: a continued */
+    size_t valueLength; /* value whole, its lines joined by LF; else null, 0 */
+} IniScanEvent;
+
+/* Called for each event in the order of the lines; returns nonzero to go on,
+ * 0 to stop the scan. */
+typedef int (*IniScanHandler)(void* user, const IniScanEvent* event);
+
+/* Why a scan failed: an INI_REASON_ code (INI_REASON_STOPPED where the
+ * handler stopped it), the line as `ini_store_last_error_line` gives it
+ * (for a stop: the line the event stopped on starts at), and the system's
+ * error number where one applies, as `ini_store_last_error_errno`. */
+typedef struct IniScanError {
+    int reason;
+    int line;
+    int systemError;
+} IniScanError;
+
+/* Scans `size` bytes at `data` by `options`, calling `handler` with `user`
+ * for each event: the events of the lines before a failing line are handed
+ * over, none of that line. Returns 1 when every line was read, with
+ * `*error` all 0; 0 for a failure, which `*error` tells. `error` may be
+ * null. A null `data` with a `size` above 0, or a null `handler`, fails
+ * with INI_REASON_NULL_TEXT at line 0. */
+INIFILE_API int ini_scan_buffer(const char* data, size_t size, unsigned options, IniScanHandler handler, void* user,
+                                IniScanError* error);
+
+/* As `ini_scan_buffer`, of the file `fileName`, read in blocks as the scan
+ * goes: it fails as a load of the file fails where the file cannot be
+ * opened or read (line 0), and stops reading at a failing line. A null
+ * `fileName` fails with INI_REASON_NULL_TEXT. */
+INIFILE_API int ini_scan_file(const char* fileName, unsigned options, IniScanHandler handler, void* user,
+                              IniScanError* error);
 
 /* ---- Querying ---------------------------------------------------------- */
 

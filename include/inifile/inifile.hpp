@@ -64,6 +64,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -788,6 +789,88 @@ private:
     // load; 0 when none.
     mutable int refused_ = 0;
 };
+
+// One event of scan(): an IniScanEvent, its texts as views, which are valid
+// during the handler's call alone.
+struct ScanEvent {
+    int kind;                 // INI_SCAN_SECTION, _ENTRY, _COMMENT or _BLANK
+    int line;                 // the line it starts at, 1 for the first
+    int line_count;           // the lines it spans
+    std::string_view raw;     // the bytes it spans, its line ends included
+    std::string_view section; // a header's name, or an entry's section
+    std::string_view key;     // an entry's key
+    std::string_view value;   // an entry's value, a continued one whole
+};
+
+namespace detail {
+
+template <typename Handler>
+struct ScanCall {
+    Handler* handler;
+#if defined(__cpp_exceptions)
+    std::exception_ptr thrown;
+#endif
+    static int call(void* user, const IniScanEvent* e) noexcept
+    {
+        auto* self = static_cast<ScanCall*>(user);
+        auto view = [](const char* text, std::size_t length) {
+            return text != nullptr ? std::string_view(text, length) : std::string_view();
+        };
+        ScanEvent event{e->kind,
+                        e->line,
+                        e->lineCount,
+                        view(e->raw, e->rawLength),
+                        view(e->section, e->sectionLength),
+                        view(e->key, e->keyLength),
+                        view(e->value, e->valueLength)};
+#if defined(__cpp_exceptions)
+        // An exception does not cross the C library: it stops the scan and
+        // is thrown again once the scan has returned.
+        try {
+            return self->go_on(event) ? 1 : 0;
+        } catch (...) {
+            self->thrown = std::current_exception();
+            return 0;
+        }
+#else
+        return self->go_on(event) ? 1 : 0;
+#endif
+    }
+    bool go_on(const ScanEvent& event)
+    {
+        if constexpr (std::is_void_v<decltype((*handler)(event))>) {
+            (*handler)(event);
+            return true;
+        } else {
+            return static_cast<bool>((*handler)(event));
+        }
+    }
+};
+
+} // namespace detail
+
+// Scans `bytes` by `options` (ini_scan_buffer), calling `handler` with each
+// ScanEvent in the order of the lines; a handler that returns false stops
+// the scan (one that returns nothing goes on). Returns how it went, as an
+// Error without message, section and key: false when every line was read,
+// else the reason and line (INI_REASON_STOPPED where the handler stopped,
+// at the line the event starts at). An exception from the handler stops the
+// scan and leaves scan() as it came.
+template <typename Handler>
+[[nodiscard]] Error scan(std::string_view bytes, unsigned options, Handler&& handler)
+{
+    using Call = detail::ScanCall<std::remove_reference_t<Handler>>;
+    Call call{};
+    call.handler = &handler;
+    IniScanError error{};
+    ini_scan_buffer(bytes.data(), bytes.size(), options, &Call::call, &call, &error);
+#if defined(__cpp_exceptions)
+    if (call.thrown) {
+        std::rethrow_exception(call.thrown);
+    }
+#endif
+    return Error{"", error.reason, ini_reason_text(error.reason), error.line, error.systemError, "", ""};
+}
 
 } // namespace inifile
 

@@ -59,6 +59,7 @@ class Reason(enum.IntEnum):
     KEY_COLON = 31
     VALUE_COMMENT = 32
     GLOBAL_COMMENT = 33
+    STOPPED = 34
 
 class Error(Exception):
     reason: Reason
