@@ -124,8 +124,8 @@ int run_get(const Call& call)
     const char end = nul ? '\0' : '\n';
     inifile::Store store;
     const std::string& file = call.args[0];
-    // A get reads one section and saves nothing: the other sections' entries
-    // take no record (bench, typical: 169 page faults to 78, get 1.44x to 1.15x its floor).
+    // A get reads one section and saves nothing, so the other sections'
+    // entries take no record.
     // A key with a default has it also in a missing file.
     bool missingIsEmpty = call.args.size() == 3 && call.has("--default");
     if (int loaded = load(&store, file, call.readOptions(), missingIsEmpty, Keep{&call.args[1], false})) {

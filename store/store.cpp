@@ -201,8 +201,7 @@ static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** whole
 static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment);
 
 // The strict format's records have no long texts: their comment is stored
-// in line (a call for each cost the load of the large file 3 % more
-// instructions, callgrind).
+// in line, without a call.
 static inline bool ini_set_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment)
 {
     if (whole == nullptr) {
@@ -312,12 +311,12 @@ const char* ini_section_comment(const IniSection* section)
 }
 
 // The section filled last is done: its table, first sized as the one
-// before it, fits it, and the next section's first table is sized as its
-// (the load of large: 35.14 M instructions growing each from 32 slots, 32.56 M).
+// before it needed, is cut to fit it, and the next section's first table is
+// sized as this one needed, so that a file of like sections grows no table.
 void ini_settle(IniStoreRecord* store, IniSection* section)
 {
-    // A section without a table, most of a file of short ones, needs no
-    // call (the load of many: 25.05 M instructions with one, 24.59 M).
+    // A section without a table, as most are in a file of short sections,
+    // needs no call.
     IniIndex* filled = store->filling != nullptr ? &ini_record_of(store->filling)->entries : nullptr;
     if (filled != nullptr) {
         store->fillSize =
@@ -417,9 +416,9 @@ void ini_store_free(IniStore* store)
     }
 }
 
-// An input's byte makes at least this many bytes of records where it is
-// large: a line of up to 97 bytes is a record of 776 (the benchmark's make
-// 19 of each, a file of long comment lines fewer).
+// An input's byte makes at least this many bytes of records where the
+// input is large: a line of up to 97 bytes is a record of 776 bytes, and
+// only a file of long comment lines makes fewer.
 static const std::size_t INI_RECORD_BYTES_PER_BYTE = 8;
 
 void ini_store_begin_input(IniStoreRecord* store, const IniLineReader* reader)
@@ -444,10 +443,8 @@ static const int INI_EXPECT_FROM = 512;
 // The records a list of `count` is expected to hold at the end of the load
 // under way, in proportion to the input read so far, at most eight times as
 // many, so that a file that thins out costs a table no larger than that;
-// 0 where nothing tells. A table grown to it at once is moved twice where
-// doubling moved it six times (wide in a fresh process, with huge chunks
-// from the first: 682 page faults and 5.58 ms, 531 and 5.38 ms; 10.72 M
-// instructions, 9.95 M).
+// 0 where nothing tells. A table grown to it at once is moved far fewer
+// times than by doubling, which spares a fresh process page faults.
 static std::uint32_t ini_expected(const IniStoreRecord* store, int count)
 {
     const IniLineReader* input = store->input;
@@ -495,9 +492,8 @@ static IniSection* ini_put_section_as(IniStoreRecord* store, IniSpan name, IniSp
 {
     bool anyCase = !Plain && ini_any_case(store);
     std::uint32_t hash = ini_hash(name, anyCase);
-    // One probe, as for an entry (the load of many: 37.91 M instructions with two, 36.83 M),
-    // after the room is made, as for an entry; a section found needs none
-    // (Plain: the load of many 27.31 M instructions without, 26.83 M).
+    // One probe, made after the room is made, as for an entry; a section
+    // found needs none.
     IniIndex& index = store->sections;
     IniStore& root = store->store;
     bool room = ini_index_reserve(&index, &store->tables, root.firstSection, root.sectionCount, anyCase, false, 0,
@@ -567,9 +563,8 @@ IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
 }
 
 // With `Plain`, the add is to a store read by the strict format (options
-// 0): no layout, no letter case folded, no key repeated, known to the
-// compiler (the loads of large and many: 21.63 M and 27.65 M instructions
-// asking at each step, 20.45 M and 26.83 M with the sections' Plain too).
+// 0): no layout, no letter case folded, no key repeated. The compiler
+// knows it, so no step asks.
 
 // Makes room for one more entry in the index of `section`, the section
 // filled now; false when its table could not grow.
@@ -601,8 +596,8 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSpan key, IniSpa
     IniLongText** whole = ini_long_texts(record);
     bool fits = ini_span_fits(key) && ini_span_fits(value);
     if (fits) {
-        // The texts of nearly every entry: copied in line (a call for each
-        // cost the load of the large file 7 % more instructions, callgrind).
+        // The texts of nearly every entry fit, and are copied in line,
+        // without a call.
         ini_copy_span(entry->key, key);
         ini_copy_span(entry->value, value);
     }
@@ -619,8 +614,8 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSpan key, IniSpa
 }
 
 // The add of a key `entry` holds already: its value, and its comment
-// unless `comment` is null, replaced. Out of line, it leaves the add of a
-// new key lean (the load of large: 21.87 M instructions inline, 21.65 M).
+// unless `comment` is null, replaced. It is out of line, so that the add
+// of a new key stays lean.
 [[gnu::noinline]] static IniEntry* ini_replace_entry(IniStoreRecord* store, IniEntry* entry, IniSpan value,
                                                      const IniSpan* comment)
 {
@@ -661,13 +656,13 @@ static IniEntry* ini_put_entry_as(IniStoreRecord* store, IniSection* section, In
     bool anyCase = !Plain && home->anyCase;
     std::uint32_t hash = ini_hash(key, anyCase);
     // Room first, so that the one probe that tells whether the key is there
-    // finds the slot it goes to in the table it stays in (the load of large:
-    // 26.82 M instructions probing before, 26.51 M). A replace needs no room.
+    // finds the slot it goes to in the table it stays in. A replace needs
+    // no room.
     bool room = ini_reserve_entry<Plain>(store, section);
     IniIndex& index = home->entries;
     IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniEntry>(index, key, hash, anyCase) : nullptr;
-    // An add to an empty section checks nothing, half of them in a file of
-    // short sections (the load of many: 38.53 M instructions with a walk, 37.91 M).
+    // An add to an empty section checks nothing, and in a file of short
+    // sections half the adds are to an empty one.
     IniEntry* entry = slot != nullptr                  ? static_cast<IniEntry*>(slot->record)
                       : section->firstEntry == nullptr ? nullptr
                       : Plain ? ini_index_find<IniEntry, true>(index, section->firstEntry, key, hash, false)
@@ -696,8 +691,8 @@ static IniEntry* ini_put_entry_as(IniStoreRecord* store, IniSection* section, In
     return entry;
 }
 
-// Out of line, the add to a store read with options leaves the strict one
-// its registers (the load of large: 20.45 M instructions inline, 20.12 M).
+// The add to a store read with options is out of line, so that it leaves
+// the strict one its registers.
 [[gnu::noinline]] static IniEntry* ini_put_dialect_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
                                                          IniSpan value, const IniSpan* comment)
 {

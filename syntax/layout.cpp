@@ -118,8 +118,7 @@ struct IniWriter {
     char lastByte;
     std::size_t rawEnd; // where the last bytes written as the file had them end in it, or none
     // Bytes as the file had them, from here to rawEnd, not yet in `out`:
-    // runs of unchanged lines go out in one copy (a one-line set on typical:
-    // the save's 130,600 instructions to 121,900, callgrind).
+    // runs of unchanged lines go out in one copy.
     std::size_t rawStart;
     // The indentation of the assignment written last, while a line deeper
     // than it would continue its value; INI_NOT_OPEN after any other line.

@@ -107,9 +107,8 @@ enum IniChange {
 };
 
 // Tells the writer of `file` that `what` changed; a null file (a strict
-// store) takes nothing. Inline: the strict load marks every record it adds
-// (a call for each cost its load of the large file 0.7 % more
-// instructions, callgrind).
+// store) takes nothing. Inline, since the strict load marks every record
+// it adds.
 inline void ini_mark_changed(IniFileLayout* file, IniPlace* record, IniChange what)
 {
     if (file == nullptr) {

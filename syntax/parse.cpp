@@ -263,8 +263,8 @@ bool ini_take_continued(IniParse* p, IniSpan line, const IniLine& parts, std::si
         return true;
     }
     bool continues = open && parts.kind != INI_KIND_COMMENT && parts.lead > p->entryIndent;
-    // Nearly every line has nothing pending: asked here, not by a call
-    // (a set on typical: 11,560 instructions in its calls, 1,160 here).
+    // Nearly every line has nothing pending, so that is asked here, not by
+    // a call.
     if (int broken = p->pending < lineStart ? ini_settle_pending<Sink>(p, lineStart, continues) : 0) {
         *reason = broken;
         return true;
@@ -409,9 +409,7 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
         return ini_put_entry(p->store, p->section, key, value, &comment) != nullptr ? 0 : INI_REASON_NO_MEMORY;
     }
     // Its header, and its parts for the writer from the line's start, taken
-    // before the store's call, which the line's parts then need not outlive
-    // (the load of large with INI_READ_COMMON: 50.06 M instructions taken
-    // after it, 49.65 M, callgrind).
+    // before the store's call, which the line's parts then need not outlive.
     placed.header = p->store->layout->headerCount - 1;
     auto at = [line](const char* part) { return ini_offset(static_cast<std::size_t>(part - line.text)); };
     placed.indent = at(parts.content.text);
