@@ -481,6 +481,11 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
         // A line that now follows a shallower assignment would read as the
         // continuation of its value: it is written without its indentation.
         bool moved = loaded && ini_would_continue(*w, own->lineStart, own->lineLength);
+        // Where indentation is neither read nor trimmed, the blanks are the
+        // key's own: no layout keeps that key and ends the value before it.
+        if (moved && !ini_has(w->options, INI_READ_INDENTED | INI_READ_TRIM)) {
+            return INI_REASON_EDGE_BLANK;
+        }
         bool written = false;
         if (loaded && !own->valueChanged) {
             const char* line = file->text + own->lineStart;

@@ -23,6 +23,7 @@ struct EditCase {
     const char* value;
     int reason; // 0 for an operation that is done, else the reason it is refused with
     std::string after;
+    int saveReason = 0; // the reason the writer refuses the store edited with (after: the file as it was)
 };
 
 const unsigned kCommon = INI_READ_COMMON;
@@ -76,6 +77,7 @@ const std::string kLongKeyX = kLongKey + "x";
 const std::string kLongKeyY = kLongKey + "y";
 const std::string kLongName = std::string(300, 's');
 const unsigned kLong = kCommon | INI_READ_LONG_TEXTS;
+const unsigned kUnindented = kCommon & ~(INI_READ_INDENTED | INI_READ_TRIM);
 const std::string kLongBlock = numbered_lines("# comment line ");
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
@@ -179,6 +181,10 @@ const EditCase kCases[] = {
      INI_REASON_VALUE_COMMENT, "[a]\nk = v\n"},
     {"a value that begins as a comment", "[a]\nk = v\n", kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "#x",
      INI_REASON_VALUE_COMMENT, "[a]\nk = v\n"},
+    {"a value that ends in a blank before an inline comment", "k=a ; c\n",
+     INI_READ_INLINE_COMMENTS | INI_READ_GLOBAL_KEYS, SET, "", "k", "v ", INI_REASON_EDGE_BLANK, "k=a ; c\n"},
+    {"a line of a value that ends in a blank", "[a]\nk = x # one\n  y ;two\n", kCommon | INI_READ_INLINE_COMMENTS, SET,
+     "a", "k", "p\nq ", INI_REASON_EDGE_BLANK, "[a]\nk = x # one\n  y ;two\n"},
     {"without the option the comment is the value's", "[a]\nport = 80 ; web\n", kCommon, SET, "a", "port", "1 ; x", 0,
      "[a]\nport = 1 ; x\n"},
 
@@ -231,6 +237,12 @@ const EditCase kCases[] = {
      "b", "y", "3", 0, "\xEF\xBB\xBFk = 0\r\n[a]\r\nx = 1\r\n[b]\r\ny = 3\r\n"},
     {"a new section before the closing comment", "[a]\nk = 1\n  more\n# end\n", kCommon, SET, "b", "j", "2", 0,
      "[a]\nk = 1\n  more\n[b]\nj=2\n# end\n"},
+
+    // Where indentation is not read, the blanks before a key are its own.
+    {"a removal that leaves a key of blanks after a shallower one", "[a]\n k=v\n#c\n  x.y=1\n  x=y\n", kUnindented,
+     REMOVE_ENTRY, "a", "  x.y", "", 0, "[a]\n k=v\n#c\n  x.y=1\n  x=y\n", INI_REASON_EDGE_BLANK},
+    {"a removal that leaves a key of blanks after a comment", "[a]\n k=v\n#c\n  x.y=1\n#d\n  x=y\n", kUnindented,
+     REMOVE_ENTRY, "a", "  x.y", "", 0, "[a]\n k=v\n#d\n  x=y\n"},
 };
 
 void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
@@ -254,6 +266,13 @@ TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
     }
     if (c.reason == 0 && (c.operation == SET || c.operation == ADD_VALUE || c.operation == REPLACE)) {
         EXPECT_STREQ(ini_store_value(store, c.section, c.key), c.value) << "a lookup gives the value just stored";
+    }
+    if (c.saveReason != 0) {
+        EXPECT_EQ(formatted(store), "");
+        EXPECT_EQ(ini_store_last_error_reason(store), c.saveReason)
+            << ini_reason_text(ini_store_last_error_reason(store));
+        ini_store_free(store);
+        return;
     }
     const std::string after = formatted(store);
     EXPECT_EQ(after, c.after) << ini_reason_text(ini_store_last_error_reason(store));
@@ -281,7 +300,8 @@ TEST_P(Edit, LoadedForAnEditOfItsSectionWritesTheSame)
     if (c.reason == 0 && (c.operation == SET || c.operation == ADD_VALUE || c.operation == REPLACE)) {
         EXPECT_STREQ(ini_store_value(store, c.section, c.key), c.value);
     }
-    ASSERT_EQ(ini_store_save(store), 1) << ini_reason_text(ini_store_last_error_reason(store));
+    EXPECT_EQ(ini_store_save(store), c.saveReason == 0 ? 1 : 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), c.saveReason) << ini_reason_text(ini_store_last_error_reason(store));
     EXPECT_EQ(read_bytes(path).value_or("(no file)"), c.after);
     ini_store_free(store);
 }

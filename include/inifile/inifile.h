@@ -266,7 +266,9 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * stood under. Where a change would make a line read as the continuation of
  * the value before it (INI_READ_CONTINUATION), the new line is indented as
  * deep as the header after it, and a header or assignment that a removal
- * leaves after a shallower assignment is written anew, unindented. The
+ * leaves after a shallower assignment is written anew, unindented (without
+ * INI_READ_INDENTED and INI_READ_TRIM those blanks are its key's, and the
+ * write is refused with INI_REASON_EDGE_BLANK, the key's section and key). The
  * round-trip rule above holds as the options read: with
  * INI_READ_FIRST_EQUALS a key may not hold "=" and a value may; with
  * INI_READ_TRIM or INI_READ_INDENTED a name, key or value may not begin (and
@@ -326,7 +328,9 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     in the value unless told, hence not in INI_READ_COMMON). The comment
  *     is kept in the file and written back; a value set later keeps it
  *     after the new value. A value may then neither begin with ";" or "#"
- *     nor hold one after a blank (INI_REASON_VALUE_COMMENT).
+ *     nor hold one after a blank (INI_REASON_VALUE_COMMENT), nor end any of
+ *     its lines with a blank, which the reader would take with a comment
+ *     kept after it (INI_REASON_EDGE_BLANK).
  *   - INI_READ_LONG_TEXTS: lines of any length load, and so do section
  *     names, keys, values (with their continuation lines) and comment
  *     blocks (kept whole in the file, as with INI_READ_LONG_COMMENTS). A
