@@ -416,6 +416,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "options %x file:\n%s--\n", options, bytes.c_str());
     }
     std::vector<Edit> edits;
+    bool added = false; // an add was made, which the rule does not check
     if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options) == 1) {
         INI_FUZZ_CHECK(formatted(store) == bytes);
         while (in.more()) {
@@ -450,6 +451,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             edits.push_back(e);
             int done = apply(store, e);
+            added = added || (e.operation == ADD_ENTRY && done == 1);
             switch (e.operation) {
             case SET:
                 // A set rewrites its own lines, not the block above them.
@@ -484,9 +486,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             INI_FUZZ_CHECK(ini_fuzz_consistent(store));
             std::string written = formatted(store);
             if (written.empty() && store->firstSection != nullptr) {
-                // Refused: a key of blanks that a removal leaves after a shallower one.
-                INI_FUZZ_CHECK(ini_store_last_error_reason(store) == INI_REASON_EDGE_BLANK &&
-                               !has(options, INI_READ_INDENTED | INI_READ_TRIM) && has(options, INI_READ_CONTINUATION));
+                // Refused: a key of blanks that a removal leaves after a
+                // shallower one, or a value of one line that an add put where
+                // comment lines stand among its lines.
+                int reason = ini_store_last_error_reason(store);
+                INI_FUZZ_CHECK((reason == INI_REASON_EDGE_BLANK && !has(options, INI_READ_INDENTED | INI_READ_TRIM) &&
+                                has(options, INI_READ_CONTINUATION)) ||
+                               (reason == INI_REASON_COMMENT_IN_VALUE && added));
                 continue;
             }
             INI_FUZZ_CHECK(ini_store_load_buffer_with(check, written.data(), written.size(), options) == 1);

@@ -69,6 +69,7 @@ const char* ini_reason_text(int reason)
         "a file read with options is larger than 4 GiB",
         "a key holds \":\", where the line would be split",
         "a value holds \";\" or \"#\" that would read as a comment",
+        "comment lines stand within the value, which a value of one line cannot keep",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {
         return "";

@@ -188,6 +188,7 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_FILE_TOO_LARGE 30     /* a file read with options is larger than 4 GiB (0xFFFFFFFF bytes) */
 #define INI_REASON_KEY_COLON 31          /* a key holds ":" where the options split at it */
 #define INI_REASON_VALUE_COMMENT 32      /* a value holds what the options read as an inline comment */
+#define INI_REASON_COMMENT_IN_VALUE 33   /* comment lines stand within a value that one line would replace */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -312,7 +313,8 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     comment line among them is no part of the value, and, with
  *     INI_READ_BLANK_LINES, blank lines followed by a deeper line are empty
  *     lines of it, as configparser reads them; both are kept and written
- *     back where they stand. A comment line at the line's start ends the
+ *     back where they stand (a set of the value too: see
+ *     `ini_store_set_value`). A comment line at the line's start ends the
  *     value, as does a header or assignment no deeper than its line. A value
  *     set later may hold empty lines (not as its last), written empty.
  *   - INI_READ_ANY_CASE: the texts keep the case they were written in.
@@ -502,7 +504,19 @@ INIFILE_API int ini_store_set_closing_comment(IniStore* store, const char* comme
  * (INI_REASON_SEVERAL_VALUES), one that the writer could not write so that it
  * reads back (the round-trip rule above, with its reason), or memory ran
  * out (INI_ERROR_NO_MEMORY). A refusal sets only the reason, the section and
- * the key of the last error, but for a failed allocation. */
+ * the key of the last error, but for a failed allocation.
+ *
+ * A set of a value continued over several lines (INI_READ_CONTINUATION)
+ * keeps every comment among its lines, and only the value's own lines
+ * change: the new value's lines take the old ones' places in order; each
+ * indented comment line stays after the line it followed, or, where the
+ * new value has fewer lines, stands before its last line; each inline
+ * comment (INI_READ_INLINE_COMMENTS) stays on its line, or goes on the last
+ * where the new value has fewer lines, and on the next line where the new
+ * one is empty. A value of one line cannot keep comment lines: it is
+ * refused with INI_REASON_COMMENT_IN_VALUE (as is `ini_store_replace_values`
+ * where its first assignment holds them; `ini_store_add_entry` takes it,
+ * and a write refuses it). */
 INIFILE_API int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value);
 
 /* Removes the entry `key` of `section` (every assignment of it), or the
