@@ -24,9 +24,10 @@ struct IniCopy {
     }
 };
 
-// Whether `value` of one line would replace the lines of the loaded
-// `entry`, among which comment lines stand, which it could not keep.
-int ini_comment_lines_kept(const IniStoreRecord* record, const IniEntry* entry, const char* value)
+// INI_REASON_COMMENT_IN_VALUE where `value`, of one line, would replace
+// the lines of the loaded `entry` with the comment lines among them, which
+// it could not keep; else 0.
+int ini_over_comment_lines(const IniStoreRecord* record, const IniEntry* entry, const char* value)
 {
     const IniLayout* layout = entry != nullptr ? ini_record_of(entry)->layout : nullptr;
     if (layout == nullptr || std::strchr(value, '\n') != nullptr ||
@@ -115,7 +116,7 @@ struct IniSetValue {
     {
         const IniEntry* entry = ini_lookup_entry(section, key);
         int several = ini_several_values(entry);
-        return several != 0 ? several : ini_comment_lines_kept(record, entry, value);
+        return several != 0 ? several : ini_over_comment_lines(record, entry, value);
     }
     static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
     {
@@ -127,11 +128,14 @@ struct IniSetValue {
 struct IniReplaceValues {
     static int check(const IniStoreRecord* record, const IniSection* section, IniSpan key, const char* value)
     {
+        if (record->layout == nullptr || std::strchr(value, '\n') != nullptr) {
+            return 0;
+        }
         const IniEntry* first = section != nullptr ? section->firstEntry : nullptr;
         while (first != nullptr && !ini_field_is(ini_entry_key(first), key, ini_record_of(section)->anyCase)) {
             first = first->next;
         }
-        return ini_comment_lines_kept(record, first, value);
+        return ini_over_comment_lines(record, first, value);
     }
     static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
     {

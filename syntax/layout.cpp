@@ -412,9 +412,22 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout
     }
     const char* end = raw + length;
     const char* at = line.continued ? line.next : end;
-    bool ok = ini_put(w, raw, line.parts.valueStart) &&
-              ini_put(w, value, lf != nullptr ? static_cast<std::size_t>(lf - value) : std::strlen(value)) &&
-              ini_put(w, raw + tailStart, firstEnd - tailStart);
+    // The inline comments that lines take make them longer: each is measured
+    // as written.
+    bool anyLength = ini_has(w->options, INI_READ_LONG_TEXTS);
+    std::size_t lineStart = 0;
+    auto fits = [w, anyLength, &lineStart] {
+        if (anyLength || w->out.length - lineStart <= INI_LINE_MAX) {
+            return true;
+        }
+        w->broken = INI_REASON_LINE_TOO_LONG;
+        return false;
+    };
+    bool ok = ini_flush_raw(w);
+    lineStart = w->out.length;
+    ok = ok && ini_put(w, raw, line.parts.valueStart) &&
+         ini_put(w, value, lf != nullptr ? static_cast<std::size_t>(lf - value) : std::strlen(value)) &&
+         ini_put(w, raw + tailStart, firstEnd - tailStart);
     const char* carried = nullptr; // the old lines whose inline comments wait for a line that is not empty
     for (const char* text = lf != nullptr ? lf + 1 : nullptr; ok && text != nullptr;) {
         lf = std::strchr(text, '\n');
@@ -423,10 +436,12 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout
         // Before the last line, every comment line left.
         at = lf != nullptr ? ini_after_old_line(at, end, w->options) : end;
         ok = ini_put_old_lines(w, before, at, true) && ini_end_line(w);
+        lineStart = w->out.length;
         // An empty line of the value is written empty.
         if (ok && textLength > 0) {
             ok = ini_put(w, indent.lead, indent.leadLength) && ini_put_blanks(w, indent.extra) &&
-                 ini_put(w, text, textLength) && ini_put_old_lines(w, carried != nullptr ? carried : before, at, false);
+                 ini_put(w, text, textLength) &&
+                 ini_put_old_lines(w, carried != nullptr ? carried : before, at, false) && fits();
             carried = nullptr;
         } else if (carried == nullptr) {
             carried = before;
@@ -434,7 +449,7 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout
         text = lf != nullptr ? lf + 1 : nullptr;
     }
     // A value of one line: the inline comments of the old lines after it.
-    ok = ok && (std::strchr(value, '\n') != nullptr || ini_put_old_lines(w, at, end, false));
+    ok = ok && (std::strchr(value, '\n') != nullptr || (ini_put_old_lines(w, at, end, false) && fits()));
     if (!ok) {
         return false;
     }
