@@ -135,7 +135,7 @@ std::size_t lead_of(const std::string& text)
 bool has(unsigned options, unsigned option) { return (options & option) != 0; }
 
 // Makes the file: each line as the options read it, so that it loads.
-std::vector<Line> make_file(Input& in, unsigned options, std::string* bytes, Drawn* drawn)
+std::vector<Line> make_file(Input& in, unsigned options, bool drawAll, std::string* bytes, Drawn* drawn)
 {
     bool indented = has(options, INI_READ_INDENTED);
     bool continued = has(options, INI_READ_CONTINUATION);
@@ -194,6 +194,9 @@ std::vector<Line> make_file(Input& in, unsigned options, std::string* bytes, Dra
             if (lead_of(line.text) == line.text.size()) {
                 line.text += "more";
             }
+            if (drawAll && has(options, INI_READ_INLINE_COMMENTS) && in.byte() % 2 == 0) {
+                line.text += " ; more";
+            }
             line.kind = CONTINUATION;
             line.key = key;
         } else if (what <= 5 || !has(options, INI_READ_BLANK_LINES)) {
@@ -226,6 +229,14 @@ std::vector<Line> make_file(Input& in, unsigned options, std::string* bytes, Dra
         }
     }
     return lines;
+}
+
+// Whether the line is a comment line among a value's lines (no line of
+// a value that the file is made with begins as a comment).
+bool among_value(const Line& line)
+{
+    std::size_t lead = lead_of(line.text);
+    return line.kind == CONTINUATION && lead < line.text.size() && (line.text[lead] == '#' || line.text[lead] == ';');
 }
 
 // Marks the lines of the records that `match` takes, and, `withBlocks`,
@@ -408,7 +419,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bytes = "\xEF\xBB\xBF";
     }
     Drawn drawn;
-    std::vector<Line> lines = make_file(in, options, &bytes, &drawn);
+    std::vector<Line> lines = make_file(in, options, drawAll, &bytes, &drawn);
     IniStore* store = ini_store_new();
     IniStore* check = ini_store_new();
     INI_FUZZ_CHECK(store != nullptr && check != nullptr);
@@ -454,9 +465,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             added = added || (e.operation == ADD_ENTRY && done == 1);
             switch (e.operation) {
             case SET:
-                // A set rewrites its own lines, not the block above them.
+                // A set rewrites its own lines, not the block above them nor
+                // the comment lines among them.
                 if (done == 1) {
-                    touch(lines, ofKey, false);
+                    touch(
+                        lines, [&](const Line& line) { return ofKey(line) && !among_value(line); }, false);
                 }
                 break;
             case ADD_ENTRY:
