@@ -111,6 +111,13 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
         if (value[0] == ';' || value[0] == '#' || ini_before_inline_comment(IniSpan{value, length}).length < length) {
             return INI_REASON_VALUE_COMMENT;
         }
+        // The reader takes the blanks before a comment kept after a line
+        // with the comment, so no line of the value may end in one.
+        for (std::size_t at = 0; at < length; ++at) {
+            if ((at + 1 == length || value[at + 1] == '\n') && ini_is_blank(value[at])) {
+                return INI_REASON_EDGE_BLANK;
+            }
+        }
     }
     std::size_t first = std::strcspn(value, "\n");
     // The reader trims a value's first line at both ends, also where it goes on.

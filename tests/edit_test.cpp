@@ -28,7 +28,8 @@ struct EditCase {
     const char* value;
     int reason; // 0 for an operation that is done, else the reason it is refused with
     std::string after;
-    int done = 1; // what the call returns when done (a removal of values: how many went)
+    int done = 1;       // what the call returns when done (a removal of values: how many went)
+    int saveReason = 0; // the reason the writer refuses the store edited with (after: the file as it was)
 };
 
 const unsigned kCommon = INI_READ_COMMON;
@@ -82,6 +83,7 @@ const std::string kLongKeyX = kLongKey + "x";
 const std::string kLongKeyY = kLongKey + "y";
 const std::string kLongName = std::string(300, 's');
 const unsigned kLong = kCommon | INI_READ_LONG_TEXTS;
+const unsigned kUnindented = kCommon & ~(INI_READ_INDENTED | INI_READ_TRIM);
 const std::string kLongBlock = numbered_lines("# comment line ");
 // Texts far past a line, each checked and written whole: 600 bytes, past
 // twice a field, and 64 KiB, past a block of the written form.
@@ -153,6 +155,32 @@ const EditCase kCases[] = {
      "[a]\nj = 2\n"},
     {"the strict format removes its one value", "[a]\nk=1\nj=2\n", 0, REMOVE_VALUE, "a", "k", "1", 0, "[a]\r\nj=2\r\n"},
 
+    // Comments within a continued value, kept by a set.
+    {"a set keeps the comment lines of its value", "[flake8]\nselect =\n    E,\n    # the warnings\n    W\nx = 1\n",
+     kCommon, SET, "flake8", "select", "\nF,\nG", 0, "[flake8]\nselect =\n    F,\n    # the warnings\n    G\nx = 1\n"},
+    {"a value of more lines: its comment lines stay", "[a]\nk = a\n  # c1\n  b\nj = 1\n", kCommon, SET, "a", "k",
+     "x\ny\nz", 0, "[a]\nk = x\n  # c1\n  y\n  z\nj = 1\n"},
+    {"a value of fewer lines: the comments go before its last", "[a]\nk = a\n  # c1\n  b\n  # c2\n  c ;three\nj = 1\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x\ny", 0, "[a]\nk = x\n  # c1\n  # c2\n  y ;three\nj = 1\n"},
+    {"a value of one line cannot keep comment lines", "[a]\nk = a\n  # c1\n  b\n", kCommon, SET, "a", "k", "x",
+     INI_REASON_COMMENT_IN_VALUE, "[a]\nk = a\n  # c1\n  b\n"},
+    {"a replacement of one line cannot keep them", "[a]\nk = a\n  # c1\n  b\nk = 2\n", kCommon, REPLACE, "a", "k", "x",
+     INI_REASON_COMMENT_IN_VALUE, "[a]\nk = a\n  # c1\n  b\nk = 2\n"},
+    {"a set keeps the inline comments of its lines", "[a]\nk = x # one\n  y ;two\nj = 1\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "p\nq", 0, "[a]\nk = p # one\n  q ;two\nj = 1\n"},
+    {"a value of one line takes the inline comments", "[a]\nk = a ;one\n  b ;two\n", kCommon | INI_READ_INLINE_COMMENTS,
+     SET, "a", "k", "x", 0, "[a]\nk = x ;one ;two\n"},
+    {"an empty line's inline comment goes on the next", "[a]\nk = a\n  b ;two\n  c\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x\n\ny", 0, "[a]\nk = x\n\n  y ;two\n"},
+    {"inline comments that a line takes are measured",
+     "[a]\nk = a ;" + std::string(130, 'c') + "\n  b ;" + std::string(130, 'd') + "\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x", 0,
+     "[a]\nk = a ;" + std::string(130, 'c') + "\n  b ;" + std::string(130, 'd') + "\n", 1, INI_REASON_LINE_TOO_LONG},
+    {"a value that ends in a blank before an inline comment", "k=a ; c\n",
+     INI_READ_INLINE_COMMENTS | INI_READ_GLOBAL_KEYS, SET, "", "k", "v ", INI_REASON_EDGE_BLANK, "k=a ; c\n"},
+    {"a line of a value that ends in a blank", "[a]\nk = x # one\n  y ;two\n", kCommon | INI_READ_INLINE_COMMENTS, SET,
+     "a", "k", "p\nq ", INI_REASON_EDGE_BLANK, "[a]\nk = x # one\n  y ;two\n"},
+
     // Texts longer than a field, where asked for.
     {"a long line comes back", "[a]\nk = " + std::string(300, 'v') + "\nj = 1\n", kCommon | INI_READ_LONG_TEXTS, SET,
      "a", "j", "2", 0, "[a]\nk = " + std::string(300, 'v') + "\nj = 2\n"},
@@ -218,6 +246,12 @@ const EditCase kCases[] = {
      "b", "y", "3", 0, "\xEF\xBB\xBFk = 0\r\n[a]\r\nx = 1\r\n[b]\r\ny = 3\r\n"},
     {"a new section before the closing comment", "[a]\nk = 1\n  more\n# end\n", kCommon, SET, "b", "j", "2", 0,
      "[a]\nk = 1\n  more\n[b]\nj=2\n# end\n"},
+
+    // Where indentation is not read, the blanks before a key are its own.
+    {"a removal that leaves a key of blanks after a shallower one", "[a]\n k=v\n#c\n  x.y=1\n  x=y\n", kUnindented,
+     REMOVE_ENTRY, "a", "  x.y", "", 0, "[a]\n k=v\n#c\n  x.y=1\n  x=y\n", 1, INI_REASON_EDGE_BLANK},
+    {"a removal that leaves a key of blanks after a comment", "[a]\n k=v\n#c\n  x.y=1\n#d\n  x=y\n", kUnindented,
+     REMOVE_ENTRY, "a", "  x.y", "", 0, "[a]\n k=v\n#d\n  x=y\n"},
 };
 
 // The cases of tests/edits.txt, which the Python module's tests read too
@@ -417,6 +451,13 @@ TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
     if (c.reason == 0 && (c.operation == SET || c.operation == ADD_VALUE || c.operation == REPLACE)) {
         EXPECT_STREQ(ini_store_value(store, c.section, c.key), c.value) << "a lookup gives the value just stored";
     }
+    if (c.saveReason != 0) {
+        EXPECT_EQ(formatted(store), "");
+        EXPECT_EQ(ini_store_last_error_reason(store), c.saveReason)
+            << ini_reason_text(ini_store_last_error_reason(store));
+        ini_store_free(store);
+        return;
+    }
     const std::string after = formatted(store);
     EXPECT_EQ(after, c.after) << ini_reason_text(ini_store_last_error_reason(store));
     const std::string edited = dump_store(store);
@@ -445,7 +486,8 @@ TEST_P(Edit, LoadedForAnEditOfItsSectionWritesTheSame)
     if (c.reason == 0 && (c.operation == SET || c.operation == ADD_VALUE || c.operation == REPLACE)) {
         EXPECT_STREQ(ini_store_value(store, c.section, c.key), c.value);
     }
-    ASSERT_EQ(ini_store_save(store), 1) << ini_reason_text(ini_store_last_error_reason(store));
+    EXPECT_EQ(ini_store_save(store), c.saveReason == 0 ? 1 : 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), c.saveReason) << ini_reason_text(ini_store_last_error_reason(store));
     EXPECT_EQ(read_bytes(path).value_or("(no file)"), c.after);
     ini_store_free(store);
 }

@@ -140,13 +140,14 @@ std::string formatted(const IniStore* store)
     return text;
 }
 
-int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value)
+int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value,
+               const char* comment)
 {
     switch (operation) {
     case SET:
         return ini_store_set_value(store, section, key, value);
     case ADD_ENTRY:
-        return ini_store_add_entry(store, section, key, value, "");
+        return ini_store_add_entry(store, section, key, value, comment);
     case ADD_VALUE:
         return ini_store_add_value(store, section, key, value);
     case REPLACE:

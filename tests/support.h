@@ -43,10 +43,11 @@ std::string formatted(const IniStore* store);
 // An edit of a store, as the edit tests and the edit fuzz target make them.
 enum EditOperation { SET, ADD_ENTRY, ADD_VALUE, REPLACE, REMOVE_ENTRY, REMOVE_SECTION, REMOVE_VALUE };
 
-// Makes `operation` in `store` (an add with an empty comment; a section's
-// removal takes `section` alone): the store call's result, 1 when done (a
-// removal of a value: how many it removed, -1 when refused).
-int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value);
+// Makes `operation` in `store` (an add with `comment`, empty unless told; a
+// section's removal takes `section` alone): the store call's result, 1 when
+// done (a removal of a value: how many it removed, -1 when refused).
+int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value,
+               const char* comment = "");
 
 // What a program run left: its exit status (-1 when it did not exit by
 // itself), its standard output and its standard error.

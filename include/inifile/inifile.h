@@ -191,6 +191,7 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_VALUE_COMMENT 32      /* a value holds what the options read as an inline comment */
 #define INI_REASON_GLOBAL_COMMENT 33     /* a comment for the global keys, which stand under no header */
 #define INI_REASON_STOPPED 34            /* a scan's handler returned 0 */
+#define INI_REASON_COMMENT_IN_VALUE 35   /* comment lines stand within a value that one line would replace */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -271,7 +272,9 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * stood under. Where a change would make a line read as the continuation of
  * the value before it (INI_READ_CONTINUATION), the new line is indented as
  * deep as the header after it, and a header or assignment that a removal
- * leaves after a shallower assignment is written anew, unindented. The
+ * leaves after a shallower assignment is written anew, unindented (without
+ * INI_READ_INDENTED and INI_READ_TRIM those blanks are its key's, and the
+ * write is refused with INI_REASON_EDGE_BLANK, the key's section and key). The
  * round-trip rule above holds as the options read: with
  * INI_READ_FIRST_EQUALS a key may not hold "=" and a value may; with
  * INI_READ_TRIM or INI_READ_INDENTED a name, key or value may not begin (and
@@ -320,7 +323,8 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     comment line among them is no part of the value, and, with
  *     INI_READ_BLANK_LINES, blank lines followed by a deeper line are empty
  *     lines of it, as configparser reads them; both are kept and written
- *     back where they stand. A comment line at the line's start ends the
+ *     back where they stand (a set of the value too: see
+ *     `ini_store_set_value`). A comment line at the line's start ends the
  *     value, as does a header or assignment no deeper than its line. A value
  *     set later may hold empty lines (not as its last), written empty.
  *   - INI_READ_ANY_CASE: the texts keep the case they were written in.
@@ -336,7 +340,9 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     in the value unless told, hence not in INI_READ_COMMON). The comment
  *     is kept in the file and written back; a value set later keeps it
  *     after the new value. A value may then neither begin with ";" or "#"
- *     nor hold one after a blank (INI_REASON_VALUE_COMMENT).
+ *     nor hold one after a blank (INI_REASON_VALUE_COMMENT), nor end any of
+ *     its lines with a blank, which the reader would take with a comment
+ *     kept after it (INI_REASON_EDGE_BLANK).
  *   - INI_READ_LONG_TEXTS: lines of any length load, and so do section
  *     names, keys, values (with their continuation lines) and comment
  *     blocks (kept whole in the file, as with INI_READ_LONG_COMMENTS). A
@@ -585,7 +591,19 @@ INIFILE_API int ini_store_set_closing_comment(IniStore* store, const char* comme
  * (INI_REASON_SEVERAL_VALUES), one that the writer could not write so that it
  * reads back (the round-trip rule above, with its reason), or memory ran
  * out (INI_ERROR_NO_MEMORY). A refusal sets only the reason, the section and
- * the key of the last error, but for a failed allocation. */
+ * the key of the last error, but for a failed allocation.
+ *
+ * A set of a value continued over several lines (INI_READ_CONTINUATION)
+ * keeps every comment among its lines, and only the value's own lines
+ * change: the new value's lines take the old ones' places in order; each
+ * indented comment line stays after the line it followed, or, where the
+ * new value has fewer lines, stands before its last line; each inline
+ * comment (INI_READ_INLINE_COMMENTS) stays on its line, or goes on the last
+ * where the new value has fewer lines, and on the next line where the new
+ * one is empty. A value of one line cannot keep comment lines: it is
+ * refused with INI_REASON_COMMENT_IN_VALUE (as is `ini_store_replace_values`
+ * where its first assignment holds them; `ini_store_add_entry` takes it,
+ * and a write refuses it). */
 INIFILE_API int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value);
 
 /* Removes the entry `key` of `section` (every assignment of it), or the

@@ -60,6 +60,7 @@ class Reason(enum.IntEnum):
     VALUE_COMMENT = 32
     GLOBAL_COMMENT = 33
     STOPPED = 34
+    COMMENT_IN_VALUE = 35
 
 class Error(Exception):
     reason: Reason
