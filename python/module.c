@@ -597,16 +597,35 @@ static PyObject* ini_py_values(PyObject* object, PyObject* args)
 
 enum IniPyChange { INI_PY_SET, INI_PY_ADD, INI_PY_REPLACE };
 
+/* A section name, a key and a value as the library takes them, in
+ * `texts` (new references, each null until made): 0, or -1 with an error
+ * set. The caller releases all three either way. */
+static int ini_py_three_texts(PyObject* name, PyObject* key, PyObject* value, PyObject* texts[3])
+{
+    texts[0] = texts[1] = texts[2] = NULL;
+    if (ini_py_text_arg(name, "a section name", &texts[0]) < 0 || ini_py_text_arg(key, "a key", &texts[1]) < 0 ||
+        ini_py_text_arg(value, "a value", &texts[2]) < 0) {
+        return -1;
+    }
+    return 0;
+}
+
+static void ini_py_release_texts(PyObject* texts[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        Py_XDECREF(texts[i]);
+    }
+}
+
 static int ini_py_change_store(IniPyStore* self, PyObject* name, PyObject* key, PyObject* value,
                                enum IniPyChange change)
 {
     if (ini_py_ready(self) < 0) {
         return -1;
     }
-    PyObject* texts[3] = {NULL, NULL, NULL};
+    PyObject* texts[3];
     int result = -1;
-    if (ini_py_text_arg(name, "a section name", &texts[0]) == 0 && ini_py_text_arg(key, "a key", &texts[1]) == 0 &&
-        ini_py_text_arg(value, "a value", &texts[2]) == 0) {
+    if (ini_py_three_texts(name, key, value, texts) == 0) {
         const char* s = ini_py_bytes(texts[0]);
         const char* k = ini_py_bytes(texts[1]);
         const char* v = ini_py_bytes(texts[2]);
@@ -619,9 +638,7 @@ static int ini_py_change_store(IniPyStore* self, PyObject* name, PyObject* key, 
             ini_py_raise_last(self->store, 0);
         }
     }
-    for (int i = 0; i < 3; ++i) {
-        Py_XDECREF(texts[i]);
-    }
+    ini_py_release_texts(texts);
     return result;
 }
 
@@ -676,6 +693,26 @@ static PyObject* ini_py_remove(PyObject* object, PyObject* args)
     }
     int removed = ini_py_remove_record((IniPyStore*)object, name, key);
     return removed < 0 ? NULL : PyBool_FromLong(removed);
+}
+
+static PyObject* ini_py_remove_value(PyObject* object, PyObject* args)
+{
+    IniPyStore* self = (IniPyStore*)object;
+    PyObject* name = NULL;
+    PyObject* key = NULL;
+    PyObject* value = NULL;
+    if (!PyArg_ParseTuple(args, "OOO:remove_value", &name, &key, &value) || ini_py_ready(self) < 0) {
+        return NULL;
+    }
+    PyObject* texts[3];
+    PyObject* result = NULL;
+    if (ini_py_three_texts(name, key, value, texts) == 0) {
+        int removed =
+            ini_store_remove_value(self->store, ini_py_bytes(texts[0]), ini_py_bytes(texts[1]), ini_py_bytes(texts[2]));
+        result = removed < 0 ? ini_py_raise_last(self->store, 0) : PyLong_FromLong(removed);
+    }
+    ini_py_release_texts(texts);
+    return result;
 }
 
 static PyObject* ini_py_remove_section(PyObject* object, PyObject* name)
@@ -872,6 +909,14 @@ static PyMethodDef ini_py_store_methods[] = {
      "remove(section, key)\n--\n\n"
      "Removes key with every assignment of it and the comment above each: True\n"
      "when removed, False when absent."},
+    {"remove_value", ini_py_remove_value, METH_VARARGS,
+     "remove_value(section, key, value)\n--\n\n"
+     "Removes each assignment of key whose value is value (compared byte for\n"
+     "byte, whatever the options), each with the comment above it; the key's\n"
+     "other assignments stay where they stand, with theirs (a unit's middle\n"
+     "Environment= line goes alone). Returns how many it removed: 0 when none\n"
+     "matched or the section or key is absent. Raises inifile.Error where the\n"
+     "library refuses the removal."},
     {"remove_section", ini_py_remove_section, METH_O,
      "remove_section(name)\n--\n\n"
      "Removes the section with all its keys and every header of it: True when\n"
