@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The module in a process of its own: under -X dev with warnings as errors
-# nothing is printed (no resource warning, no leak at exit); many calls keep
-# no Python object alive; the Python ini-list prints what the C one does.
+# nothing is printed (no resource warning, no leak at exit); many calls,
+# scans among them, keep no Python object alive; the Python ini-list prints
+# what the C one does.
 import os
 import subprocess
 import sys
@@ -27,6 +28,7 @@ try:
 except inifile.RefusedError:
     pass
 assert store.values("s", "k") == ["1", "2", "3"]
+assert [event.value for event in inifile.scan(path)] == [None, "1", "2", "3"]
 del store
 """
 
@@ -57,7 +59,17 @@ def one_round(data):
         inifile.loads(b"[s]\nneither\n")
     except inifile.ParseError:
         pass
-    return store.dumps()
+    events = list(inifile.scan(data, options=inifile.COMMON | inifile.CONTINUATION))
+    unfinished = inifile.scan(data + b"neither\n")
+    next(unfinished)
+    try:
+        list(unfinished)
+    except inifile.ParseError:
+        pass
+    inifile.scan(data, limit=2)
+    inifile.scan(data + b"neither\n")
+    next(inifile.scan(bytearray(data)))
+    return store.dumps(), events
 
 
 def test_calls_keep_no_object_alive():
