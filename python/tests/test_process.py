@@ -8,6 +8,8 @@ import subprocess
 import sys
 import tracemalloc
 
+import pytest
+
 import inifile
 from conftest import SOURCE_DIR
 
@@ -86,6 +88,31 @@ def test_calls_keep_no_object_alive():
         tracemalloc.stop()
     # An object kept by each round would be 5000 objects, far past this.
     assert grown < 64 * 1024
+
+
+# A scan whose events outgrow the memory the process may take: the
+# MemoryError of the handler's Python call stops the scan and reaches the
+# caller, and the process scans on.
+OUT_OF_MEMORY = """
+import resource
+import inifile
+data = b"[s]\\n" + b"key = value\\n" * 2_000_000
+with open("/proc/self/statm") as f:
+    size = int(f.read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (size + 64 * 2**20, resource.RLIM_INFINITY))
+try:
+    inifile.scan(data)
+except MemoryError:
+    print("MemoryError")
+resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+print(len(list(inifile.scan(b"[s]\\nk=v\\n"))))
+"""
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="the limit of a process's memory is Linux's here")
+def test_a_scan_out_of_memory_raises_memory_error():
+    run = subprocess.run([sys.executable, "-X", "dev", "-W", "error", "-c", OUT_OF_MEMORY], capture_output=True)
+    assert (run.returncode, run.stdout, run.stderr) == (0, b"MemoryError\n2\n", b"")
 
 
 def test_the_python_ini_list_prints_what_the_c_one_does(tmp_path):
