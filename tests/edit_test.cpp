@@ -326,9 +326,13 @@ EditFile read_edit_file(const std::string& path)
                                                      {"ANY_CASE", INI_READ_ANY_CASE},
                                                      {"INLINE_COMMENTS", INI_READ_INLINE_COMMENTS},
                                                      {"LONG_TEXTS", INI_READ_LONG_TEXTS}};
-    const std::map<std::string, EditOperation> operations = {
-        {"set", SET},         {"add_entry", ADD_ENTRY}, {"add_value", ADD_VALUE},
-        {"replace", REPLACE}, {"remove", REMOVE_ENTRY}, {"remove_section", REMOVE_SECTION}};
+    const std::map<std::string, EditOperation> operations = {{"set", SET},
+                                                             {"add_entry", ADD_ENTRY},
+                                                             {"add_value", ADD_VALUE},
+                                                             {"replace", REPLACE},
+                                                             {"remove", REMOVE_ENTRY},
+                                                             {"remove_value", REMOVE_VALUE},
+                                                             {"remove_section", REMOVE_SECTION}};
     const std::map<std::string, int> reasons = {{"SEVERAL_VALUES", INI_REASON_SEVERAL_VALUES},
                                                 {"EDGE_BLANK", INI_REASON_EDGE_BLANK},
                                                 {"KEY_COLON", INI_REASON_KEY_COLON},
