@@ -21,8 +21,9 @@ const int kUsage = 2;
 const int kCannotLoad = 3;
 
 // What the tool reads without --strict: the common dialect, with lines and
-// values of any length (--inline-comments adds INI_READ_INLINE_COMMENTS).
-const unsigned kDialect = INI_READ_COMMON | INI_READ_LONG_TEXTS | INI_READ_BARE_KEYS;
+// values of any length and keys alone (--inline-comments adds
+// INI_READ_INLINE_COMMENTS).
+const unsigned kDialect = inifile::defaults | INI_READ_BARE_KEYS;
 
 int run_get(const Call& call);
 int run_set(const Call& call);
@@ -43,8 +44,11 @@ std::string read_all(std::FILE* file);
 // FILE, or FILE:LINE where a line is known (above 0), as compilers print it.
 std::string where(const std::string& file, int line);
 
-// The reason of the store's last failure, and what lifts the limit where
-// the reason is one.
+// The text of an INI_REASON_ code, and what lifts the limit where the
+// reason is one.
+std::string reason_text(int reason);
+
+// The reason of the store's last failure, as reason_text tells it.
 std::string reason_of(const inifile::Store& store);
 
 // What of a file a load keeps: every entry, or those of one section alone,
@@ -55,15 +59,16 @@ struct Keep {
     bool toEdit = false;
 };
 
-// Loads FILE ("-": standard input, whose bytes are then left in `*bytes`,
-// and which is loaded whole) into the store, keeping what `keep` says;
-// whether it loaded.
+// Loads FILE ("-": standard input, loaded whole, and read as it comes where
+// the system names it, else read first, its bytes then left in `*bytes`)
+// into the store, keeping what `keep` says; whether it loaded.
 bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes, Keep keep = {});
 
 // Loads FILE ("-": standard input) into the store, `keep` as load_from. A
 // missing file is an empty store where `missingIsEmpty`. Otherwise a failure
-// is told (and what to do, where dropping --strict would read the file) and
-// gives kCannotLoad; kDone on success.
+// is told (and what to do, where dropping --strict would read the file, of
+// standard input only where its bytes were kept) and gives kCannotLoad;
+// kDone on success.
 int load(inifile::Store* store, const std::string& file, unsigned options, bool missingIsEmpty, Keep keep = {});
 
 // For a change: locks FILE (not standard input) across the load, change and
@@ -72,7 +77,11 @@ int load(inifile::Store* store, const std::string& file, unsigned options, bool 
 int lock_and_load(FileLock* lock, inifile::Store* store, const Call& call, bool missingIsEmpty,
                   const std::string* only = nullptr);
 
-// Saves the changed store to FILE, or writes it to standard output for "-".
-int save(inifile::Store* store, const std::string& file);
+// Saves the changed store to FILE, or writes it to standard output for "-";
+// with `verbose`, tells on standard error whether FILE changed.
+int save(inifile::Store* store, const std::string& file, bool verbose = false);
+
+// For --verbose: tells on standard error that FILE changed, or not.
+void tell_change(const std::string& file, bool changed);
 
 #endif

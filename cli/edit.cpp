@@ -85,28 +85,53 @@ int run_set(const Call& call)
                      several ? " (--comment goes with a key assigned once)" : "");
         return kFailed;
     }
-    return save(&store, file);
+    return save(&store, file, call.has("--verbose"));
 }
 
 int run_del(const Call& call)
 {
     const std::string& file = call.args[0];
     bool existing = call.has("--existing");
+    bool whole = call.args.size() == 2;
+    const std::string* value = call.value("--value");
+    if (value != nullptr && whole) {
+        return usage_error("--value goes with KEY", call.command);
+    }
     FileLock lock;
     inifile::Store store;
     const std::string& section = call.args[1];
-    if (int status = lock_and_load(&lock, &store, call, existing, &section)) {
+    // A missing file holds nothing to remove: no error, and no file made.
+    if (int status = lock_and_load(&lock, &store, call, true, &section)) {
         return status;
     }
-    bool whole = call.args.size() == 2;
-    bool removed = whole ? store.remove(section) : store.remove(section, call.args[2]);
+    bool removed = false;
+    if (value != nullptr) {
+        int count = store.remove_value(section, call.args[2], *value);
+        if (count < 0) {
+            std::fprintf(stderr, "inifile: %s: cannot remove %s from [%s]: %s\n", file.c_str(), call.args[2].c_str(),
+                         section.c_str(), reason_of(store).c_str());
+            return kFailed;
+        }
+        removed = count > 0;
+    } else {
+        removed = whole ? store.remove(section) : store.remove(section, call.args[2]);
+    }
     if (!removed && existing) {
+        if (value != nullptr && store.value(section, call.args[2])) {
+            std::fprintf(stderr, "inifile: %s: no value %s of %s in [%s]\n", file.c_str(), value->c_str(),
+                         call.args[2].c_str(), section.c_str());
+            return kFailed;
+        }
         return absent(store, file, section, whole ? "" : call.args[2], "");
     }
+    bool verbose = call.has("--verbose");
     if (!removed && file != "-") {
+        if (verbose) {
+            tell_change(file, false);
+        }
         return kDone; // nothing changed: the file is not touched
     }
-    return save(&store, file);
+    return save(&store, file, verbose);
 }
 
 int run_merge(const Call& call)
@@ -127,9 +152,12 @@ int run_merge(const Call& call)
     }
     // Every change is made to the store before the one save, so that a
     // refusal at any of them leaves the file as it was.
-    auto refused = [&](const std::string& what, std::string_view section) {
-        std::fprintf(stderr, "inifile: %s: cannot set %s in [%s] from %s: %s; nothing was written\n", file.c_str(),
-                     what.c_str(), std::string(section).c_str(), source.c_str(), reason_of(store).c_str());
+    // `what` is a view, so that a literal stays whole among the tool's texts:
+    // a std::string made of it is built in the code, its bytes cut in pieces.
+    auto refused = [&](std::string_view what, std::string_view section) {
+        std::fprintf(stderr, "inifile: %s: cannot set %.*s in [%s] from %s: %s; nothing was written\n", file.c_str(),
+                     static_cast<int>(what.size()), what.data(), std::string(section).c_str(), source.c_str(),
+                     reason_of(store).c_str());
         return kFailed;
     };
     for (inifile::Section s : from.sections()) {
@@ -148,12 +176,12 @@ int run_merge(const Call& call)
                             ? (!added || store.add_bare_key(s.name(), e.key()))
                             : store.set(s.name(), e.key(), e.value());
             if (!done) {
-                return refused(std::string(e.key()), s.name());
+                return refused(e.key(), s.name());
             }
             if (added && !e.comment().empty() && !store.set_comment(s.name(), e.key(), e.comment())) {
                 return refused("the comment of " + std::string(e.key()), s.name());
             }
         }
     }
-    return save(&store, file);
+    return save(&store, file, call.has("--verbose"));
 }

@@ -30,19 +30,25 @@ std::string read_all(std::FILE* file)
 
 std::string where(const std::string& file, int line) { return line > 0 ? file + ":" + std::to_string(line) : file; }
 
-std::string reason_of(const inifile::Store& store)
+std::string reason_text(int reason)
 {
-    inifile::Error error = store.error();
-    std::string text(error.reason_text);
-    if (error.reason == INI_REASON_TEXT_TOO_LONG) {
+    std::string text(ini_reason_text(reason));
+    if (reason == INI_REASON_TEXT_TOO_LONG) {
         text += " (a name, key, value or comment holds at most " + std::to_string(INI_TEXT_MAX) + " bytes)";
     }
     return text;
 }
 
+std::string reason_of(const inifile::Store& store) { return reason_text(store.error().reason); }
+
 bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes, Keep keep)
 {
     if (file == "-") {
+        // Read as it comes where the system names it, so that a failing
+        // line ends the read; the bytes are then not kept.
+        if (const char* input = standard_input_name()) {
+            return store->load(input, options);
+        }
         *bytes = read_all(stdin);
         return store->load_buffer(*bytes, options);
     }
@@ -67,7 +73,8 @@ int load(inifile::Store* store, const std::string& file, unsigned options, bool 
         // Only the strict format fails where the common dialect reads the
         // file: then there is one thing to do.
         inifile::Store common;
-        bool reads = file == "-" ? common.load_buffer(bytes, kDialect) : common.load(file, kDialect);
+        bool kept = file != "-" || standard_input_name() == nullptr;
+        bool reads = kept && (file == "-" ? common.load_buffer(bytes, kDialect) : common.load(file, kDialect));
         remedy = reads ? " (without --strict, the file is read as INI files commonly are)" : "";
     }
     std::fprintf(stderr, "inifile: %s: %s%s\n", where(file, store->error().line).c_str(), reason_of(*store).c_str(),
@@ -85,8 +92,16 @@ int lock_and_load(FileLock* lock, inifile::Store* store, const Call& call, bool 
     return load(store, file, call.readOptions(), missingIsEmpty, Keep{only, true});
 }
 
-int save(inifile::Store* store, const std::string& file)
+void tell_change(const std::string& file, bool changed)
 {
+    std::fprintf(stderr, "inifile: %s: %s\n", file.c_str(), changed ? "changed" : "unchanged");
+}
+
+int save(inifile::Store* store, const std::string& file, bool verbose)
+{
+    // A save that leaves the file's bytes as they are writes nothing: the
+    // file keeps its number and times, and so it is known to be unchanged.
+    FileState before = verbose && file != "-" ? file_state(file.c_str()) : FileState{};
     if (file == "-") {
         // Only an empty store has an empty form; any other is empty when refused.
         std::string text = store->format();
@@ -95,6 +110,9 @@ int save(inifile::Store* store, const std::string& file)
             return kDone;
         }
     } else if (store->save()) {
+        if (verbose) {
+            tell_change(file, !(file_state(file.c_str()) == before) || before == FileState{});
+        }
         return kDone;
     }
     std::fprintf(stderr, "inifile: %s: not saved: %s\n", file.c_str(), reason_of(*store).c_str());

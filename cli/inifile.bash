@@ -60,7 +60,7 @@ _inifile()
         elif [[ -z $ended && $word == --* ]]; then
             [[ $word == --strict ]] && strict=--strict
             case $word in
-            --default | --comment | --format | --prefix)
+            --default | --comment | --format | --prefix | --value)
                 if ((i + 1 == COMP_CWORD)); then
                     wants=$word
                 else
@@ -68,7 +68,7 @@ _inifile()
                 fi
                 ;;
             esac
-        elif [[ -z $ended && $word == -h ]]; then
+        elif [[ -z $ended && ($word == -h || ($word == -z && ($command == get || $command == list))) ]]; then
             :
         elif [[ -z $command ]]; then
             command=$word
@@ -90,10 +90,11 @@ _inifile()
         local options="--inline-comments --strict --help"
         case $command in
         "") options="--help --version --strict" ;;
-        get) options="--default --all --format $options" ;;
-        set) options="--comment --existing --add --all --bare $options" ;;
-        del) options="--existing $options" ;;
-        list) options="--format --prefix $options" ;;
+        get) options="--default --all --format -z $options" ;;
+        set) options="--comment --existing --add --all --bare --verbose $options" ;;
+        del) options="--existing --value --verbose $options" ;;
+        merge) options="--verbose $options" ;;
+        list) options="--format --prefix -z $options" ;;
         check) options="--lint $options" ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")

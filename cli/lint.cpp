@@ -1,120 +1,129 @@
 // SPDX-License-Identifier: MIT
 #include "cli/lint.h"
 
+#include <cstdio>
 #include <map>
+#include <string_view>
 
 #include <inifile/inifile.h>
 
-// The library's own reading of a line: the lint sees the separators, the
-// indentation and the continuation lines exactly as a load does.
-#include "syntax/split.h"
+#include "cli/commands.h"
+#include "cli/system.h"
 
 namespace {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-std::string quoted(IniSpan text) { return quoted(std::string_view(text.text, text.length)); }
 
-void check_ends(std::vector<LintWarning>& out, long line, const char* what, IniSpan text)
-{
-    if (text.length == 0) {
-        return;
-    }
-    if (ini_is_blank(text.text[0]) || ini_is_blank(text.text[text.length - 1])) {
-        out.push_back({line, std::string("the ") + what + " " + quoted(text) +
-                                 " has a blank at its start or end, which is part of it"});
-    }
-}
+bool blank(char c) { return c == ' ' || c == '\t'; }
 
-// A ";" or "#" after a blank in a value line: a comment there stays part of it.
-void check_inline_comment(std::vector<LintWarning>& out, long line, IniSpan value)
-{
-    for (std::size_t i = 1; i < value.length; ++i) {
-        if ((value.text[i] == '#' || value.text[i] == ';') && ini_is_blank(value.text[i - 1])) {
-            out.push_back({line, "the value " + quoted(value) + " holds " + quoted(IniSpan{value.text + i - 1, 2}) +
-                                     ": a comment after a value stays part of the value"});
-            return;
+struct Lint {
+    bool on;
+    bool strict;
+    bool inlineComments;
+    std::map<std::string, long, std::less<>> headers;
+    std::vector<LintWarning> out;
+
+    void ends(long line, const char* what, std::string_view text)
+    {
+        if (!text.empty() && (blank(text.front()) || blank(text.back()))) {
+            out.push_back({line, std::string("the ") + what + " " + quoted(text) +
+                                     " has a blank at its start or end, which is part of it"});
         }
     }
+
+    // A ";" or "#" after a blank in a value line: a comment there stays part of it.
+    void inline_comment(long line, std::string_view value)
+    {
+        for (std::size_t i = 1; i < value.size() && !inlineComments; ++i) {
+            if ((value[i] == '#' || value[i] == ';') && blank(value[i - 1])) {
+                out.push_back({line, "the value " + quoted(value) + " holds " + quoted(value.substr(i - 1, 2)) +
+                                         ": a comment after a value stays part of the value"});
+                return;
+            }
+        }
+    }
+
+    void header(long line, std::string_view name)
+    {
+        auto at = headers.find(name);
+        if (at == headers.end()) {
+            headers.emplace(std::string(name), line);
+            return;
+        }
+        // The strict format writes one section of a name; a store read with
+        // options writes each header back where it stands.
+        out.push_back({line, "the section " + quoted(name) + " was begun at line " + std::to_string(at->second) +
+                                 (strict ? ": the two are merged on save"
+                                         : ": both stay where they stand, their keys read as one section's")});
+    }
+
+    void entry(const IniScanEvent& e)
+    {
+        std::string_view key(e.key, e.keyLength);
+        std::string_view value(e.value, e.valueLength);
+        if (e.hasValue == 0) {
+            out.push_back(
+                {e.line, "the key " + quoted(key) + " stands alone, without a value: a line that lost its \"=\"?"});
+            return;
+        }
+        if (strict) {
+            ends(e.line, "key", key);
+            ends(e.line, "value", value);
+        }
+        inline_comment(e.line, value.substr(0, value.find('\n')));
+        // The lines that continue the value, each read from its indent; the
+        // blank and comment lines among them are none of it.
+        std::string_view raw(e.raw, e.rawLength);
+        raw.remove_prefix(std::min(raw.size(), raw.find('\n') + 1));
+        for (long line = e.line + 1; !raw.empty(); ++line) {
+            std::size_t lf = raw.find('\n');
+            std::string_view text = raw.substr(0, lf);
+            raw.remove_prefix(lf == std::string_view::npos ? raw.size() : lf + 1);
+            if (lf != std::string_view::npos && !text.empty() && text.back() == '\r') {
+                text.remove_suffix(1);
+            }
+            std::size_t indent = 0;
+            while (indent < text.size() && blank(text[indent])) {
+                ++indent;
+            }
+            if (indent < text.size() && text[indent] != '#' && text[indent] != ';') {
+                inline_comment(line, text.substr(indent));
+            }
+        }
+    }
+};
+
+int on_event(void* user, const IniScanEvent* e)
+{
+    auto* lint = static_cast<Lint*>(user);
+    if (!lint->on) {
+        return 1;
+    }
+    if (e->kind == INI_SCAN_SECTION) {
+        lint->header(e->line, std::string_view(e->section, e->sectionLength));
+    } else if (e->kind == INI_SCAN_ENTRY) {
+        lint->entry(*e);
+    }
+    return 1;
 }
 
 } // namespace
 
-std::vector<LintWarning> lint(std::string_view bytes, bool strict, bool inlineComments)
+CheckResult check_file(const std::string& file, unsigned options, bool lint, bool strict, bool inlineComments)
 {
-    // The file loaded, so its lines are of the kinds the options read and end
-    // at an LF (a CR before it is part of the line end), up to a byte 0x1A.
-    std::size_t stop = bytes.find('\x1a');
-    if (stop != std::string_view::npos) {
-        bytes = bytes.substr(0, stop);
+    Lint linter{lint, strict, inlineComments, {}, {}};
+    IniScanError error{};
+    int read = 0;
+    if (file != "-") {
+        read = ini_scan_file(file.c_str(), options, on_event, &linter, &error);
+    } else if (const char* input = standard_input_name()) {
+        read = ini_scan_file(input, options, on_event, &linter, &error);
+    } else {
+        std::string bytes = read_all(stdin);
+        read = ini_scan_buffer(bytes.data(), bytes.size(), options, on_event, &linter, &error);
     }
-    // As the tool reads a file: the strict format, or the common dialect with
-    // texts of any length.
-    const unsigned options = strict ? 0 : INI_READ_COMMON | INI_READ_LONG_TEXTS | INI_READ_BARE_KEYS;
-    const bool continuation = (options & INI_READ_CONTINUATION) != 0;
-    std::vector<LintWarning> out;
-    std::map<std::string, long> headers;
-    bool open = false; // the last assignment may be continued by deeper lines
-    std::size_t entryIndent = 0;
-    long number = 0;
-    while (!bytes.empty()) {
-        std::size_t lf = bytes.find('\n');
-        std::string_view line = bytes.substr(0, lf);
-        bytes = lf == std::string_view::npos ? std::string_view() : bytes.substr(lf + 1);
-        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        ++number;
-        IniLine parts;
-        int broken = ini_split_line(IniSpan{line.data(), line.size()}, options, &parts);
-        if (parts.kind == INI_KIND_BLANK || (open && parts.kind == INI_KIND_COMMENT)) {
-            // Blank and comment lines leave a value open.
-            continue;
-        }
-        if (open && parts.kind != INI_KIND_COMMENT && parts.lead > entryIndent) {
-            // A deeper line continues the value, whatever it holds.
-            if (!inlineComments) {
-                check_inline_comment(out, number, IniSpan{line.data() + parts.lead, line.size() - parts.lead});
-            }
-            continue;
-        }
-        if (broken != 0) {
-            continue;
-        }
-        open = false;
-        if (parts.kind == INI_KIND_HEADER) {
-            std::string name(parts.name.text, parts.name.length);
-            auto [at, added] = headers.emplace(name, number);
-            if (!added) {
-                // The strict format writes one section of a name; a store read
-                // with options writes each header back where it stands.
-                out.push_back({number, "the section " + quoted(name) + " was begun at line " +
-                                           std::to_string(at->second) +
-                                           (strict ? ": the two are merged on save"
-                                                   : ": both stay where they stand, their keys read as one "
-                                                     "section's")});
-            }
-        } else if (parts.kind == INI_KIND_ASSIGNMENT && parts.separator == nullptr) {
-            // A key alone leaves no value open.
-            out.push_back({number, "the key " + quoted(parts.name) +
-                                       " stands alone, without a value: a line that lost its \"=\"?"});
-        } else if (parts.kind == INI_KIND_ASSIGNMENT) {
-            if (strict) {
-                check_ends(out, number, "key", parts.name);
-                check_ends(out, number, "value", parts.value);
-            }
-            IniSpan value = parts.value;
-            if (!strict) {
-                // The blanks after the separator are no part of the value.
-                while (value.length > 0 && ini_is_blank(value.text[0])) {
-                    value = IniSpan{value.text + 1, value.length - 1};
-                }
-            }
-            if (!inlineComments) {
-                check_inline_comment(out, number, value);
-            }
-            open = continuation;
-            entryIndent = parts.lead;
-        }
+    if (read == 0) {
+        return {false, error.line, reason_text(error.reason), {}};
     }
-    return out;
+    return {true, 0, "", std::move(linter.out)};
 }

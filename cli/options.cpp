@@ -16,6 +16,11 @@ const Option kInlineComments = {"--inline-comments", nullptr,
                                 "a \";\" or \"#\" after a blank ends a value: the rest\n"
                                 "of the line is a comment, kept where it stands"};
 
+// Of the commands that change a file.
+const Option kVerbose = {"--verbose", nullptr,
+                         "tell on standard error whether FILE changed: a change\n"
+                         "that leaves every byte as it was writes no file"};
+
 const Command kCommands[] = {
     {"get",
      2,
@@ -24,11 +29,16 @@ const Command kCommands[] = {
      "the value of KEY, or the lines of SECTION",
      "Prints the value of KEY in SECTION and a line end, or without KEY the\n"
      "key=value lines of SECTION. A key that the file assigns several times gives\n"
-     "its last value. Status 1 when the section or key is absent.\n",
-     {{"--default", "TEXT", "print TEXT when the section or key is absent"},
+     "its last value. Status 1 when the section or key is absent, 3 when FILE\n"
+     "does not load (a missing FILE too, but with --default).\n",
+     {{"--default", "TEXT", "print TEXT when the section or key is absent, or FILE\nis missing"},
       {"--all", nullptr, "every value of KEY, one a line, in file order"},
       {"--format", "json",
        "one JSON document: the value as a string (with --all,\nan array of them), the section as an object"},
+      {"-z", nullptr,
+       "end each value or key=value with a NUL byte instead\n"
+       "of a line end; without it, --all or a section with a\n"
+       "value that holds a line end is refused"},
       kInlineComments},
      "inifile get app.ini server port --default 80",
      run_get},
@@ -51,6 +61,7 @@ const Command kCommands[] = {
       {"--bare", nullptr,
        "without VALUE: add KEY alone on its line, a key\n"
        "without a value (after its last assignment)"},
+      kVerbose,
       kInlineComments},
      "inifile set app.ini server port 9090",
      run_set},
@@ -60,9 +71,14 @@ const Command kCommands[] = {
      "FILE SECTION [KEY]",
      "remove a key with its comment, or a whole section",
      "Removes KEY from SECTION with its comment (every assignment of it), or without\n"
-     "KEY the whole section. What is absent is no error, and the file is then not\n"
-     "touched.\n",
-     {{"--existing", nullptr, "fail unless FILE, SECTION and KEY exist"}, kInlineComments},
+     "KEY the whole section. What is absent, a missing FILE included, is no error,\n"
+     "and the file is then not touched.\n",
+     {{"--existing", nullptr, "fail unless FILE, SECTION and KEY exist (and, with\n--value, an assignment of TEXT)"},
+      {"--value", "TEXT",
+       "remove only the assignments of KEY whose value is\nTEXT, each with its comment; the others stay where\nthey "
+       "stand"},
+      kVerbose,
+      kInlineComments},
      "inifile del app.ini server debug",
      run_del},
     {"merge",
@@ -75,7 +91,7 @@ const Command kCommands[] = {
      "its line's layout, a new key goes after its section's last entry and a new\n"
      "section at the end, both with their comments. When any one of them is refused,\n"
      "a key that FILE assigns several times included, nothing is written.\n",
-     {kInlineComments},
+     {kVerbose, kInlineComments},
      "inifile merge app.ini defaults.ini",
      run_merge},
     {"list",
@@ -92,8 +108,15 @@ const Command kCommands[] = {
        "sections, each an object of its keys' last values"},
       {"--prefix", "TEXT",
        "with --format sh, TEXT before every name; without it a\n"
-       "name that the shell reads itself (PATH, PS1,\n"
-       "PROMPT_COMMAND, BASH_*, LD_*, LC_*, ...) is refused"},
+       "name that bash, dash, zsh or the C library reads\n"
+       "(PROMPT_COMMAND, PROMPT_EOL_MARK, GLIBC_TUNABLES, BASH*,\n"
+       "LD_*, LC_*, MALLOC_*, ...: man inifile lists them) is\n"
+       "refused"},
+      {"-z", nullptr,
+       "end each name or line with a NUL byte instead of a\n"
+       "line end, and part the fields of --format lines with\n"
+       "a line end; without it, a tab in one of their fields,\n"
+       "or a line end in a value, is refused"},
       kInlineComments},
      "vars=$(inifile list app.ini --format sh --prefix cfg_) && eval \"$vars\"",
      run_list},
@@ -231,11 +254,12 @@ int run_command_line(const std::vector<std::string>& words)
     bool optionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        // After the command, of what begins with one "-" only -h is an
-        // option: -5 and -x are arguments, which a script may hand over
-        // without knowing what they hold.
-        bool option = !optionsEnded && word.size() > 1 && word[0] == '-' &&
-                      (word[1] == '-' || word == "-h" || call.command == nullptr);
+        // After the command, of what begins with one "-" only -h and the
+        // command's own (-z) are options: -5 and -x are arguments, which a
+        // script may hand over without knowing what they hold.
+        bool option =
+            !optionsEnded && word.size() > 1 && word[0] == '-' &&
+            (word[1] == '-' || word == "-h" || call.command == nullptr || find_option(*call.command, word) != nullptr);
         if (!option) {
             if (call.command != nullptr) {
                 call.args.push_back(word);

@@ -55,6 +55,43 @@ bool format_of(const Call& call, const std::string& known, std::string* format, 
     return false;
 }
 
+// What in `text` would make its record read as two, for a message ("a line
+// end, ..."), or null: a line end, and where `fields`, a tab.
+const char* splits_record(std::string_view text, bool fields)
+{
+    if (text.find('\n') != std::string_view::npos) {
+        return "a line end, which would read as two lines";
+    }
+    if (fields && text.find('\t') != std::string_view::npos) {
+        return "a tab, which would read as two fields";
+    }
+    return nullptr;
+}
+
+// Tells that `what` holds what `why` says (from splits_record); kFailed.
+int split_refused(const std::string& file, const std::string& what, const char* why)
+{
+    std::fprintf(stderr,
+                 "inifile: %s: %s holds %s: -z ends each record with a NUL byte instead, or --format json prints "
+                 "it whole\n",
+                 file.c_str(), what.c_str(), why);
+    return kFailed;
+}
+
+// Refuses, telling why, an entry whose key or value would make its record
+// of --format lines read as two; kDone where it reads as one.
+int refuse_split_entry(const std::string& file, const std::string& section, const std::string& key,
+                       std::string_view value)
+{
+    if (const char* why = splits_record(key, true)) {
+        return split_refused(file, "the key " + key + " of [" + section + "]", why);
+    }
+    if (const char* why = splits_record(value, true)) {
+        return split_refused(file, "the value of " + key + " in [" + section + "]", why);
+    }
+    return kDone;
+}
+
 // Whether a prefix makes names that the shell takes for a variable's.
 bool is_shell_prefix(const std::string& prefix)
 {
@@ -81,11 +118,19 @@ int run_get(const Call& call)
     if (all && call.args.size() == 2) {
         return usage_error("--all goes with KEY", call.command);
     }
+    // Records that end in a NUL byte hold any byte that a value can.
+    bool nul = call.has("-z");
+    if (nul && json) {
+        return usage_error("-z ends lines, which --format json does not print", call.command);
+    }
+    const char end = nul ? '\0' : '\n';
     inifile::Store store;
     const std::string& file = call.args[0];
-    // A get reads one section and saves nothing: the other sections' entries
-    // take no record (bench, typical: 169 page faults to 78, get 1.44x to 1.15x its floor).
-    if (int loaded = load(&store, file, call.readOptions(), false, Keep{&call.args[1], false})) {
+    // A get reads one section and saves nothing, so the other sections'
+    // entries take no record.
+    // A key with a default has it also in a missing file.
+    bool missingIsEmpty = call.args.size() == 3 && call.has("--default");
+    if (int loaded = load(&store, file, call.readOptions(), missingIsEmpty, Keep{&call.args[1], false})) {
         return loaded;
     }
     if (call.args.size() == 2) {
@@ -97,9 +142,14 @@ int run_get(const Call& call)
             out(json_entries(store, *section) + "\n");
             return kDone;
         }
+        std::string text;
         for (inifile::Entry e : section->entries()) {
-            out(std::string(e.key()) + (e.has_value() ? "=" + std::string(e.value()) : "") + "\n");
+            if (const char* why = nul ? nullptr : splits_record(e.value(), false)) {
+                return split_refused(file, "the value of " + std::string(e.key()) + " in [" + call.args[1] + "]", why);
+            }
+            text.append(e.key()).append(e.has_value() ? "=" : "").append(e.value()) += end;
         }
+        out(text);
         return kDone;
     }
     // A key alone has no value: an empty line, or null in JSON.
@@ -114,13 +164,26 @@ int run_get(const Call& call)
         values.push_back(valueOf(*found));
     }
     const std::string* fallback = call.value("--default");
-    if (values.empty() && fallback != nullptr) {
+    bool fallen = values.empty() && fallback != nullptr;
+    if (fallen) {
         values.emplace_back(*fallback);
+    }
+    // One value is the whole output, whatever it holds; each of --all must
+    // read as one line.
+    if (all && !json && !nul) {
+        auto split = std::find_if(values.begin(), values.end(), [](const std::optional<std::string>& value) {
+            return value && splits_record(*value, false) != nullptr;
+        });
+        if (split != values.end()) {
+            return split_refused(
+                file, fallen ? "the --default text" : "a value of " + call.args[2] + " in [" + call.args[1] + "]",
+                splits_record(**split, false));
+        }
     }
     if (!values.empty()) {
         std::string text;
         for (const std::optional<std::string>& value : values) {
-            std::string shown = json ? (value ? json_string(*value) : "null") : value.value_or("") + "\n";
+            std::string shown = json ? (value ? json_string(*value) : "null") : value.value_or("") + end;
             text += (json && !text.empty() ? "," : "") + shown;
         }
         out(json && all ? "[" + text + "]\n" : json ? text + "\n" : text);
@@ -148,6 +211,14 @@ int run_list(const Call& call)
                                "or begins with a digit",
                            call.command);
     }
+    // Records that end in a NUL byte, their fields parted by a line end
+    // (which no name or key holds), hold any byte that a value can.
+    bool nul = call.has("-z");
+    if (nul && (format == "sh" || format == "json")) {
+        return usage_error("-z ends lines, which --format " + format + " does not print", call.command);
+    }
+    const char end = nul ? '\0' : '\n';
+    const char part = nul ? '\n' : '\t';
     inifile::Store store;
     const std::string& file = call.args[0];
     // A list of one section keeps the entries of that section alone.
@@ -174,9 +245,11 @@ int run_list(const Call& call)
             continue;
         }
         if (format.empty() && !only) {
-            text += section + "\n";
+            text += section + end;
             continue;
         }
+        // The section's name is in each of its lines.
+        const char* sectionSplits = format == "lines" && !nul ? splits_record(section, true) : nullptr;
         for (inifile::Entry e : s.entries()) {
             std::string key(e.key());
             // Every assignment is a line of its own; a name or key, the
@@ -185,19 +258,33 @@ int run_list(const Call& call)
                 continue;
             }
             if (format == "lines") {
-                text.append(section).append("\t").append(key).append("\t").append(e.value()).append("\n");
+                if (sectionSplits != nullptr) {
+                    return split_refused(file, "the section [" + section + "]", sectionSplits);
+                }
+                if (int refused = nul ? kDone : refuse_split_entry(file, section, key, e.value())) {
+                    return refused;
+                }
+                text += section;
+                text += part;
+                text += key;
+                text += part;
+                text += e.value();
+                text += end;
             } else if (format == "sh") {
                 std::string name = prefix + shell_word(section, key);
                 if (shell_reads(name)) {
+                    const char* advice = prefix.empty()
+                                             ? "give every name a prefix with --prefix TEXT (say --prefix cfg_)"
+                                             : "give another --prefix";
                     std::fprintf(stderr,
-                                 "inifile: %s: the key %s of [%s] would set the shell's own variable %s: "
-                                 "give every name a prefix with --prefix TEXT (say --prefix cfg_)\n",
-                                 file.c_str(), key.c_str(), section.c_str(), name.c_str());
+                                 "inifile: %s: the key %s of [%s] would set %s, which a shell or the C library "
+                                 "reads itself: %s\n",
+                                 file.c_str(), key.c_str(), section.c_str(), name.c_str(), advice);
                     return kFailed;
                 }
                 text += name + "=" + shell_quoted(e.value()) + "\n";
             } else {
-                text += key + "\n";
+                text += key + end;
             }
         }
     }
@@ -208,25 +295,16 @@ int run_list(const Call& call)
 int run_check(const Call& call)
 {
     int status = kDone;
-    inifile::Store store;
     for (const std::string& file : call.args) {
-        std::string bytes;
-        if (!load_from(&store, file, call.readOptions(), &bytes)) {
-            out(where(file, store.error().line) + ": " + reason_of(store) + "\n");
+        CheckResult checked =
+            check_file(file, call.readOptions(), call.has("--lint"), call.strict, call.has("--inline-comments"));
+        if (!checked.read) {
+            out(where(file, checked.line) + ": " + checked.reason + "\n");
             status = kFailed;
             continue;
         }
-        if (call.has("--lint")) {
-            if (file != "-") {
-                std::FILE* in = std::fopen(file.c_str(), "rbe");
-                if (in != nullptr) {
-                    bytes = read_all(in);
-                    std::fclose(in);
-                }
-            }
-            for (const LintWarning& w : lint(bytes, call.strict, call.has("--inline-comments"))) {
-                out(where(file, static_cast<int>(w.line)) + ": warning: " + w.text + "\n");
-            }
+        for (const LintWarning& w : checked.warnings) {
+            out(where(file, static_cast<int>(w.line)) + ": warning: " + w.text + "\n");
         }
         out(file + ": ok\n");
     }

@@ -6,16 +6,21 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // `section_key` as a shell variable name: every byte that is not an ASCII
 // letter, digit or "_" becomes "_", and a name that would begin with a digit
 // gets "_" in front.
 std::string shell_word(std::string_view section, std::string_view key);
 
-// Whether `name` is one that a shell or what it runs reads for itself
-// (PATH, IFS, PS1, PROMPT_COMMAND, every BASH*, LD_* and LC_* name, ...),
-// which an `eval` of an assignment to it would change.
+// Whether `name` is one that bash, dash, zsh or the C library reads for
+// itself (PATH, PROMPT_EOL_MARK, GLIBC_TUNABLES, every BASH*, LD_*, LC_* and
+// MALLOC_* name, ...), which an `eval` of an assignment to it would change.
 bool shell_reads(std::string_view name);
+
+// The list that shell_reads checks, as the manual page gives it: each a
+// name, or a beginning and "*" ("LD_*") for every name that begins so.
+std::vector<std::string> shell_read_names();
 
 // The text in single quotes, each "'" written as '\'' : within single quotes
 // the shell takes every byte as it is.

@@ -17,6 +17,27 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // prints the same bytes on every system (Windows would end lines in CR LF).
 void use_binary_streams();
 
+// What tells whether a save wrote the file at a path: which file the path
+// names, its size and the times of its last write and change; all 0 while
+// nothing is there.
+struct FileState {
+    unsigned long long device = 0;
+    unsigned long long number = 0;
+    unsigned long long size = 0;
+    long long written = 0;
+    long long changed = 0;
+    bool operator==(const FileState& other) const
+    {
+        return device == other.device && number == other.number && size == other.size && written == other.written &&
+               changed == other.changed;
+    }
+};
+FileState file_state(const char* path);
+
+// A name that opens standard input as a file, so that it is read as it
+// comes, never whole; null where the system has none (then it is read whole).
+const char* standard_input_name();
+
 // A lock held on the file at a path, or on its folder while the file does
 // not exist yet (on Windows, a lock named after the file's full path);
 // released when the object goes. It leaves no file behind.

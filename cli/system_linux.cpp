@@ -39,12 +39,28 @@ bool still_names(int fd, const char* path, bool folder)
 
 } // namespace
 
+const char* standard_input_name() { return "/dev/stdin"; }
+
 std::vector<std::string> program_arguments(int argc, char** argv)
 {
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
 void use_binary_streams() {}
+
+FileState file_state(const char* path)
+{
+    FileState state;
+    struct stat status;
+    if (stat(path, &status) == 0) {
+        state.device = static_cast<unsigned long long>(status.st_dev);
+        state.number = static_cast<unsigned long long>(status.st_ino);
+        state.size = static_cast<unsigned long long>(status.st_size);
+        state.written = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+        state.changed = static_cast<long long>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    }
+    return state;
+}
 
 FileLock::~FileLock()
 {

@@ -60,6 +60,9 @@ bool lock_name(const char* path, wchar_t* name, std::size_t size)
 
 } // namespace
 
+// A pipe has no name that opens it again.
+const char* standard_input_name() { return nullptr; }
+
 std::vector<std::string> program_arguments(int argc, char** argv)
 {
     int count = 0;
@@ -80,6 +83,33 @@ void use_binary_streams()
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+}
+
+FileState file_state(const char* path)
+{
+    FileState state;
+    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (length <= 0) {
+        return state;
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), length);
+    HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return state;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(file, &information)) {
+        auto join = [](DWORD high, DWORD low) { return (static_cast<unsigned long long>(high) << 32) | low; };
+        state.device = information.dwVolumeSerialNumber;
+        state.number = join(information.nFileIndexHigh, information.nFileIndexLow);
+        state.size = join(information.nFileSizeHigh, information.nFileSizeLow);
+        state.written = static_cast<long long>(
+            join(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime));
+    }
+    CloseHandle(file);
+    return state;
 }
 
 FileLock::~FileLock()

@@ -15,15 +15,21 @@ int main(int argc, char** argv)
         std::cout << "usage: ini-service FILE\nPrints the service settings that FILE gives.\n";
         return argc == 2 ? 0 : 2;
     }
-    inifile::Store settings(argv[1]); // the common dialect; error() tells how the load went
-    std::string host = settings.get_or("server", "host", "localhost");
-    auto port = settings.read("server", "port", 8080); // empty when there but not a number
-    auto verbose = settings.read("server", "verbose", false);
-    auto wait = settings.read("server", "timeout", 2.5);
-    if (settings.error() || !port || !verbose || !wait) {
+    inifile::Store settings(argv[1]); // as the inifile tool reads; error() tells how the load went
+    inifile::Value port = settings.at("server", "port");
+    inifile::Value verbose = settings.at("server", "verbose");
+    inifile::Value wait = settings.at("server", "timeout");
+    // Each default stands in for an absent key; error() tells a value not of its type.
+    std::string host = settings.at("server", "host").value_or("localhost");
+    int portNumber = port.value_or(8080);
+    bool chatty = verbose.value_or(false);
+    double seconds = wait.value_or(2.5);
+    auto bad = [](const inifile::Value& v) { return v.error() == inifile::ValueError::not_of_type; };
+    if (settings.error() || bad(port) || bad(verbose) || bad(wait)) {
         std::cerr << argv[1] << (settings.error().line != 0 ? ":" + std::to_string(settings.error().line) : "") << ": "
                   << (settings.error() ? settings.error().reason_text : "a [server] value is not of its type") << "\n";
         return 1;
     }
-    std::cout << "host " << host << ", port " << *port << ", verbose " << *verbose << ", timeout " << *wait << " s\n";
+    std::cout << "host " << host << ", port " << portNumber << ", verbose " << chatty << ", timeout " << seconds
+              << " s\n";
 }

@@ -4,7 +4,10 @@
 // order, uniqueness, counts and last pointers, what the index finds, the
 // comment rule, the refusal of texts that do not fit, the last error; and
 // a write either gives a file that loads to exactly the store written, or
-// fails and leaves the file as it was.
+// fails and leaves the file as it was. One store is read with the common
+// dialect and INI_READ_LONG_TEXTS, as the tool reads, where texts of any
+// length up to 64 KiB are taken, and global keys are read.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,13 +43,28 @@ public:
     bool more() const { return at_ < size_; }
     std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
     // Mostly a name from a small set, so that names collide; otherwise bytes
-    // of a length up to some 500, past what a field holds.
+    // of a length up to some 500, past what a field holds, or a few bytes
+    // repeated to a length up to 64 KiB, past a line's room and a block of
+    // the written form.
     std::string text()
     {
         static const char* const common[] = {"", "A", "a", "B", " A", "#c", ";c", "k=v", "x\ny"};
         std::uint8_t pick = byte();
         if (pick < 144) {
             return common[pick % (sizeof common / sizeof common[0])];
+        }
+        if (pick >= 248) {
+            std::size_t length = (std::size_t{byte()} << 8 | byte()) + 1;
+            std::string unit;
+            for (std::size_t n = byte() % 4 + 1; n > 0; --n) {
+                unit += static_cast<char>(byte());
+            }
+            std::string out;
+            while (out.size() < length) {
+                out += unit;
+            }
+            out.resize(length);
+            return std::string(out.c_str());
         }
         std::size_t length = byte();
         if (length >= 240) {
@@ -66,6 +84,10 @@ private:
 };
 
 bool fits(const std::string& text) { return text.size() <= INI_TEXT_MAX; }
+
+// The options of the store that reads as the tool reads.
+const unsigned kLongOptions = INI_READ_COMMON | INI_READ_LONG_TEXTS;
+const int kLongStore = 2;
 
 std::string stored_comment(const std::string& comment)
 {
@@ -110,9 +132,9 @@ Model from_store(const IniStore* store)
     model.exists = true;
     model.closing = store->closingComment;
     for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
-        ModelSection section{s->name, s->comment, {}};
+        ModelSection section{ini_section_name(s), ini_section_comment(s), {}};
         for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
-            section.entries.push_back({e->key, e->value, e->comment});
+            section.entries.push_back({ini_entry_key(e), ini_entry_value(e), ini_entry_comment(e)});
         }
         model.sections.push_back(section);
     }
@@ -135,13 +157,17 @@ void check_store(const IniStore* store, const Model& model)
     const IniSection* s = store->firstSection;
     for (const ModelSection& ms : model.sections) {
         INI_FUZZ_CHECK(s != nullptr && terminated(s->name) && terminated(s->comment));
-        INI_FUZZ_CHECK(ms.name == s->name && ms.comment == s->comment);
+        INI_FUZZ_CHECK(ms.name == ini_section_name(s) && ms.comment == ini_section_comment(s));
         INI_FUZZ_CHECK(ini_store_find_section(findable, ms.name.c_str()) == s);
         const IniEntry* e = s->firstEntry;
         for (const ModelEntry& me : ms.entries) {
             INI_FUZZ_CHECK(e != nullptr && terminated(e->key) && terminated(e->value) && terminated(e->comment));
-            INI_FUZZ_CHECK(me.key == e->key && me.value == e->value && me.comment == e->comment);
-            INI_FUZZ_CHECK(ini_find_entry(s, me.key.c_str()) == e);
+            INI_FUZZ_CHECK(me.key == ini_entry_key(e) && me.value == ini_entry_value(e) &&
+                           me.comment == ini_entry_comment(e));
+            // Of a key assigned several times (as loaded with options), the last.
+            bool last = std::none_of(&me + 1, ms.entries.data() + ms.entries.size(),
+                                     [&me](const ModelEntry& later) { return later.key == me.key; });
+            INI_FUZZ_CHECK(!last || ini_find_entry(s, me.key.c_str()) == e);
             e = e->next;
         }
         INI_FUZZ_CHECK(e == nullptr);
@@ -151,12 +177,46 @@ void check_store(const IniStore* store, const Model& model)
 }
 
 // The stores a run works on: the default store (0), through the
-// process-wide calls, and two that the run owns, through the store calls.
+// process-wide calls, and two that the run owns, through the store calls,
+// the second read with kLongOptions.
 const int kStores = 3;
 IniStore* owned[kStores];
 
 IniStore* store_of(int t) { return t == 0 ? const_cast<IniStore*>(ini_get_store()) : owned[t]; }
 const char* error_of(int t) { return t == 0 ? ini_last_error() : ini_store_last_error(owned[t]); }
+unsigned options_of(int t) { return t == kLongStore ? kLongOptions : 0; }
+
+IniStore* new_store(int t)
+{
+    IniStore* store = ini_store_new();
+    if (t == kLongStore) {
+        INI_FUZZ_CHECK(ini_store_load_buffer_with(store, "", 0, kLongOptions) == 1);
+    }
+    return store;
+}
+
+// The entries of `key` in the model's section `name`.
+std::size_t assignments(Model& model, const std::string& name, const std::string& key)
+{
+    std::size_t n = 0;
+    if (ModelSection* s = find(model, name)) {
+        for (const ModelEntry& e : s->entries) {
+            n += e.key == key ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// What a reload of a written store holds: the global keys' section without
+// keys has no line to stand in.
+Model reloaded(Model model, int t)
+{
+    if (t == kLongStore && !model.sections.empty() && model.sections[0].name.empty() &&
+        model.sections[0].entries.empty()) {
+        model.sections.erase(model.sections.begin());
+    }
+    return model;
+}
 
 } // namespace
 
@@ -170,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Model models[kStores];
     for (int t = 0; t < kStores; ++t) {
         if (t > 0) {
-            owned[t] = ini_store_new();
+            owned[t] = new_store(t);
         }
         models[t].exists = true;
     }
@@ -181,14 +241,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         IniStore* store = store_of(t);
         Model& model = models[t];
         const char* errorBefore = error_of(t);
+        // A store read with INI_READ_LONG_TEXTS takes texts of any length.
+        const bool anyLength = t == kLongStore;
+        auto takes = [anyLength](const std::string& text) { return anyLength || fits(text); };
+        auto takesComment = [anyLength](const std::string& comment) { return anyLength || comment_fits(comment); };
         switch (op % 12) {
         case 0: {
             std::string name = in.text(), comment = in.text();
             // The store's adds report what the process-wide ones keep quiet about.
             int added = t == 0 ? (ini_add_section(name.c_str(), comment.c_str()), 1)
                                : ini_store_add_section(store, name.c_str(), comment.c_str());
-            INI_FUZZ_CHECK(t == 0 || added == (model.exists && fits(name) && comment_fits(comment) ? 1 : 0));
-            if (!model.exists || !fits(name) || !comment_fits(comment)) {
+            // The global keys stand under no header, above which a comment would stand.
+            bool global = t == kLongStore && name.empty() && !comment.empty();
+            bool took = model.exists && takes(name) && takesComment(comment) && !global;
+            INI_FUZZ_CHECK(t == 0 || added == (took ? 1 : 0));
+            if (!took) {
                 INI_FUZZ_CHECK(error_of(t) == errorBefore);
                 break;
             }
@@ -205,9 +272,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             int added = t == 0
                             ? (ini_add_entry(section.c_str(), key.c_str(), value.c_str(), comment.c_str()), 1)
                             : ini_store_add_entry(store, section.c_str(), key.c_str(), value.c_str(), comment.c_str());
-            bool takes = model.exists && fits(section) && fits(key) && fits(value) && comment_fits(comment);
-            INI_FUZZ_CHECK(t == 0 || added == (takes ? 1 : 0));
-            if (!takes) {
+            // A key assigned several times (only as loaded with options) takes no add.
+            bool took = model.exists && takes(section) && takes(key) && takes(value) && takesComment(comment) &&
+                        assignments(model, section, key) < 2;
+            INI_FUZZ_CHECK(t == 0 || added == (took ? 1 : 0));
+            if (!took) {
                 INI_FUZZ_CHECK(error_of(t) == errorBefore);
                 break;
             }
@@ -270,8 +339,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (written == 1) {
                 IniStore* check = ini_store_new();
-                INI_FUZZ_CHECK(ini_store_load(check, file.c_str()) == 1);
-                INI_FUZZ_CHECK(from_store(check) == model);
+                INI_FUZZ_CHECK(ini_store_load_with(check, file.c_str(), options_of(t)) == 1);
+                INI_FUZZ_CHECK(from_store(check) == reloaded(model, t));
                 ini_store_free(check);
             } else {
                 INI_FUZZ_CHECK(error_of(t) == INI_ERROR_OPEN);
@@ -285,7 +354,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 model = Model{};
             } else {
                 ini_store_free(owned[t]);
-                owned[t] = ini_store_new();
+                owned[t] = new_store(t);
                 model = Model{};
                 model.exists = true;
             }
@@ -298,7 +367,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         case 7: {
-            t == 0 ? ini_load(file.c_str()) : ini_store_load(store, file.c_str());
+            t == 0 ? ini_load(file.c_str()) : ini_store_load_with(store, file.c_str(), options_of(t));
             model = from_store(store_of(t));
             INI_FUZZ_CHECK(model.exists);
             break;
@@ -312,7 +381,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 INI_FUZZ_CHECK(from_store(store_of(t)) == model);
                 break;
             }
-            INI_FUZZ_CHECK(model.exists && fits(section) && fits(key) && fits(value));
+            INI_FUZZ_CHECK(model.exists && takes(section) && takes(key) && takes(value));
             ModelSection* s = find(model, section);
             if (s == nullptr) {
                 model.sections.push_back({section, "", {}});
@@ -334,14 +403,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string section = in.text(), key = in.text();
             int removed = t == 0 ? ini_remove_entry(section.c_str(), key.c_str())
                                  : ini_store_remove_entry(store, section.c_str(), key.c_str());
+            // A removal takes every assignment of the key; where global keys
+            // are read, the section named "" goes with its last key.
             int expected = 0;
             if (ModelSection* s = find(model, section)) {
-                for (std::size_t i = 0; i < s->entries.size(); ++i) {
+                for (std::size_t i = s->entries.size(); i-- > 0;) {
                     if (s->entries[i].key == key) {
                         s->entries.erase(s->entries.begin() + static_cast<std::ptrdiff_t>(i));
                         expected = 1;
-                        break;
                     }
+                }
+                if (expected == 1 && t == kLongStore && section.empty() && s->entries.empty()) {
+                    model.sections.erase(model.sections.begin() + (s - model.sections.data()));
                 }
             }
             INI_FUZZ_CHECK(removed == expected && error_of(t) == errorBefore);
@@ -368,7 +441,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 bytes += static_cast<char>(in.byte());
             }
             int loaded = t == 0 ? ini_load_buffer(bytes.data(), bytes.size())
-                                : ini_store_load_buffer(store, bytes.data(), bytes.size());
+                                : ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options_of(t));
             INI_FUZZ_CHECK(loaded == 1 ? error_of(t) == nullptr : error_of(t) == INI_ERROR_LOAD);
             model = from_store(store_of(t));
             break;

@@ -21,10 +21,17 @@ std::string ini_fuzz_formatted(const IniStore* store)
     return text;
 }
 
-// The same bytes read with options taken from them: whenever they load, a
-// save without a change gives them back byte for byte, and what a set
-// writes loads again to the store that was written.
-void ini_fuzz_dialect(const std::uint8_t* data, std::size_t size)
+int ini_fuzz_raw(void* user, const IniScanEvent* event)
+{
+    static_cast<std::string*>(user)->append(event->raw, event->rawLength);
+    return 1;
+}
+
+// The same bytes read with options taken from them: a file read as it is
+// parsed gives what the buffer gives, and so does a scan; whenever they
+// load, a save without a change gives them back byte for byte, and what a
+// set writes loads again to the store that was written.
+void ini_fuzz_dialect(const std::uint8_t* data, std::size_t size, const std::string& file)
 {
     if (size < 2) {
         return;
@@ -37,7 +44,26 @@ void ini_fuzz_dialect(const std::uint8_t* data, std::size_t size)
     const char* bytes = reinterpret_cast<const char*>(data + 2);
     std::size_t length = size - 2;
     IniStore* store = ini_store_new();
-    if (ini_store_load_buffer_with(store, bytes, length, options) == 1) {
+    int loaded = ini_store_load_buffer_with(store, bytes, length, options);
+    int reason = ini_store_last_error_reason(store);
+    int line = ini_store_last_error_line(store);
+    write_bytes(file, std::string(bytes, length));
+    IniStore* fromFile = ini_store_new();
+    INI_FUZZ_CHECK(ini_store_load_with(fromFile, file.c_str(), options) == loaded);
+    INI_FUZZ_CHECK(dump_store(fromFile) == dump_store(store) && ini_store_last_error_reason(fromFile) == reason &&
+                   ini_store_last_error_line(fromFile) == line);
+    INI_FUZZ_CHECK(loaded != 1 || ini_fuzz_formatted(fromFile) == std::string(bytes, length));
+    ini_store_free(fromFile);
+    // The scan's events span the bytes as they stand, those of a byte order
+    // mark and after a 0x1A, and of a failing line, left out.
+    std::string raw;
+    IniScanError error{};
+    INI_FUZZ_CHECK(ini_scan_buffer(bytes, length, options, ini_fuzz_raw, &raw, &error) == loaded);
+    INI_FUZZ_CHECK(error.reason == reason && error.line == line);
+    std::size_t mark =
+        (options & INI_READ_BOM) != 0 && std::string(bytes, length).rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    INI_FUZZ_CHECK(std::string(bytes + mark, length - mark).compare(0, raw.size(), raw) == 0);
+    if (loaded == 1) {
         INI_FUZZ_CHECK(ini_fuzz_consistent(store));
         INI_FUZZ_CHECK(ini_fuzz_formatted(store) == std::string(bytes, length));
         const IniSection* first = store->firstSection;
@@ -62,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string first = dir.file("first.ini");
     static const std::string second = dir.file("second.ini");
 
-    ini_fuzz_dialect(data, size);
+    ini_fuzz_dialect(data, size, dir.file("dialect.ini"));
     const char* bytes = reinterpret_cast<const char*>(data);
     int loaded = load_bytes(dir, std::string(bytes, size));
     const std::string fromFile = dump_store();

@@ -140,11 +140,23 @@ bool ini_still_there(int folder, const char* name, const struct stat& old)
     return fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && ini_same_file(now, old);
 }
 
-// Syncs the folder, so that a new name in it survives a power cut. Some
-// file systems cannot sync a folder; they keep names by other means.
-int ini_sync_folder(int folder)
+// The folder of a save, open for the calls made at it. One that the
+// process may write and search but not read (mode 0333) opens as a path
+// alone: `*readable` is then false, and it can be neither listed nor synced.
+int ini_open_folder(const char* folder, bool* readable)
 {
-    if (fsync(folder) != 0 && errno != EINVAL && errno != EROFS) {
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    *readable = fd >= 0;
+    return fd >= 0 || errno != EACCES ? fd : open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Syncs the folder, so that a new name in it survives a power cut. Some
+// file systems cannot sync a folder; they keep names by other means. A
+// folder that may not be read is synced with the whole file system, which
+// the new file `file` in it reaches.
+int ini_sync_folder(int folder, bool readable, int file)
+{
+    if ((readable ? fsync(folder) : syncfs(file)) != 0 && errno != EINVAL && errno != EROFS) {
         return errno;
     }
     return 0;
@@ -421,6 +433,21 @@ bool ini_carry_attributes(int fd, const char* oldPath, const struct stat& old)
     return carried;
 }
 
+// Whether the file `path`, whose status is `old`, still is that file and
+// holds exactly the content, where the content asks (a file the process
+// may not read is written).
+bool ini_holds_already(const char* path, const struct stat& old, const IniContent& content)
+{
+    if (content.holds == nullptr) {
+        return false;
+    }
+    // Not blocking: a fifo put in the file's place meanwhile is no file to wait for.
+    IniFd fd(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat now;
+    return fd.get() >= 0 && fstat(fd.get(), &now) == 0 && ini_same_file(now, old) && S_ISREG(now.st_mode) &&
+           content.holds(content.context, fd.get());
+}
+
 // Replaces the regular file `path` (the kernel's own name for what the save
 // reached, whose status is `old`) by a new file carrying `content`, unnamed
 // until it is complete where `unnamed` allows it.
@@ -430,11 +457,18 @@ IniSystemResult ini_replace(const char* path, const struct stat& old, const IniC
     if (!ini_place_of(path, &place)) {
         return ini_failed(INI_REASON_CANNOT_WRITE, ENAMETOOLONG);
     }
-    IniFd folder(open(place.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    bool readable = false;
+    IniFd folder(ini_open_folder(place.folder, &readable));
     if (folder.get() < 0) {
         return ini_failed(INI_REASON_CANNOT_WRITE, errno);
     }
-    ini_remove_leftovers(folder.get());
+    // A folder that cannot be listed shows no leftovers to remove.
+    if (readable) {
+        ini_remove_leftovers(folder.get());
+    }
+    if (ini_holds_already(path, old, content)) {
+        return ini_ok();
+    }
     char temp[32];
     IniFd fd(ini_open_temp(folder.get(), unnamed, temp, sizeof temp, 0600));
     if (fd.get() < 0) {
@@ -476,8 +510,8 @@ IniSystemResult ini_replace(const char* path, const struct stat& old, const IniC
     } else if (renameat(folder.get(), temp, folder.get(), place.name) == 0) {
         // Synced already, the file has nothing left for its close to
         // report; the lock goes with it, once the temporary name is gone.
+        error = ini_sync_folder(folder.get(), readable, fd.get());
         fd.reset();
-        error = ini_sync_folder(folder.get());
         return error == 0 ? ini_ok() : ini_failed(INI_REASON_WRITE_FAILED, error);
     } else if (errno == EBUSY || errno == EXDEV) {
         // A file mounted on its own can only be written over.
@@ -499,11 +533,14 @@ IniSystemResult ini_create(const char* path, const IniContent& content)
     if (!ini_place_of(path, &place) || place.name[0] == '\0') {
         return ini_failed(INI_REASON_CANNOT_OPEN, ENOENT);
     }
-    IniFd folder(open(place.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    bool readable = false;
+    IniFd folder(ini_open_folder(place.folder, &readable));
     if (folder.get() < 0) {
         return ini_failed(errno == ENOENT ? INI_REASON_FILE_NOT_FOUND : INI_REASON_CANNOT_WRITE, errno);
     }
-    ini_remove_leftovers(folder.get());
+    if (readable) {
+        ini_remove_leftovers(folder.get());
+    }
     // As a new file the process would make by itself: 0666 less its umask,
     // which the kernel takes off an unnamed file's mode too.
     char temp[32];
@@ -523,8 +560,8 @@ IniSystemResult ini_create(const char* path, const IniContent& content)
         ini_drop_temp(folder.get(), temp, &file);
         return ini_failed(INI_REASON_WRITE_FAILED, error);
     }
+    error = ini_sync_folder(folder.get(), readable, file.get());
     file.reset();
-    error = ini_sync_folder(folder.get());
     return error == 0 ? ini_ok() : ini_failed(INI_REASON_WRITE_FAILED, error);
 }
 

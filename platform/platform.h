@@ -34,15 +34,20 @@ int ini_file_write(int fd, const char* bytes, std::size_t length);
 
 // The new content of a file, written on demand: `write` writes all
 // `length` bytes to `fd` from its current place and returns 0, or the
-// system's error number of the write that failed.
+// system's error number of the write that failed. `holds`, where not null,
+// tells whether the file open for reading as `fd` holds exactly the
+// content already.
 struct IniContent {
     std::size_t length;
     int (*write)(const void* context, int fd);
     const void* context;
+    bool (*holds)(const void* context, int fd);
 };
 
 // Makes the file at `path` hold exactly `content`, keeping every promise
-// that <inifile/inifile.h> states for a save.
+// that <inifile/inifile.h> states for a save. With `holds`, a regular file
+// that the save may replace and that holds the content already is left as
+// it is, after every check that could refuse the save.
 IniSystemResult ini_file_replace(const char* path, const IniContent& content);
 
 // A block of `size` bytes (a multiple of 2 MiB) aligned to 2 MiB, which the

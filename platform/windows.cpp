@@ -362,6 +362,28 @@ IniSystemResult ini_swap(const wchar_t* path, const wchar_t* temp, const IniIden
                       failed);
 }
 
+// Whether the file `path`, whose identity is `old`, still is that file and
+// holds exactly the content, where the content asks (a file the process
+// may not read is written).
+bool ini_holds_already(const wchar_t* path, const IniIdentity& old, const IniContent& content)
+{
+    if (content.holds == nullptr) {
+        return false;
+    }
+    IniHandle file(CreateFileW(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    IniIdentity now{};
+    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !ini_identity_of(file.get(), &now) ||
+        !(now == old)) {
+        return false;
+    }
+    int fd = file.to_descriptor(_O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    IniDescriptor read(fd);
+    return content.holds(content.context, read.get());
+}
+
 // Replaces the regular file `path` (the system's own name for the file that
 // was reached, whose identity is `old`) by a new file carrying `content`.
 IniSystemResult ini_replace(const wchar_t* path, const IniIdentity& old, const IniContent& content)
@@ -374,6 +396,9 @@ IniSystemResult ini_replace(const wchar_t* path, const IniIdentity& old, const I
         return ini_failed(INI_REASON_CANNOT_WRITE, GetLastError());
     }
     probe.reset();
+    if (ini_holds_already(path, old, content)) {
+        return ini_ok();
+    }
     // The replacement carries the attributes that a new file can be given;
     // the replace then keeps the old file's access rights.
     constexpr DWORD kCarried =

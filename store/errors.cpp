@@ -69,6 +69,9 @@ const char* ini_reason_text(int reason)
         "a file read with options is larger than 4 GiB",
         "a key holds \":\", where the line would be split",
         "a value holds \";\" or \"#\" that would read as a comment",
+        "the global keys stand under no header, above which a comment would stand",
+        "the scan's handler stopped it",
+        "comment lines stand within the value, which a value of one line cannot keep",
         "a key alone on its line, which the store's options do not read (INI_READ_BARE_KEYS)",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {

@@ -12,9 +12,6 @@
 
 namespace {
 
-const unsigned INI_READ_ALL =
-    INI_READ_COMMON | INI_READ_ANY_CASE | INI_READ_INLINE_COMMENTS | INI_READ_LONG_TEXTS | INI_READ_BARE_KEYS;
-
 // Empties the store and clears its error, as every load begins; the store
 // then reads by `options`, with its writer's layout where they are not 0.
 // False where that layout could not be had: the store then reads by the
@@ -55,59 +52,33 @@ int ini_end_load(IniStoreRecord* store, const IniParseResult& result)
     return 0;
 }
 
-// Reads the whole file into the store's own copy, for a load with options:
-// the writer gives back from it what did not change.
-IniParseResult ini_read_whole(IniStoreRecord* store, const char* fileName)
+// Reads the file by the store's options as it is read, into the store's
+// own copy: the writer gives back from it what did not change. A failing
+// line stops the read there.
+IniParseResult ini_parse_file_with_layout(IniStoreRecord* store, const char* fileName)
 {
     int fd = -1;
     IniSystemResult opened = ini_file_open_read(fileName, &fd);
     if (opened.reason != INI_REASON_NONE) {
         return {INI_ERROR_OPEN, opened.reason, opened.systemError, 0, false};
     }
-    // Room for the file's bytes at once where the system tells their size,
-    // and one more, so that the read that finds the end needs no larger
-    // buffer: they are read into place, not copied as the buffer doubles
-    // (the tool's set of the typical file: 717,852 instructions, 701,140;
-    // 191 page faults, 186).
+    // The window has room for the file's bytes at once where the system
+    // tells their size, and for one more, so that the read that finds the
+    // end needs no larger window: the bytes are read into place, not copied
+    // as the window doubles.
     std::size_t expected = ini_file_size(fd);
-    std::size_t capacity = expected > 0 && expected <= INI_LAYOUT_TEXT_MAX ? expected + 1 : INI_READ_BLOCK;
-    char* text = static_cast<char*>(std::malloc(capacity));
-    std::size_t length = 0;
-    IniSystemResult read{0, 0};
-    for (;;) {
-        if (length > INI_LAYOUT_TEXT_MAX) {
-            std::free(text);
-            ini_file_close(fd);
-            return {INI_ERROR_LOAD, INI_REASON_FILE_TOO_LARGE, 0, 0, true};
-        }
-        if (text != nullptr && length == capacity) {
-            char* larger = static_cast<char*>(std::malloc(capacity * 2));
-            if (larger != nullptr) {
-                std::memcpy(larger, text, length);
-                capacity *= 2;
-            }
-            std::free(text);
-            text = larger;
-        }
-        if (text == nullptr) {
-            ini_file_close(fd);
-            return {INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0, 0, true};
-        }
-        std::size_t got = 0;
-        read = ini_file_read(fd, text + length, capacity - length, &got);
-        if (read.reason != INI_REASON_NONE || got == 0) {
-            break;
-        }
-        length += got;
+    std::size_t room = expected > 0 && expected <= INI_LAYOUT_TEXT_MAX ? expected + 1 : INI_READ_BLOCK;
+    IniLineReader reader;
+    IniParseResult result{INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0, 0, true};
+    if (ini_lines_from_file_window(&reader, fd, room)) {
+        reader.keep = 0;
+        reader.limit = INI_LAYOUT_TEXT_MAX;
+        reader.size = expected;
+        result = ini_parse_with_layout(store, &reader);
     }
+    std::free(ini_lines_take_window(&reader));
     ini_file_close(fd);
-    if (read.reason != INI_REASON_NONE) {
-        std::free(text);
-        return {INI_ERROR_OPEN, read.reason, read.systemError, 0, true};
-    }
-    store->layout->text = text;
-    store->layout->textLength = length;
-    return {nullptr, 0, 0, 0, true};
+    return result;
 }
 
 // How much of a file a load keeps.
@@ -139,8 +110,7 @@ int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options, const 
     if (store->options == 0) {
         result = ini_parse_path(store, store->fileName);
     } else {
-        result = ini_read_whole(store, store->fileName);
-        result = result.message != nullptr ? result : ini_parse_with_layout(store);
+        result = ini_parse_file_with_layout(store, store->fileName);
     }
     store->onlySection = nullptr;
     int loaded = ini_end_load(store, result);
@@ -222,7 +192,9 @@ int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size, un
         }
         store->layout->text = text;
         store->layout->textLength = size;
-        IniParseResult result = ini_parse_with_layout(store);
+        IniLineReader reader;
+        ini_lines_from_buffer(&reader, text, size);
+        IniParseResult result = ini_parse_with_layout(store, &reader);
         result.opened = false;
         return ini_end_load(store, result);
     }

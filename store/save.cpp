@@ -34,7 +34,8 @@ IniFormatted ini_formatted(const IniStore* store)
 
 int ini_write_blocks(const void* context, int fd)
 {
-    for (const IniBlock* block = static_cast<const IniBlock*>(context); block != nullptr; block = block->next) {
+    const IniFormatted* formatted = static_cast<const IniFormatted*>(context);
+    for (const IniBlock* block = formatted->first; block != nullptr; block = block->next) {
         if (int error = ini_file_write(fd, block->bytes, block->used)) {
             return error;
         }
@@ -42,9 +43,61 @@ int ini_write_blocks(const void* context, int fd)
     return 0;
 }
 
-} // namespace
+// Whether the file open as `fd` holds exactly the written form at `context`.
+bool ini_holds_blocks(const void* context, int fd)
+{
+    const IniFormatted* formatted = static_cast<const IniFormatted*>(context);
+    if (ini_file_size(fd) != formatted->length) {
+        return false;
+    }
+    const IniBlock* block = formatted->first;
+    std::size_t at = 0; // bytes of `block` compared
+    char buffer[16384];
+    for (;;) {
+        std::size_t got = 0;
+        if (ini_file_read(fd, buffer, sizeof buffer, &got).reason != INI_REASON_NONE) {
+            return false;
+        }
+        for (std::size_t done = 0; done < got || got == 0;) {
+            while (block != nullptr && at == block->used) {
+                block = block->next;
+                at = 0;
+            }
+            if (got == 0 || block == nullptr) {
+                // The file ends where the form does, or goes on past it.
+                return got == 0 && block == nullptr;
+            }
+            std::size_t part = got - done < block->used - at ? got - done : block->used - at;
+            if (std::memcmp(buffer + done, block->bytes + at, part) != 0) {
+                return false;
+            }
+            done += part;
+            at += part;
+        }
+    }
+}
 
-int ini_store_write_file(const IniStore* store, const char* fileName)
+// Whether the written form is the bytes that the store read with options
+// was loaded from.
+bool ini_is_loaded_form(const IniStoreRecord* store, const IniFormatted& formatted)
+{
+    const IniFileLayout* layout = store->layout;
+    if (store->options == 0 || layout == nullptr || layout->textLength != formatted.length) {
+        return false;
+    }
+    std::size_t at = 0;
+    for (const IniBlock* block = formatted.first; block != nullptr; block = block->next) {
+        if (block->used > 0 && std::memcmp(layout->text + at, block->bytes, block->used) != 0) {
+            return false;
+        }
+        at += block->used;
+    }
+    return true;
+}
+
+// ini_store_write_file, and with `keepSame` as ini_store_save: a file that
+// holds what the store was loaded from, and would be written, is left as it is.
+int ini_write_store(const IniStore* store, const char* fileName, bool keepSame)
 {
     if (store == nullptr) {
         return 0;
@@ -61,13 +114,22 @@ int ini_store_write_file(const IniStore* store, const char* fileName)
         ini_refuse(error, INI_ERROR_OPEN, formatted);
         return 0;
     }
-    IniSystemResult saved = ini_file_replace(fileName, IniContent{formatted.length, ini_write_blocks, formatted.first});
+    bool same = keepSame && ini_is_loaded_form(ini_record_of(store), formatted);
+    IniSystemResult saved = ini_file_replace(
+        fileName, IniContent{formatted.length, ini_write_blocks, &formatted, same ? ini_holds_blocks : nullptr});
     ini_free_formatted(&formatted);
     if (saved.reason != 0) {
         ini_fail(error, INI_ERROR_OPEN, saved.reason, saved.systemError);
         return 0;
     }
     return 1;
+}
+
+} // namespace
+
+int ini_store_write_file(const IniStore* store, const char* fileName)
+{
+    return ini_write_store(store, fileName, false);
 }
 
 int ini_store_save(IniStore* store)
@@ -84,7 +146,7 @@ int ini_store_save(IniStore* store)
         ini_fail(&record->error, INI_ERROR_OPEN, INI_REASON_NO_FILE_NAME, 0);
         return 0;
     }
-    return ini_store_write_file(store, record->fileName);
+    return ini_write_store(store, record->fileName, true);
 }
 
 size_t ini_store_format(const IniStore* store, char* buffer, size_t size)

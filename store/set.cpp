@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "syntax/layout.h"
 #include "syntax/rules.h"
 #include "store/store.h"
 
@@ -23,10 +24,23 @@ struct IniCopy {
     }
 };
 
+// INI_REASON_COMMENT_IN_VALUE where `value`, of one line, would replace
+// the lines of the loaded `entry` with the comment lines among them, which
+// it could not keep; else 0.
+int ini_over_comment_lines(const IniStoreRecord* record, const IniEntry* entry, const char* value)
+{
+    const IniLayout* layout = entry != nullptr ? ini_record_of(entry)->layout : nullptr;
+    if (layout == nullptr || std::strchr(value, '\n') != nullptr ||
+        !ini_value_holds_comment_lines(record->layout, &layout->place, record->options)) {
+        return 0;
+    }
+    return INI_REASON_COMMENT_IN_VALUE;
+}
+
 // An added key alone stands after the key's last assignment, as an added
 // value does; only a store read with INI_READ_BARE_KEYS holds one.
 struct IniAddBareKey {
-    static int check(const IniStoreRecord*, const IniEntry*) { return 0; }
+    static int check(const IniStoreRecord*, const IniSection*, IniSpan, const char*) { return 0; }
     static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
     {
         IniEntry* entry = ini_append_entry(record, home, key, value, IniSpan{"", 0}, false);
@@ -108,8 +122,7 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
     IniSpan valueSpan{valueText, v.length};
     if (broken == 0) {
         const IniSection* found = ini_lookup_section(record, name);
-        broken = ini_entries_unloaded(found) ? INI_REASON_PARTIAL_STORE
-                                             : put.check(record, ini_lookup_entry(found, keySpan));
+        broken = ini_entries_unloaded(found) ? INI_REASON_PARTIAL_STORE : put.check(record, found, keySpan, valueText);
     }
     if (broken != 0) {
         return ini_refuse_change(&record->error, broken, s, k);
@@ -125,7 +138,12 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
 
 // A set replaces the one value a key has.
 struct IniSetValue {
-    static int check(const IniStoreRecord*, const IniEntry* entry) { return ini_several_values(entry); }
+    static int check(const IniStoreRecord* record, const IniSection* section, IniSpan key, const char* value)
+    {
+        const IniEntry* entry = ini_lookup_entry(section, key);
+        int several = ini_several_values(entry);
+        return several != 0 ? several : ini_over_comment_lines(record, entry, value);
+    }
     static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
     {
         return ini_put_entry(record, home, key, value, nullptr);
@@ -134,7 +152,17 @@ struct IniSetValue {
 
 // A replacement leaves one assignment, where the first stood.
 struct IniReplaceValues {
-    static int check(const IniStoreRecord*, const IniEntry*) { return 0; }
+    static int check(const IniStoreRecord* record, const IniSection* section, IniSpan key, const char* value)
+    {
+        if (record->layout == nullptr || std::strchr(value, '\n') != nullptr) {
+            return 0;
+        }
+        const IniEntry* first = section != nullptr ? section->firstEntry : nullptr;
+        while (first != nullptr && !ini_field_is(ini_entry_key(first), key, ini_record_of(section)->anyCase)) {
+            first = first->next;
+        }
+        return ini_over_comment_lines(record, first, value);
+    }
     static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
     {
         return ini_put_one_value(record, home, key, value);
@@ -144,9 +172,9 @@ struct IniReplaceValues {
 // An added value stands after the key's last; the strict format holds a
 // key once.
 struct IniAddValue {
-    static int check(const IniStoreRecord* record, const IniEntry* entry)
+    static int check(const IniStoreRecord* record, const IniSection* section, IniSpan key, const char*)
     {
-        return record->options == 0 && entry != nullptr ? INI_REASON_SEVERAL_VALUES : 0;
+        return record->options == 0 && ini_lookup_entry(section, key) != nullptr ? INI_REASON_SEVERAL_VALUES : 0;
     }
     static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
     {

@@ -182,10 +182,12 @@ static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** whole
     longer->sibling = *whole;
     *whole = longer;
     // The field holds the first bytes that fit, cut before a UTF-8
-    // character's continuation byte.
+    // character's continuation byte: at most three stand in a character,
+    // so that bytes of no character never leave the field empty, as the
+    // name of the global keys' section is.
     const char* kept = ini_long_text_of(longer);
     std::size_t cut = INI_TEXT_MAX;
-    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) {
+    while (cut > INI_TEXT_MAX - 3 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) {
         --cut;
     }
     std::memcpy(field, kept, cut);
@@ -199,8 +201,7 @@ static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** whole
 static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment);
 
 // The strict format's records have no long texts: their comment is stored
-// in line (a call for each cost the load of the large file 3 % more
-// instructions, callgrind).
+// in line, without a call.
 static inline bool ini_set_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment)
 {
     if (whole == nullptr) {
@@ -319,12 +320,12 @@ const char* ini_section_comment(const IniSection* section)
 }
 
 // The section filled last is done: its table, first sized as the one
-// before it, fits it, and the next section's first table is sized as its
-// (the load of large: 35.14 M instructions growing each from 32 slots, 32.56 M).
+// before it needed, is cut to fit it, and the next section's first table is
+// sized as this one needed, so that a file of like sections grows no table.
 void ini_settle(IniStoreRecord* store, IniSection* section)
 {
-    // A section without a table, most of a file of short ones, needs no
-    // call (the load of many: 25.05 M instructions with one, 24.59 M).
+    // A section without a table, as most are in a file of short sections,
+    // needs no call.
     IniIndex* filled = store->filling != nullptr ? &ini_record_of(store->filling)->entries : nullptr;
     if (filled != nullptr) {
         store->fillSize =
@@ -424,9 +425,9 @@ void ini_store_free(IniStore* store)
     }
 }
 
-// An input's byte makes at least this many bytes of records where it is
-// large: a line of up to 97 bytes is a record of 776 (the benchmark's make
-// 19 of each, a file of long comment lines fewer).
+// An input's byte makes at least this many bytes of records where the
+// input is large: a line of up to 97 bytes is a record of 776 bytes, and
+// only a file of long comment lines makes fewer.
 static const std::size_t INI_RECORD_BYTES_PER_BYTE = 8;
 
 void ini_store_begin_input(IniStoreRecord* store, const IniLineReader* reader)
@@ -451,10 +452,8 @@ static const int INI_EXPECT_FROM = 512;
 // The records a list of `count` is expected to hold at the end of the load
 // under way, in proportion to the input read so far, at most eight times as
 // many, so that a file that thins out costs a table no larger than that;
-// 0 where nothing tells. A table grown to it at once is moved twice where
-// doubling moved it six times (wide in a fresh process, with huge chunks
-// from the first: 682 page faults and 5.58 ms, 531 and 5.38 ms; 10.72 M
-// instructions, 9.95 M).
+// 0 where nothing tells. A table grown to it at once is moved far fewer
+// times than by doubling, which spares a fresh process page faults.
 static std::uint32_t ini_expected(const IniStoreRecord* store, int count)
 {
     const IniLineReader* input = store->input;
@@ -502,9 +501,8 @@ static IniSection* ini_put_section_as(IniStoreRecord* store, IniSpan name, IniSp
 {
     bool anyCase = !Plain && ini_any_case(store);
     std::uint32_t hash = ini_hash(name, anyCase);
-    // One probe, as for an entry (the load of many: 37.91 M instructions with two, 36.83 M),
-    // after the room is made, as for an entry; a section found needs none
-    // (Plain: the load of many 27.31 M instructions without, 26.83 M).
+    // One probe, made after the room is made, as for an entry; a section
+    // found needs none.
     IniIndex& index = store->sections;
     IniStore& root = store->store;
     bool room = ini_index_reserve(&index, &store->tables, root.firstSection, root.sectionCount, anyCase, false, 0,
@@ -574,9 +572,8 @@ IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
 }
 
 // With `Plain`, the add is to a store read by the strict format (options
-// 0): no layout, no letter case folded, no key repeated, known to the
-// compiler (the loads of large and many: 21.63 M and 27.65 M instructions
-// asking at each step, 20.45 M and 26.83 M with the sections' Plain too).
+// 0): no layout, no letter case folded, no key repeated. The compiler
+// knows it, so no step asks.
 
 // Makes room for one more entry in the index of `section`, the section
 // filled now; false when its table could not grow.
@@ -608,8 +605,8 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSpan key, IniSpa
     IniLongText** whole = ini_long_texts(record);
     bool fits = ini_span_fits(key) && ini_span_fits(value);
     if (fits) {
-        // The texts of nearly every entry: copied in line (a call for each
-        // cost the load of the large file 7 % more instructions, callgrind).
+        // The texts of nearly every entry fit, and are copied in line,
+        // without a call.
         ini_copy_span(entry->key, key);
         ini_copy_span(entry->value, value);
     }
@@ -626,8 +623,8 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSpan key, IniSpa
 }
 
 // The add of a key `entry` holds already: its value, and its comment
-// unless `comment` is null, replaced. Out of line, it leaves the add of a
-// new key lean (the load of large: 21.87 M instructions inline, 21.65 M).
+// unless `comment` is null, replaced. It is out of line, so that the add
+// of a new key stays lean.
 [[gnu::noinline]] static IniEntry* ini_replace_entry(IniStoreRecord* store, IniEntry* entry, IniSpan value,
                                                      const IniSpan* comment)
 {
@@ -676,13 +673,13 @@ static IniEntry* ini_put_entry_as(IniStoreRecord* store, IniSection* section, In
     bool anyCase = !Plain && home->anyCase;
     std::uint32_t hash = ini_hash(key, anyCase);
     // Room first, so that the one probe that tells whether the key is there
-    // finds the slot it goes to in the table it stays in (the load of large:
-    // 26.82 M instructions probing before, 26.51 M). A replace needs no room.
+    // finds the slot it goes to in the table it stays in. A replace needs
+    // no room.
     bool room = ini_reserve_entry<Plain>(store, section);
     IniIndex& index = home->entries;
     IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniEntry>(index, key, hash, anyCase) : nullptr;
-    // An add to an empty section checks nothing, half of them in a file of
-    // short sections (the load of many: 38.53 M instructions with a walk, 37.91 M).
+    // An add to an empty section checks nothing, and in a file of short
+    // sections half the adds are to an empty one.
     IniEntry* entry = slot != nullptr                  ? static_cast<IniEntry*>(slot->record)
                       : section->firstEntry == nullptr ? nullptr
                       : Plain ? ini_index_find<IniEntry, true>(index, section->firstEntry, key, hash, false)
@@ -711,8 +708,8 @@ static IniEntry* ini_put_entry_as(IniStoreRecord* store, IniSection* section, In
     return entry;
 }
 
-// Out of line, the add to a store read with options leaves the strict one
-// its registers (the load of large: 20.45 M instructions inline, 20.12 M).
+// The add to a store read with options is out of line, so that it leaves
+// the strict one its registers.
 [[gnu::noinline]] static IniEntry* ini_put_dialect_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
                                                          IniSpan value, const IniSpan* comment)
 {
@@ -822,6 +819,11 @@ int ini_add_section_to(IniStoreRecord* store, const char* name, const char* comm
     if (refused != INI_REASON_NONE) {
         return refused;
     }
+    // The global keys stand under no header: a comment written above them
+    // would read back as their first key's, or as the next section's.
+    if (n.length == 0 && c.length > 0 && (store->options & INI_READ_GLOBAL_KEYS) != 0) {
+        return INI_REASON_GLOBAL_COMMENT;
+    }
     return ini_put_section(store, n, c) != nullptr ? INI_REASON_NONE : INI_REASON_NO_MEMORY;
 }
 
@@ -909,37 +911,63 @@ static void ini_drop_record(IniStoreRecord* owner, IniEntry* entry)
     ini_chunks_give(&owner->chunks, ini_entry_kind(owner), ini_record_of(entry));
 }
 
-// Unlinks and frees every assignment of `key` in `section` (but its first,
-// with `keepFirst`), in one walk; they are freed after it, as the key may
-// be the text of one of them.
-static void ini_drop_assignments(IniStoreRecord* owner, IniSection* section, IniSpan key, bool keepFirst)
+// Unlinks, in one walk, the assignments of `key` in `section` that `goes`
+// picks (given each one and whether an earlier one is kept), and returns
+// them as a list, to be freed after the walk, as the key or the value
+// compared may be the text of one of them. Each assignment kept is marked
+// as the key's first or a later one; `*lastKept` is the last kept, or null.
+template <typename Goes>
+static IniEntry* ini_unlink_assignments(IniSection* section, IniSpan key, Goes goes, IniEntry** lastKept)
 {
     bool anyCase = ini_record_of(section)->anyCase;
     IniEntry* gone = nullptr;
     IniEntry** tail = &gone;
     IniEntry* before = nullptr;
-    bool keep = keepFirst;
+    *lastKept = nullptr;
     for (IniEntry* e = section->firstEntry; e != nullptr;) {
         IniEntry* next = e->next;
         bool assignment = ini_field_is(ini_entry_key(e), key, anyCase);
-        if (assignment && !keep) {
+        if (assignment && goes(e, *lastKept != nullptr)) {
             (before == nullptr ? section->firstEntry : before->next) = next;
             section->entryCount--;
             *tail = e;
             tail = &e->next;
         } else {
+            if (assignment) {
+                if (IniLayout* layout = ini_record_of(e)->layout) {
+                    layout->several = *lastKept != nullptr;
+                }
+                *lastKept = e;
+            }
             before = e;
         }
-        keep = keep && !assignment;
         e = next;
     }
     *tail = nullptr;
     section->lastEntry = before;
+    return gone;
+}
+
+// Frees the entries of a list that ini_unlink_assignments made; how many.
+static int ini_drop_entries(IniStoreRecord* owner, IniEntry* gone)
+{
+    int count = 0;
     while (gone != nullptr) {
         IniEntry* next = gone->next;
         ini_drop_record(owner, gone);
         gone = next;
+        ++count;
     }
+    return count;
+}
+
+// Unlinks and frees every assignment of `key` in `section` (but its first,
+// with `keepFirst`).
+static void ini_drop_assignments(IniStoreRecord* owner, IniSection* section, IniSpan key, bool keepFirst)
+{
+    IniEntry* lastKept = nullptr;
+    auto goes = [keepFirst](const IniEntry*, bool earlierKept) { return !keepFirst || earlierKept; };
+    ini_drop_entries(owner, ini_unlink_assignments(section, key, goes, &lastKept));
 }
 
 IniEntry* ini_put_one_value(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value)
@@ -969,6 +997,15 @@ IniEntry* ini_put_one_value(IniStoreRecord* store, IniSection* section, IniSpan 
     return first;
 }
 
+// The global keys have no header: without an entry they are no longer in the file.
+static void ini_drop_empty_global(IniStore* store, const IniSection* home)
+{
+    if (home->firstEntry == nullptr && home->name[0] == '\0' &&
+        (ini_record_of(store)->options & INI_READ_GLOBAL_KEYS) != 0) {
+        ini_store_remove_section(store, "");
+    }
+}
+
 int ini_store_remove_entry(IniStore* store, const char* section, const char* key)
 {
     IniSpan k = ini_whole_span(key);
@@ -992,11 +1029,46 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
         ini_drop_assignments(owner, home, k, false);
     }
     ini_mark_changed(owner->layout, nullptr, INI_CHANGED_STORE);
-    // The global keys have no header: without an entry they are no longer in the file.
-    if (home->firstEntry == nullptr && home->name[0] == '\0' && (owner->options & INI_READ_GLOBAL_KEYS) != 0) {
-        ini_store_remove_section(store, "");
-    }
+    ini_drop_empty_global(store, home);
     return 1;
+}
+
+int ini_store_remove_value(IniStore* store, const char* section, const char* key, const char* value)
+{
+    IniSpan k = ini_whole_span(key);
+    IniSpan v = ini_whole_span(value);
+    IniSection* home = ini_store_find_section(store, section);
+    // Null texts are absent, as for a removal of the key.
+    if (k.text == nullptr || v.text == nullptr) {
+        return 0;
+    }
+    if (ini_entries_unloaded(home)) {
+        ini_refuse_change(&ini_record_of(store)->error, INI_REASON_PARTIAL_STORE, ini_span(section), k);
+        return -1;
+    }
+    IniEntry* last = ini_lookup_entry(home, k);
+    if (last == nullptr) {
+        return 0;
+    }
+    IniEntry* lastKept = nullptr;
+    auto goes = [v](const IniEntry* e, bool) { return ini_field_is(ini_entry_value(e), v); };
+    IniEntry* gone = ini_unlink_assignments(home, k, goes, &lastKept);
+    if (gone == nullptr) {
+        return 0;
+    }
+    // The index holds the key's last assignment.
+    IniSectionRecord* record = ini_record_of(home);
+    std::uint32_t hash = ini_hash(k, record->anyCase);
+    if (lastKept == nullptr) {
+        ini_index_forget(&record->entries, last, hash);
+    } else if (lastKept != last) {
+        ini_index_replace(record->entries, last, lastKept, hash);
+    }
+    IniStoreRecord* owner = ini_record_of(store);
+    int removed = ini_drop_entries(owner, gone);
+    ini_mark_changed(owner->layout, nullptr, INI_CHANGED_STORE);
+    ini_drop_empty_global(store, home);
+    return removed;
 }
 
 int ini_store_remove_section(IniStore* store, const char* name)

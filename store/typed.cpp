@@ -25,10 +25,16 @@ int ini_hex_digit(char c)
     return -1;
 }
 
+// The entry of `key` in `section`, or null when either is absent.
+const IniEntry* ini_entry_of(const IniStore* store, const char* section, const char* key)
+{
+    return ini_find_entry(ini_store_find_section(const_cast<IniStore*>(store), section), key);
+}
+
 // The value text of an entry, or null when the section or key is absent.
 const char* ini_value_of(const IniStore* store, const char* section, const char* key)
 {
-    const IniEntry* entry = ini_find_entry(ini_store_find_section(const_cast<IniStore*>(store), section), key);
+    const IniEntry* entry = ini_entry_of(store, section, key);
     return entry != nullptr ? ini_entry_value(entry) : nullptr;
 }
 
@@ -109,14 +115,13 @@ bool ini_is_word(const char* text, const char* word)
 
 } // namespace
 
-int ini_store_read_long(const IniStore* store, const char* section, const char* key, long* out)
+int ini_entry_read_long(const IniEntry* entry, long* out)
 {
-    const char* text = ini_value_of(store, section, key);
-    if (text == nullptr) {
+    if (entry == nullptr) {
         return 0;
     }
     long value = 0;
-    if (!ini_read_long(text, &value)) {
+    if (!ini_read_long(ini_entry_value(entry), &value)) {
         return -1;
     }
     if (out != nullptr) {
@@ -125,12 +130,12 @@ int ini_store_read_long(const IniStore* store, const char* section, const char* 
     return 1;
 }
 
-int ini_store_read_double(const IniStore* store, const char* section, const char* key, double* out)
+int ini_entry_read_double(const IniEntry* entry, double* out)
 {
-    const char* text = ini_value_of(store, section, key);
-    if (text == nullptr) {
+    if (entry == nullptr) {
         return 0;
     }
+    const char* text = ini_entry_value(entry);
     double value = 0;
     if (!ini_is_decimal(text) || !ini_read_double(text, std::strlen(text), &value)) {
         return -1;
@@ -141,12 +146,12 @@ int ini_store_read_double(const IniStore* store, const char* section, const char
     return 1;
 }
 
-int ini_store_read_bool(const IniStore* store, const char* section, const char* key, int* out)
+int ini_entry_read_bool(const IniEntry* entry, int* out)
 {
-    const char* text = ini_value_of(store, section, key);
-    if (text == nullptr) {
+    if (entry == nullptr) {
         return 0;
     }
+    const char* text = ini_entry_value(entry);
     static const char* const words[][2] = {{"1", "0"}, {"true", "false"}, {"yes", "no"}, {"on", "off"}};
     for (const auto& pair : words) {
         for (int truth = 0; truth < 2; ++truth) {
@@ -159,6 +164,21 @@ int ini_store_read_bool(const IniStore* store, const char* section, const char* 
         }
     }
     return -1;
+}
+
+int ini_store_read_long(const IniStore* store, const char* section, const char* key, long* out)
+{
+    return ini_entry_read_long(ini_entry_of(store, section, key), out);
+}
+
+int ini_store_read_double(const IniStore* store, const char* section, const char* key, double* out)
+{
+    return ini_entry_read_double(ini_entry_of(store, section, key), out);
+}
+
+int ini_store_read_bool(const IniStore* store, const char* section, const char* key, int* out)
+{
+    return ini_entry_read_bool(ini_entry_of(store, section, key), out);
 }
 
 const char* ini_store_get_text(const IniStore* store, const char* section, const char* key, const char* fallback)

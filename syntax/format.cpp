@@ -51,37 +51,27 @@ bool ini_put_bytes(IniOutput* out, const char* bytes, std::size_t length)
     return true;
 }
 
-// Copies a name, key or value up to its NUL: gives the place after it, or
-// null when it holds a byte that would end its line or the file (`*broken`
-// then tells which). `equals` refuses "=" too. The searches run over the
-// whole text at once, which for texts of a few dozen bytes costs less than
-// one look at each byte.
-char* ini_copy_in_line(char* to, const char* text, bool equals, int* broken)
+// The searches run over the whole text at once, which for texts of a few
+// dozen bytes costs less than one look at each byte.
+int ini_in_line_broken(const char* text, bool equals)
 {
     if (std::strchr(text, '\n') != nullptr) {
-        *broken = INI_REASON_LINE_END_IN_TEXT;
-        return nullptr;
+        return INI_REASON_LINE_END_IN_TEXT;
     }
     if (std::strchr(text, INI_END_OF_TEXT) != nullptr) {
-        *broken = INI_REASON_END_OF_TEXT;
-        return nullptr;
+        return INI_REASON_END_OF_TEXT;
     }
-    if (equals && std::strchr(text, '=') != nullptr) {
-        *broken = INI_REASON_VALUE_EQUALS;
-        return nullptr;
-    }
-    // Bytes into the written form, which is no NUL-terminated text.
-    std::size_t length = std::strlen(text);
-    return std::copy_n(text, length, to);
+    return equals && std::strchr(text, '=') != nullptr ? INI_REASON_VALUE_EQUALS : 0;
 }
 
 // Copies a comment as its lines, each LF as `eol`, checking that every line
 // reads back as a comment line; null with `*broken` set when one would not.
-char* ini_copy_comment(char* to, const char* text, const char* eol, int* broken)
+char* ini_copy_comment(char* to, const char* text, std::size_t length, const char* eol, int* broken)
 {
     const char* line = text;
+    const char* end = text + length;
     for (;; ++text) {
-        char c = *text;
+        char c = text < end ? *text : '\0';
         if (text == line && c != '#' && c != ';') {
             *broken = INI_REASON_COMMENT_MARKER; // an empty line, or one without its marker
             return nullptr;
@@ -98,7 +88,7 @@ char* ini_copy_comment(char* to, const char* text, const char* eol, int* broken)
             for (const char* e = eol; *e != '\0'; ++e) {
                 *to++ = *e;
             }
-            if (c == '\0') {
+            if (text == end) {
                 return to;
             }
             line = text + 1;
@@ -114,65 +104,36 @@ char* ini_copy_comment(char* to, const char* text, const char* eol, int* broken)
 
 namespace {
 
-// Writes a comment's lines, if it has any; false when it would not read back.
+// Writes a comment's lines, if it has any; false when it would not read
+// back. A comment of the strict format fits its field.
 bool ini_put_comment(IniOutput* out, const char* comment, int* broken)
 {
-    return comment[0] == '\0' ||
-           ini_put_formed(out, broken, [&](char* to) { return ini_copy_comment(to, comment, "\r\n", broken); });
+    return comment[0] == '\0' || ini_put_formed(out, broken, [&](char* to) {
+               return ini_copy_comment(to, comment, std::strlen(comment), "\r\n", broken);
+           });
 }
 
-// Writes "[name]" and its line end at `to`, which has INI_LINE_ROOM bytes:
-// the place after it, or null with `*broken` set.
-char* ini_header_line(char* start, const char* name, int* broken)
-{
-    char* to = start;
-    *to++ = '[';
-    to = ini_copy_in_line(to, name, false, broken);
-    if (to == nullptr) {
-        return nullptr;
-    }
-    if (static_cast<std::size_t>(to - start) + 1 > INI_LINE_MAX) {
-        *broken = INI_REASON_LINE_TOO_LONG;
-        return nullptr;
-    }
-    return std::copy_n("]\r\n", 3, to);
-}
-
-// Writes "key=value" and its line end at `to`, as ini_header_line.
-char* ini_assignment_line(char* start, const char* key, const char* value, int* broken)
-{
-    if (key[0] == '#' || key[0] == ';' || key[0] == '[') {
-        *broken = INI_REASON_KEY_MARKER;
-        return nullptr;
-    }
-    // The reader splits at the last "=": the key may hold one, the value not.
-    char* to = ini_copy_in_line(start, key, false, broken);
-    if (to == nullptr) {
-        return nullptr;
-    }
-    *to++ = '=';
-    to = ini_copy_in_line(to, value, true, broken);
-    if (to == nullptr) {
-        return nullptr;
-    }
-    if (static_cast<std::size_t>(to - start) > INI_LINE_MAX) {
-        *broken = INI_REASON_LINE_TOO_LONG;
-        return nullptr;
-    }
-    *to++ = '\r';
-    *to++ = '\n';
-    return to;
-}
-
+// The texts are checked by the rule before they are copied: only a line
+// that fits one reaches the room of INI_LINE_ROOM bytes.
 bool ini_put_header(IniOutput* out, const char* name, int* broken)
 {
-    return ini_put_formed(out, broken, [&](char* to) { return ini_header_line(to, name, broken); });
+    *broken = ini_rule_section(name);
+    return *broken == 0 && ini_put_formed(out, broken, [name](char* to) {
+        to = std::copy_n("[", 1, to);
+        to = std::copy_n(name, std::strlen(name), to);
+        return std::copy_n("]\r\n", 3, to);
+    });
 }
 
 bool ini_put_assignment(IniOutput* out, const IniEntry* entry, int* broken)
 {
-    return ini_put_formed(out, broken,
-                          [&](char* to) { return ini_assignment_line(to, entry->key, entry->value, broken); });
+    *broken = ini_rule_entry(entry->key, entry->value);
+    return *broken == 0 && ini_put_formed(out, broken, [entry](char* to) {
+        to = std::copy_n(entry->key, std::strlen(entry->key), to);
+        to = std::copy_n("=", 1, to);
+        to = std::copy_n(entry->value, std::strlen(entry->value), to);
+        return std::copy_n("\r\n", 2, to);
+    });
 }
 
 } // namespace
@@ -210,16 +171,25 @@ IniFormatted ini_format_store(const IniStore* store)
 
 int ini_rule_section(const char* name)
 {
-    char line[INI_LINE_ROOM];
-    int broken = 0;
-    return ini_header_line(line, name, &broken) != nullptr ? 0 : broken;
+    if (int broken = ini_in_line_broken(name, false)) {
+        return broken;
+    }
+    return std::strlen(name) + 2 > INI_LINE_MAX ? INI_REASON_LINE_TOO_LONG : 0;
 }
 
 int ini_rule_entry(const char* key, const char* value)
 {
-    char line[INI_LINE_ROOM];
-    int broken = 0;
-    return ini_assignment_line(line, key, value, &broken) != nullptr ? 0 : broken;
+    if (key[0] == '#' || key[0] == ';' || key[0] == '[') {
+        return INI_REASON_KEY_MARKER;
+    }
+    // The reader splits at the last "=": the key may hold one, the value not.
+    if (int broken = ini_in_line_broken(key, false)) {
+        return broken;
+    }
+    if (int broken = ini_in_line_broken(value, true)) {
+        return broken;
+    }
+    return std::strlen(key) + 1 + std::strlen(value) > INI_LINE_MAX ? INI_REASON_LINE_TOO_LONG : 0;
 }
 
 void ini_free_formatted(IniFormatted* formatted)

@@ -17,8 +17,10 @@ struct IniBlock {
     char bytes[INI_FORMAT_BLOCK];
 };
 
-// Room that one line needs at most: a key and a value of a field each with
-// "=" and CR LF, or a comment whose every LF became CR LF.
+// Room that one formed line needs at most: a header or an assignment that
+// the rule lets through (INI_LINE_MAX characters and CR LF), or a comment of
+// at most INI_TEXT_MAX bytes written as its lines. Longer texts go out
+// through ini_put_bytes, which takes any length.
 #define INI_LINE_ROOM (2 * INI_FIELD_SIZE + 8)
 
 // A written form being made, a block at a time.
@@ -58,15 +60,17 @@ bool ini_put_formed(IniOutput* out, int* broken, Form form)
     return true;
 }
 
-// Copies a name, key or value up to its NUL to `to`: gives the place after
-// it, or null when it holds an LF or a 0x1A (or, with `equals`, an "="),
-// with `*broken` telling which.
-char* ini_copy_in_line(char* to, const char* text, bool equals, int* broken);
+// 0, or the rule that a name, key or value of any length breaks within its
+// line: it holds an LF or a 0x1A (or, with `equals`, an "="). It only
+// reads the text, so that a text is checked before any of it is copied.
+int ini_in_line_broken(const char* text, bool equals);
 
-// Copies a comment as its lines, each ending in `eol`: gives the place after
-// it, or null when a line would not read back as a comment line (empty,
-// without its marker, longer than a line, or holding a 0x1A).
-char* ini_copy_comment(char* to, const char* text, const char* eol, int* broken);
+// Copies the `length` bytes of a comment as its lines, each ending in
+// `eol`: gives the place after them, or null when a line would not read
+// back as a comment line (empty, without its marker, longer than a line, or
+// holding a 0x1A). It writes at most 2 * `length` + 2 bytes (a line end for
+// each line), so a comment of at most INI_TEXT_MAX bytes fits INI_LINE_ROOM.
+char* ini_copy_comment(char* to, const char* text, std::size_t length, const char* eol, int* broken);
 
 // The written form of a store, in blocks: per section its comment,
 // "[name]", then per entry its comment and "key=value"; the closing comment

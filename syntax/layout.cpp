@@ -122,8 +122,7 @@ struct IniWriter {
     char lastByte;
     std::size_t rawEnd; // where the last bytes written as the file had them end in it, or none
     // Bytes as the file had them, from here to rawEnd, not yet in `out`:
-    // runs of unchanged lines go out in one copy (a one-line set on typical:
-    // the save's 130,600 instructions to 121,900, callgrind).
+    // runs of unchanged lines go out in one copy.
     std::size_t rawStart;
     // The indentation of the assignment written last, while a line deeper
     // than it would continue its value; INI_NOT_OPEN after any other line.
@@ -207,7 +206,17 @@ bool ini_would_continue(const IniWriter& w, std::uint32_t start, std::uint32_t l
     return ini_lead_of(line, line + length) > w.open;
 }
 
-bool ini_put_comment_anew(IniWriter* w, const char* comment);
+// Writes the `length` bytes of a comment, at most INI_TEXT_MAX, as its lines.
+bool ini_put_comment_lines(IniWriter* w, const char* comment, std::size_t length)
+{
+    if (!ini_begin_line(w) || !ini_flush_raw(w) || !ini_put_formed(&w->out, &w->broken, [&](char* to) {
+            return ini_copy_comment(to, comment, length, w->eol, &w->broken);
+        })) {
+        return false;
+    }
+    w->atLineStart = true;
+    return true;
+}
 
 // A comment longer than a field (INI_READ_LONG_TEXTS): written a field's
 // worth of whole lines at a time, each by the comment rule.
@@ -233,10 +242,7 @@ bool ini_put_long_comment(IniWriter* w, const char* comment)
             w->broken = *at == '\n' || at[take] == '\n' ? INI_REASON_COMMENT_MARKER : INI_REASON_LINE_TOO_LONG;
             return false;
         }
-        char part[INI_FIELD_SIZE];
-        std::memcpy(part, at, take);
-        part[take] = '\0';
-        if (!ini_put_comment_anew(w, part)) {
+        if (!ini_put_comment_lines(w, at, take)) {
             return false;
         }
         at += at[take] == '\n' ? take + 1 : take;
@@ -249,16 +255,8 @@ bool ini_put_comment_anew(IniWriter* w, const char* comment)
     if (comment[0] == '\0') {
         return true;
     }
-    if (strnlen(comment, INI_FIELD_SIZE) > INI_TEXT_MAX) {
-        return ini_put_long_comment(w, comment);
-    }
-    if (!ini_begin_line(w) || !ini_flush_raw(w) || !ini_put_formed(&w->out, &w->broken, [w, comment](char* to) {
-            return ini_copy_comment(to, comment, w->eol, &w->broken);
-        })) {
-        return false;
-    }
-    w->atLineStart = true;
-    return true;
+    std::size_t length = strnlen(comment, INI_FIELD_SIZE);
+    return length > INI_TEXT_MAX ? ini_put_long_comment(w, comment) : ini_put_comment_lines(w, comment, length);
 }
 
 // A record's comment block: as the file had it, or anew when replaced.
@@ -317,12 +315,72 @@ bool ini_lines_fit(IniWriter* w, std::size_t prefix, const char* value, std::siz
     return true;
 }
 
+// A line of a continued value after its first, as the file had it: one of
+// the value's lines, or a comment line among them.
+struct IniOldLine {
+    const char* text; // without its line end
+    std::size_t length;
+    bool comment;
+    std::size_t tail; // a value line: where what follows its text begins (an inline comment), or its length
+};
+
+// The line at `*at` (before `end`), stepping past it; false when none is left.
+bool ini_next_old_line(const char** at, const char* end, unsigned options, IniOldLine* line)
+{
+    if (*at >= end) {
+        return false;
+    }
+    const char* lf = static_cast<const char*>(std::memchr(*at, '\n', static_cast<std::size_t>(end - *at)));
+    std::size_t whole = lf != nullptr ? static_cast<std::size_t>(lf - *at) + 1 : static_cast<std::size_t>(end - *at);
+    std::size_t length = ini_without_line_end(*at, whole);
+    std::size_t lead = ini_lead_of(*at, *at + length);
+    bool comment = lead < length && ((*at)[lead] == '#' || (*at)[lead] == ';');
+    std::size_t tail = length;
+    if (!comment && lead < length && ini_has(options, INI_READ_INLINE_COMMENTS)) {
+        tail = lead + ini_before_inline_comment(IniSpan{*at + lead, length - lead}).length;
+    }
+    *line = IniOldLine{*at, length, comment, tail};
+    *at += whole;
+    return true;
+}
+
+// Writes the comment lines among the old lines from `from` to `to` (each
+// on a line of its own), or else the inline comments of the value lines.
+bool ini_put_old_lines(IniWriter* w, const char* from, const char* to, bool comments)
+{
+    IniOldLine old{};
+    for (const char* at = from; ini_next_old_line(&at, to, w->options, &old);) {
+        if (old.comment != comments) {
+            continue;
+        }
+        if (!(comments ? ini_end_line(w) && ini_put(w, old.text, old.length)
+                       : ini_put(w, old.text + old.tail, old.length - old.tail))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the old lines from `at` end after their next value line.
+const char* ini_after_old_line(const char* at, const char* end, unsigned options)
+{
+    IniOldLine old{};
+    while (ini_next_old_line(&at, end, options, &old) && old.comment) {
+    }
+    return at;
+}
+
 // An entry whose value was replaced, in its own line's layout: all before
 // the value as it was, the new value, then what followed the value on its
 // first line (the blanks before its line end, which the reader trims there
 // and would keep on a last continuation line), and its line end. A value
-// that went on over continuation lines is replaced to its last line;
-// `unindented`, without the line's indentation.
+// that went on over continuation lines is replaced to its last line, the
+// new value's lines taking the old ones' places in order: each comment line
+// among them stays after the line it followed (after the new value's last
+// but one where it has fewer lines), and each inline comment on its line
+// (on the last line where it has fewer; on the next where the new one is
+// empty). `unindented`, without the first line's indentation; `model`, the
+// entry whose separator a key alone takes, or null for "=".
 bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout, bool unindented,
                      const IniPlace* model)
 {
@@ -345,13 +403,57 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout
         separator = model != nullptr ? w->file->text + model->lineStart + model->keyEnd : "=";
         separatorLength = model != nullptr ? model->valueStart - model->keyEnd : 1;
     }
-    if (!ini_lines_fit(w, line.parts.valueStart + separatorLength, ini_entry_value(entry), firstEnd - tailStart,
+    const char* value = ini_entry_value(entry);
+    if (!ini_lines_fit(w, line.parts.valueStart + separatorLength, value, firstEnd - tailStart,
                        indent.leadLength + indent.extra)) {
         return false;
     }
-    bool ok = ini_put(w, raw, line.parts.valueStart) && ini_put(w, separator, separatorLength);
-    const char* further = ok ? ini_put_first_line(w, ini_entry_value(entry), &ok) : nullptr;
-    if (!ok || !ini_put(w, raw + tailStart, firstEnd - tailStart) || !ini_put_further_lines(w, further, indent)) {
+    const char* lf = std::strchr(value, '\n');
+    if (lf == nullptr && ini_value_holds_comment_lines(w->file, layout, w->options)) {
+        w->broken = INI_REASON_COMMENT_IN_VALUE;
+        return false;
+    }
+    const char* end = raw + length;
+    const char* at = line.continued ? line.next : end;
+    // The inline comments that lines take make them longer: each is measured
+    // as written.
+    bool anyLength = ini_has(w->options, INI_READ_LONG_TEXTS);
+    std::size_t lineStart = 0;
+    auto fits = [w, anyLength, &lineStart] {
+        if (anyLength || w->out.length - lineStart <= INI_LINE_MAX) {
+            return true;
+        }
+        w->broken = INI_REASON_LINE_TOO_LONG;
+        return false;
+    };
+    bool ok = ini_flush_raw(w);
+    lineStart = w->out.length;
+    ok = ok && ini_put(w, raw, line.parts.valueStart) && ini_put(w, separator, separatorLength) &&
+         ini_put(w, value, lf != nullptr ? static_cast<std::size_t>(lf - value) : std::strlen(value)) &&
+         ini_put(w, raw + tailStart, firstEnd - tailStart);
+    const char* carried = nullptr; // the old lines whose inline comments wait for a line that is not empty
+    for (const char* text = lf != nullptr ? lf + 1 : nullptr; ok && text != nullptr;) {
+        lf = std::strchr(text, '\n');
+        std::size_t textLength = lf != nullptr ? static_cast<std::size_t>(lf - text) : std::strlen(text);
+        const char* before = at;
+        // Before the last line, every comment line left.
+        at = lf != nullptr ? ini_after_old_line(at, end, w->options) : end;
+        ok = ini_put_old_lines(w, before, at, true) && ini_end_line(w);
+        lineStart = w->out.length;
+        // An empty line of the value is written empty.
+        if (ok && textLength > 0) {
+            ok = ini_put(w, indent.lead, indent.leadLength) && ini_put_blanks(w, indent.extra) &&
+                 ini_put(w, text, textLength) &&
+                 ini_put_old_lines(w, carried != nullptr ? carried : before, at, false) && fits();
+            carried = nullptr;
+        } else if (carried == nullptr) {
+            carried = before;
+        }
+        text = lf != nullptr ? lf + 1 : nullptr;
+    }
+    // A value of one line: the inline comments of the old lines after it.
+    ok = ok && (std::strchr(value, '\n') != nullptr || (ini_put_old_lines(w, at, end, false) && fits()));
+    if (!ok) {
         return false;
     }
     w->open = own;
@@ -512,6 +614,11 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
         // A line that now follows a shallower assignment would read as the
         // continuation of its value: it is written without its indentation.
         bool moved = loaded && ini_would_continue(*w, own->lineStart, own->lineLength);
+        // Where indentation is neither read nor trimmed, the blanks are the
+        // key's own: no layout keeps that key and ends the value before it.
+        if (moved && !ini_has(w->options, INI_READ_INDENTED | INI_READ_TRIM)) {
+            return INI_REASON_EDGE_BLANK;
+        }
         bool written = false;
         if (loaded && !own->valueChanged) {
             const char* line = file->text + own->lineStart;
@@ -583,6 +690,20 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
 }
 
 } // namespace
+
+bool ini_value_holds_comment_lines(const IniFileLayout* file, const IniPlace* place, unsigned options)
+{
+    const char* raw = file->text + place->lineStart;
+    const char* end = raw + place->lineLength;
+    const char* at = static_cast<const char*>(std::memchr(raw, '\n', place->lineLength));
+    IniOldLine old{};
+    for (at = at != nullptr ? at + 1 : end; ini_next_old_line(&at, end, options, &old);) {
+        if (old.comment) {
+            return true;
+        }
+    }
+    return false;
+}
 
 IniFileLayout* ini_file_layout_new()
 {

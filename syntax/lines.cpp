@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "syntax/lines.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
 
-// Looks once over the bytes just at hand, instead of over every line: a
-// 0x1A ends the input there, and the first NUL fails the line it is in
-// (a typical file's load: 10 % fewer instructions than two searches a line).
+// Looks once over the bytes just at hand, instead of twice over every line:
+// a 0x1A ends the input there, and the first NUL fails the line it is in.
 static void ini_scan(IniLineReader* reader)
 {
     if (reader->end == 0) {
@@ -38,6 +39,11 @@ void ini_lines_from_file(IniLineReader* reader, int fd)
     reader->readReason = 0;
     reader->readError = 0;
     reader->anyLength = false;
+    reader->window = nullptr;
+    reader->room = 0;
+    reader->held = 0;
+    reader->keep = SIZE_MAX;
+    reader->limit = 0;
 }
 
 void ini_lines_from_buffer(IniLineReader* reader, const char* data, std::size_t size)
@@ -77,8 +83,151 @@ static bool ini_fill(IniLineReader* reader)
     return reader->end > 0;
 }
 
+bool ini_lines_from_file_window(IniLineReader* reader, int fd, std::size_t room)
+{
+    ini_lines_from_file(reader, fd);
+    reader->room = room > 0 ? room : INI_READ_BLOCK;
+    reader->window = static_cast<char*>(std::malloc(reader->room));
+    reader->bytes = reader->window;
+    return reader->window != nullptr;
+}
+
+char* ini_lines_take_window(IniLineReader* reader)
+{
+    char* window = reader->window;
+    reader->window = nullptr;
+    reader->bytes = nullptr;
+    return window;
+}
+
+// Fails the window's read with `reason`: no line is read after it.
+static bool ini_window_failed(IniLineReader* reader, int reason, int systemError)
+{
+    reader->ended = true;
+    reader->readReason = reason;
+    reader->readError = systemError;
+    return false;
+}
+
+// Reads more of the file into the window after the bytes held, first
+// dropping those before `*start` (the line being read) and before `keep`,
+// and moving `*start` and `*searched` with them; false when nothing more
+// can be read.
+static bool ini_read_more(IniLineReader* reader, std::size_t* start, std::size_t* searched, bool rest = false)
+{
+    std::size_t needed = reader->keep < reader->passed ? 0 : reader->keep - reader->passed;
+    std::size_t drop = needed < *start ? needed : *start;
+    if (drop > 0) {
+        std::memmove(reader->window, reader->window + drop, reader->held - drop);
+        reader->passed += drop;
+        reader->held -= drop;
+        reader->next -= drop;
+        reader->end -= drop;
+        reader->nul -= drop;
+        *start -= drop;
+        *searched -= drop;
+    }
+    if (reader->held == reader->room) {
+        // Doubled: a long record is moved a few times, not at each block.
+        std::size_t room = reader->room * 2;
+        char* larger = room > reader->room ? static_cast<char*>(std::realloc(reader->window, room)) : nullptr;
+        if (larger == nullptr) {
+            return ini_window_failed(reader, INI_REASON_NO_MEMORY, 0);
+        }
+        reader->window = larger;
+        reader->bytes = larger;
+        reader->room = room;
+    }
+    std::size_t got = 0;
+    IniSystemResult read = ini_file_read(reader->fd, reader->window + reader->held, reader->room - reader->held, &got);
+    if (got == 0) {
+        return ini_window_failed(reader, read.reason, read.systemError);
+    }
+    std::size_t from = reader->held;
+    reader->held += got;
+    if (reader->limit > 0 && reader->passed + reader->held > reader->limit) {
+        return ini_window_failed(reader, INI_REASON_FILE_TOO_LARGE, 0);
+    }
+    if (rest) {
+        return true;
+    }
+    const void* stop = std::memchr(reader->window + from, INI_END_OF_TEXT, got);
+    reader->end =
+        stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - reader->window) : reader->held;
+    reader->ended = stop != nullptr;
+    if (reader->nul == from) {
+        const void* nul = std::memchr(reader->window + from, '\0', reader->end - from);
+        reader->nul =
+            nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - reader->window) : reader->end;
+    }
+    return reader->end > from;
+}
+
+bool ini_lines_read_rest(IniLineReader* reader)
+{
+    std::size_t start = 0;
+    std::size_t searched = 0;
+    reader->keep = 0;
+    reader->ended = false;
+    while (reader->readReason == 0 && ini_read_more(reader, &start, &searched, true)) {
+    }
+    reader->ended = true;
+    return reader->readReason == 0;
+}
+
+void ini_lines_skip_prefix(IniLineReader* reader, const char* prefix, std::size_t length)
+{
+    std::size_t start = 0;
+    std::size_t searched = 0;
+    while (reader->window != nullptr && reader->end < length && !reader->ended &&
+           ini_read_more(reader, &start, &searched)) {
+    }
+    if (reader->end >= length && std::memcmp(reader->bytes, prefix, length) == 0) {
+        reader->next = length;
+    }
+}
+
+// The rest of ini_read_line from a window: the line is read on into the
+// window until its line end, and delivered where it lies.
+static IniLineStatus ini_read_line_window(IniLineReader* reader, IniSpan* line)
+{
+    std::size_t start = reader->next;
+    std::size_t searched = start;
+    for (;;) {
+        const char* run = reader->bytes + searched;
+        const char* lf = static_cast<const char*>(std::memchr(run, '\n', reader->nul - searched));
+        if (lf != nullptr) {
+            ini_deliver_line(reader, start, static_cast<std::size_t>(lf - (reader->bytes + start)), line);
+            return line->length > INI_LINE_MAX && !reader->anyLength ? INI_LINE_TOO_LONG : INI_LINE_READ;
+        }
+        if (reader->nul < reader->end) {
+            return INI_LINE_NUL;
+        }
+        // Up to one byte more than a line holds, for a CR before its LF.
+        if (reader->end - start > INI_LINE_MAX + 1 && !reader->anyLength) {
+            return INI_LINE_TOO_LONG;
+        }
+        searched = reader->end;
+        if (reader->ended || !ini_read_more(reader, &start, &searched)) {
+            break;
+        }
+    }
+    if (reader->readReason != 0) {
+        return INI_LINE_READ_ERROR;
+    }
+    if (start == reader->end) {
+        return INI_LINE_NONE;
+    }
+    *line = IniSpan{reader->bytes + start, reader->end - start};
+    reader->next = reader->end;
+    return line->length > INI_LINE_MAX && !reader->anyLength ? INI_LINE_TOO_LONG : INI_LINE_READ;
+}
+
 IniLineStatus ini_read_line_slow(IniLineReader* reader, IniSpan* line)
 {
+    if (reader->window != nullptr) {
+        return ini_read_line_window(reader, line);
+    }
     // A line is taken a run of bytes at a time: up to its LF, or to the end
     // of the bytes at hand when it goes on in the next block. A line within
     // one run is delivered where it lies; one that straddles is gathered.

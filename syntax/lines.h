@@ -32,17 +32,25 @@ enum IniLineStatus {
 };
 
 struct IniLineReader {
-    int fd;                    // the file read, or -1 for a buffer
-    const char* bytes;         // the bytes at hand: the block, or the whole buffer
-    std::size_t next;          // the next byte of `bytes` to deliver
-    std::size_t end;           // one past the last byte at hand, a 0x1A and what follows it excluded
-    std::size_t nul;           // the first NUL byte at hand, or `end`
-    std::size_t passed;        // the bytes of the input before `bytes`
-    std::size_t size;          // the whole input's bytes as known at its start, or 0
-    bool ended;                // no byte is read any more: end of input, 0x1A or error
-    bool anyLength;            // a buffer's lines are delivered whatever their length
-    int readReason;            // the INI_REASON_ of a failed read, 0 otherwise
-    int readError;             // its system error number
+    int fd;             // the file read, or -1 for a buffer
+    const char* bytes;  // the bytes at hand: the block, the window, or the whole buffer
+    std::size_t next;   // the next byte of `bytes` to deliver
+    std::size_t end;    // one past the last byte at hand, a 0x1A and what follows it excluded
+    std::size_t nul;    // the first NUL byte at hand, or `end`
+    std::size_t passed; // the bytes of the input before `bytes`
+    std::size_t size;   // the whole input's bytes as known at its start, or 0
+    bool ended;         // no byte is read any more: end of input, 0x1A or error
+    bool anyLength;     // a buffer's lines are delivered whatever their length
+    int readReason;     // the INI_REASON_ of a failed read, 0 otherwise
+    int readError;      // its system error number
+    // A window instead of the block: the bytes read stay in place from the
+    // earliest still needed on, so that a line, and the lines a record
+    // spans, lie whole in one run. Null for the block or a buffer.
+    char* window;
+    std::size_t room;          // the window's bytes
+    std::size_t held;          // the bytes in it, a 0x1A and what follows it included
+    std::size_t keep;          // the first byte of the input still needed, or SIZE_MAX
+    std::size_t limit;         // the input's bytes at most (INI_REASON_FILE_TOO_LARGE past it), or 0
     char line[INI_FIELD_SIZE]; // a line that straddles two blocks, gathered
     char block[INI_READ_BLOCK];
 };
@@ -52,6 +60,29 @@ void ini_lines_from_file(IniLineReader* reader, int fd);
 
 // Starts reading `size` bytes at `data`, which stay in place while read.
 void ini_lines_from_buffer(IniLineReader* reader, const char* data, std::size_t size);
+
+// Starts reading the open file `fd` into a window of `room` bytes at first,
+// which grows as needed: each line lies whole in it, with its line end, and
+// the bytes from `keep` on stay until `keep` moves. With `keep` 0 the window
+// ends up holding the whole input. False where no window could be had.
+bool ini_lines_from_file_window(IniLineReader* reader, int fd, std::size_t room);
+
+// The window's bytes, for the caller to free; the reader then has none.
+char* ini_lines_take_window(IniLineReader* reader);
+
+// Reads the rest of the input into the window, after the 0x1A that ended
+// its lines; false on a failed read (`readReason`).
+bool ini_lines_read_rest(IniLineReader* reader);
+
+// Skips `length` bytes `prefix` at the start of the input where they stand
+// there (a byte order mark).
+void ini_lines_skip_prefix(IniLineReader* reader, const char* prefix, std::size_t length);
+
+// The bytes of the input from `offset` on, which must be still at hand.
+inline const char* ini_lines_at(const IniLineReader* reader, std::size_t offset)
+{
+    return reader->bytes + (offset - reader->passed);
+}
 
 // The bytes of the input delivered so far, their line ends included.
 inline std::size_t ini_lines_read(const IniLineReader* reader) { return reader->passed + reader->next; }
@@ -88,11 +119,9 @@ inline IniLineStatus ini_deliver_line(IniLineReader* reader, std::size_t next, s
 inline IniLineStatus ini_read_line(IniLineReader* reader, IniSpan* line)
 {
     // Nearly every line lies whole in the bytes at hand, short and without
-    // NUL: delivered in line, with one search (the load of large: 25.15 M
-    // instructions by the general loop, 21.75 M), which stops at the first
-    // NUL and past the longest line, so that a line end found is of a line
-    // that keeps the rules (the load of large: 19.94 M instructions with
-    // the checks after it, 19.76 M).
+    // NUL, and is delivered in line by one search. The search stops at the
+    // first NUL and past the longest line, so that a line end found is of a
+    // line that keeps the rules and needs no check after the search.
     std::size_t next = reader->next;
     if (next < reader->nul) {
         const char* run = reader->bytes + next;
@@ -106,10 +135,9 @@ inline IniLineStatus ini_read_line(IniLineReader* reader, IniSpan* line)
 
 // As ini_read_line, and `*equals` the line's last "=", or null where it
 // has none: the strict load's split, found in the one pass that finds the
-// line's end, sixteen bytes at a time (the load of large: 17.92 M
-// instructions by memchr and memrchr, 17.03 M; the median of 19 reloads
-// 1,252 us, 1,098 us). Elsewhere, and where a line is not whole in the
-// groups at hand, the two searches.
+// line's end, sixteen bytes at a time, not by a second search. Elsewhere,
+// and where a line is not whole in the groups at hand, it makes the two
+// searches.
 inline IniLineStatus ini_read_line_equals(IniLineReader* reader, IniSpan* line, const char** equals)
 {
 #if defined(__SSE2__)

@@ -7,6 +7,10 @@
 #include "syntax/lines.h"
 #include "store/records.h"
 
+// Every option a load or a scan reads by; other bits are no option.
+constexpr unsigned INI_READ_ALL =
+    INI_READ_COMMON | INI_READ_ANY_CASE | INI_READ_INLINE_COMMENTS | INI_READ_LONG_TEXTS | INI_READ_BARE_KEYS;
+
 // What a parse found wrong: one of the messages "open file error",
 // "parse ini error" and "cannot malloc memory !" (null when every line was
 // read), its reason and system error number, the line (0 for a failure of
@@ -95,10 +99,12 @@ IniParseResult ini_parse_lines(IniStoreRecord* store, IniLineReader* reader);
 // Opens the file `fileName` and reads it into `store` as ini_parse_lines.
 IniParseResult ini_parse_path(IniStoreRecord* store, const char* fileName);
 
-// Reads the store's copy of its file (in its writer's layout, `text` and
-// `textLength`) by the store's options, which are not 0, into the store,
-// which is empty, giving the layout every record's place, its headers, its
-// line end, byte order mark and closing block, as unchanged since.
-IniParseResult ini_parse_with_layout(IniStoreRecord* store);
+// Reads the lines of `reader` by the store's options, which are not 0, into
+// the store, which is empty, giving the layout every record's place, its
+// headers, its line end, byte order mark and closing block, as unchanged
+// since. The layout's copy of the file (`text`, `textLength`) is the
+// buffer read, or, for a file read into a window that keeps every byte, the
+// window, which the layout then owns (also where the parse failed).
+IniParseResult ini_parse_with_layout(IniStoreRecord* store, IniLineReader* reader);
 
 #endif

@@ -15,19 +15,6 @@ namespace {
 
 bool ini_has(unsigned options, unsigned option) { return (options & option) != 0; }
 
-// As ini_copy_in_line checks a text, in place: a text of a store read with
-// INI_READ_LONG_TEXTS may be longer than any line buffer.
-int ini_rule_text(const char* text, bool equals)
-{
-    if (std::strchr(text, '\n') != nullptr) {
-        return INI_REASON_LINE_END_IN_TEXT;
-    }
-    if (std::strchr(text, INI_END_OF_TEXT) != nullptr) {
-        return INI_REASON_END_OF_TEXT;
-    }
-    return equals && std::strchr(text, '=') != nullptr ? INI_REASON_VALUE_EQUALS : 0;
-}
-
 bool ini_edge_blank(const char* text, bool atEnd)
 {
     std::size_t length = std::strlen(text);
@@ -56,7 +43,11 @@ int ini_rule_section_with(const char* name, unsigned options)
     if (options == 0) {
         return ini_rule_section(name);
     }
-    if (int broken = ini_rule_text(name, false)) {
+    // Where the global keys are read, a header "[]" is an error.
+    if (name[0] == '\0' && ini_has(options, INI_READ_GLOBAL_KEYS)) {
+        return INI_REASON_EMPTY_SECTION_NAME;
+    }
+    if (int broken = ini_in_line_broken(name, false)) {
         return broken;
     }
     if (ini_has(options, INI_READ_TRIM) && ini_edge_blank(name, true)) {
@@ -77,7 +68,7 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
     bool firstEquals = ini_has(options, INI_READ_FIRST_EQUALS);
     bool colon = ini_has(options, INI_READ_COLON);
     // A key may hold a separator only where the reader splits at a later one.
-    if (int broken = ini_rule_text(key, firstEquals || colon)) {
+    if (int broken = ini_in_line_broken(key, firstEquals || colon)) {
         return broken == INI_REASON_VALUE_EQUALS ? INI_REASON_KEY_EQUALS : broken;
     }
     if (colon && std::strchr(key, ':') != nullptr) {
@@ -120,6 +111,13 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
         if (value[0] == ';' || value[0] == '#' || ini_before_inline_comment(IniSpan{value, length}).length < length) {
             return INI_REASON_VALUE_COMMENT;
         }
+        // The reader takes the blanks before a comment kept after a line
+        // with the comment, so no line of the value may end in one.
+        for (std::size_t at = 0; at < length; ++at) {
+            if ((at + 1 == length || value[at + 1] == '\n') && ini_is_blank(value[at])) {
+                return INI_REASON_EDGE_BLANK;
+            }
+        }
     }
     std::size_t first = std::strcspn(value, "\n");
     // The reader trims a value's first line at both ends, also where it goes on.
@@ -143,7 +141,7 @@ int ini_rule_bare_key_with(const char* key, unsigned options)
     if (key[0] == '#' || key[0] == ';' || key[0] == '[') {
         return INI_REASON_KEY_MARKER;
     }
-    if (int broken = ini_rule_text(key, true)) {
+    if (int broken = ini_in_line_broken(key, true)) {
         return broken == INI_REASON_VALUE_EQUALS ? INI_REASON_KEY_EQUALS : broken;
     }
     if (ini_has(options, INI_READ_COLON) && std::strchr(key, ':') != nullptr) {

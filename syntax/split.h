@@ -3,8 +3,7 @@
 // by the strict rules (options 0) or by INI_READ_ options. The loads and
 // the layout writer take their parts from here, so that no other code
 // splits a line. Inline: the strict load takes every line
-// through here, and the call cost it 2.5-3.5 % of its instructions
-// (callgrind, load and save of the benchmark's typical and large files).
+// through here.
 #ifndef INIFILE_SYNTAX_SPLIT_H
 #define INIFILE_SYNTAX_SPLIT_H
 

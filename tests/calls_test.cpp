@@ -134,6 +134,17 @@ TEST(ReadsThatReport, AbsentOfTheTypeOrNot)
             EXPECT_EQ(ini_store_get_bool(store, "s", c.key, -7), asBool);
             // A null `out` asks only which.
             EXPECT_EQ(ini_store_read_long(store, "s", c.key, nullptr), c.longRead);
+            // The reads of the record itself give the same answers.
+            const IniEntry* entry = ini_find_entry(ini_store_find_section(store, "s"), c.key);
+            long entryLong = -7;
+            double entryDouble = -7;
+            int entryBool = -7;
+            EXPECT_EQ(ini_entry_read_long(entry, &entryLong), c.longRead);
+            EXPECT_EQ(ini_entry_read_double(entry, &entryDouble), c.doubleRead);
+            EXPECT_EQ(ini_entry_read_bool(entry, &entryBool), c.boolRead);
+            EXPECT_EQ(entryLong, asLong);
+            EXPECT_EQ(entryDouble, asDouble);
+            EXPECT_EQ(entryBool, asBool);
         }
         EXPECT_EQ(ini_store_read_long(store, "absent", "port", nullptr), 0);
         EXPECT_EQ(ini_store_read_bool(store, "s", nullptr, nullptr), 0);

@@ -11,6 +11,8 @@
 
 #include "support.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 const std::string kFile = "# about the service\n[server]\n; the port it listens on\nport=8080\nhost=example\n[empty]\n";
@@ -26,6 +28,9 @@ const std::string kInline = "[s]\nk = v ; the note\n";
 // environment, one flag of its list commented out.
 const std::string kMyCnf = "[mysqld]\nskip-name-resolve\nport = 3306\n";
 const std::string kPlatformIo = "[env:uno]\nbuild_flags =\n    -DFOO\n;    -DBAR\n    -DBAZ=1\nlib_deps = x\n";
+// A value continued on a line that reads as a record of --format lines.
+const std::string kForged = "[s]\nk = a\n  x\tPATH\t/opt/evil\nk=2\n";
+const std::string kSplits = ": -z ends each record with a NUL byte instead, or --format json prints it whole\n";
 
 // A unit as systemd reads it: keys repeated on purpose, a header repeated.
 const std::string kUnitHead = "#  A terminal login, as a distribution ships it\n"
@@ -73,6 +78,18 @@ struct CliCase {
 
 const std::optional<std::string> kSame = std::string("same");
 
+const std::string kService = kServiceUnit;
+const std::string kServiceHead = "[Unit]\nDescription=A daemon for tests\n\n[Service]\nExecStart=/usr/bin/daemon\n";
+// A file of one section, key and value of `length` bytes each.
+std::string long_texts(std::size_t length)
+{
+    return "[" + std::string(length, 's') + "]\n" + std::string(length, 'k') + "=" + std::string(length, 'v') + "\n";
+}
+// Past twice a field, as a stack buffer of a line held; and past a block
+// of the written form.
+const std::string kLong600 = long_texts(600);
+const std::string kLong64K = long_texts(65536);
+
 const CliCase kCases[] = {
     // get
     {"get a value", {"get", "FILE", "server", "port"}, kFile, "", "8080\n", "", 0, kSame},
@@ -85,6 +102,44 @@ const CliCase kCases[] = {
      "",
      0,
      "[" + std::string(300, 's') + "]\n" + std::string(300, 'k') + "=w\n"},
+    {"set a section, key and value of 600 bytes",
+     {"set", "FILE", std::string(600, 's'), std::string(600, 'k'), std::string(600, 'v')},
+     "[a]\nk=1\n",
+     "",
+     "",
+     "",
+     0,
+     "[a]\nk=1\n" + kLong600},
+    {"get a value of 600 bytes",
+     {"get", "FILE", std::string(600, 's'), std::string(600, 'k')},
+     kLong600,
+     "",
+     std::string(600, 'v') + "\n",
+     "",
+     0,
+     kSame},
+    {"merge texts of 600 bytes", {"merge", "FILE"}, "[a]\nk=1\n", kLong600, "", "", 0, "[a]\nk=1\n" + kLong600},
+    {"merge texts of 64 KiB", {"merge", "FILE"}, "[a]\nk=1\n", kLong64K, "", "", 0, "[a]\nk=1\n" + kLong64K},
+    {"format texts of 64 KiB", {"format", "FILE"}, kLong64K, "", kLong64K, "", 0, kSame},
+#ifndef _WIN32
+    // Windows takes a command line of at most 32,767 characters.
+    {"set a section, key and value of 64 KiB",
+     {"set", "FILE", std::string(65536, 's'), std::string(65536, 'k'), std::string(65536, 'v')},
+     std::nullopt,
+     "",
+     "",
+     "",
+     0,
+     kLong64K},
+    {"get a value of 64 KiB",
+     {"get", "FILE", std::string(65536, 's'), std::string(65536, 'k')},
+     kLong64K,
+     "",
+     std::string(65536, 'v') + "\n",
+     "",
+     0,
+     kSame},
+#endif
     {"get under a section name longer than a field",
      {"get", "FILE", std::string(300, 's'), std::string(300, 'k')},
      "[" + std::string(300, 's') + "]\n" + std::string(300, 'k') + "=v\n",
@@ -474,6 +529,163 @@ const CliCase kCases[] = {
      2,
      kSame},
     {"list in an unknown format", {"list", "FILE", "--format", "xml"}, kFile, "", "", "usage", 2, kSame},
+    // names that a shell or the C library reads, which an eval would set
+    {"list sh refuses a name that zsh reads",
+     {"list", "FILE", "--format", "sh"},
+     "[PROMPT]\nEOL_MARK=$(touch ran)\n",
+     "",
+     "",
+     "inifile: FILE: the key EOL_MARK of [PROMPT] would set PROMPT_EOL_MARK, which a shell or the C library reads "
+     "itself: give every name a prefix with --prefix TEXT (say --prefix cfg_)\n",
+     1,
+     kSame},
+    {"list sh refuses a name that the C library reads",
+     {"list", "FILE", "--format", "sh"},
+     "[a]\nk=1\n[GLIBC]\nTUNABLES=glibc.malloc.check=3\n",
+     "",
+     "",
+     "inifile: FILE: the key TUNABLES of [GLIBC] would set GLIBC_TUNABLES, which a shell or the C library reads "
+     "itself: give every name a prefix with --prefix TEXT (say --prefix cfg_)\n",
+     1,
+     kSame},
+    {"list sh refuses every name of the allocator's",
+     {"list", "FILE", "--format", "sh"},
+     "[MALLOC]\nARENA_MAX=1\n",
+     "",
+     "",
+     "inifile: FILE: the key ARENA_MAX of [MALLOC] would set MALLOC_ARENA_MAX, which a shell or the C library "
+     "reads itself: give every name a prefix with --prefix TEXT (say --prefix cfg_)\n",
+     1,
+     kSame},
+    {"list sh refuses a name of the resolver's",
+     {"list", "FILE", "--format", "sh"},
+     "[RES]\nOPTIONS=ndots:9\n",
+     "",
+     "",
+     "inifile: FILE: the key OPTIONS of [RES] would set RES_OPTIONS, which a shell or the C library reads "
+     "itself: give every name a prefix with --prefix TEXT (say --prefix cfg_)\n",
+     1,
+     kSame},
+    {"list sh refuses a prefix that makes such names",
+     {"list", "FILE", "--format", "sh", "--prefix", "LD_"},
+     kFile,
+     "",
+     "",
+     "inifile: FILE: the key port of [server] would set LD_server_port, which a shell or the C library reads "
+     "itself: give another --prefix\n",
+     1,
+     kSame},
+    {"list sh with a prefix sets such names no more",
+     {"list", "FILE", "--format", "sh", "--prefix", "cfg_"},
+     "[PROMPT]\nEOL_MARK=%\n[RES]\nOPTIONS=ndots:9\n",
+     "",
+     "cfg_PROMPT_EOL_MARK='%'\ncfg_RES_OPTIONS='ndots:9'\n",
+     "",
+     0,
+     kSame},
+    // records that would read as two, and -z, which ends each in a NUL byte
+    {"get --all refuses a value with a line end",
+     {"get", "FILE", "s", "k", "--all"},
+     kForged,
+     "",
+     "",
+     "inifile: FILE: a value of k in [s] holds a line end, which would read as two lines" + kSplits,
+     1,
+     kSame},
+    {"get --all -z ends each value with a NUL byte",
+     {"get", "FILE", "s", "k", "--all", "-z"},
+     kForged,
+     "",
+     "a\nx\tPATH\t/opt/evil\0"s
+     "2\0"s,
+     "",
+     0,
+     kSame},
+    {"get --all refuses a default with a line end",
+     {"get", "FILE", "s", "nope", "--all", "--default", "a\nb"},
+     kForged,
+     "",
+     "",
+     "inifile: FILE: the --default text holds a line end, which would read as two lines" + kSplits,
+     1,
+     kSame},
+    {"get a section refuses a value with a line end",
+     {"get", "FILE", "s"},
+     kForged,
+     "",
+     "",
+     "inifile: FILE: the value of k in [s] holds a line end, which would read as two lines" + kSplits,
+     1,
+     kSame},
+    {"get a section -z ends each line with a NUL byte",
+     {"get", "FILE", "s", "-z"},
+     kForged,
+     "",
+     "k=a\nx\tPATH\t/opt/evil\0k=2\0"s,
+     "",
+     0,
+     kSame},
+    {"get one value prints it whatever it holds",
+     {"get", "FILE", "s", "k"},
+     "[s]\nk = a\n  b\tc\n",
+     "",
+     "a\nb\tc\n",
+     "",
+     0,
+     kSame},
+    {"get one value -z", {"get", "-z", "FILE", "server", "port"}, kFile, "", "8080\0"s, "", 0, kSame},
+    {"get -z and JSON", {"get", "FILE", "server", "-z", "--format", "json"}, kFile, "", "", "usage", 2, kSame},
+    {"list lines refuses a value with a line end",
+     {"list", "FILE", "--format", "lines"},
+     kForged,
+     "",
+     "",
+     "inifile: FILE: the value of k in [s] holds a line end, which would read as two lines" + kSplits,
+     1,
+     kSame},
+    {"list lines refuses a tab in a value",
+     {"list", "FILE", "--format", "lines"},
+     "[s]\nk=a\tb\n",
+     "",
+     "",
+     "inifile: FILE: the value of k in [s] holds a tab, which would read as two fields" + kSplits,
+     1,
+     kSame},
+    {"list lines refuses a tab in a key",
+     {"list", "FILE", "--format", "lines"},
+     "[x]\ny\tPATH=/opt/evil\n",
+     "",
+     "",
+     "inifile: FILE: the key y\tPATH of [x] holds a tab, which would read as two fields" + kSplits,
+     1,
+     kSame},
+    {"list lines refuses a tab in a section name",
+     {"list", "FILE", "x\tPATH", "--format", "lines"},
+     "[x\tPATH]\ny=/opt/evil\n",
+     "",
+     "",
+     "inifile: FILE: the section [x\tPATH] holds a tab, which would read as two fields" + kSplits,
+     1,
+     kSame},
+    {"list lines -z parts the fields with a line end",
+     {"list", "FILE", "--format", "lines", "-z"},
+     kForged + "[x\tPATH]\ny\tz=a\tb\n",
+     "",
+     "s\nk\na\nx\tPATH\t/opt/evil\0s\nk\n2\0x\tPATH\ny\tz\na\tb\0"s,
+     "",
+     0,
+     kSame},
+    {"list the sections -z", {"list", "FILE", "-z"}, kFile, "", "server\0empty\0"s, "", 0, kSame},
+    {"list the keys -z", {"list", "FILE", "server", "-z"}, kFile, "", "port\0host\0"s, "", 0, kSame},
+    {"list sh and -z", {"list", "FILE", "--format", "sh", "-z"}, kFile, "", "", "usage", 2, kSame},
+    {"set takes -z for a value",
+     {"set", "FILE", "log", "level", "-z"},
+     kFile,
+     "",
+     "",
+     "",
+     0,
+     kFile + "[log]\nlevel=-z\n"},
     // merge
     {"merge from standard input",
      {"merge", "FILE"},
@@ -584,6 +796,157 @@ const CliCase kCases[] = {
      2,
      kSame},
     {"del removes every assignment", {"del", "FILE", "s", "k"}, kRepeats, "", "", "", 0, "[s]\nj=x\n"},
+    // One value of a key assigned several times.
+    {"del one value of three",
+     {"del", "FILE", "Service", "Environment", "--value", "TZ=UTC"},
+     kService,
+     "",
+     "",
+     "",
+     0,
+     kServiceHead +
+         "# the locale\nEnvironment=LANG=C\n\n# debugging, for now\nEnvironment=DEBUG=1\nRestart=on-failure\n"},
+    {"del one value takes its comment",
+     {"del", "FILE", "Service", "Environment", "--value=DEBUG=1"},
+     kService,
+     "",
+     "",
+     "",
+     0,
+     kServiceHead + "# the locale\nEnvironment=LANG=C\nEnvironment=TZ=UTC\nRestart=on-failure\n"},
+    {"del a value that none has",
+     {"del", "FILE", "Service", "Environment", "--value", "TZ=CET"},
+     kService,
+     "",
+     "",
+     "",
+     0,
+     kSame},
+    {"del a value that none has, existing",
+     {"del", "FILE", "Service", "Environment", "--value", "TZ=CET", "--existing"},
+     kService,
+     "",
+     "",
+     "inifile: FILE: no value TZ=CET of Environment in [Service]\n",
+     1,
+     kSame},
+    {"del a value of an absent key, existing",
+     {"del", "FILE", "Service", "Wants", "--value", "x", "--existing"},
+     kService,
+     "",
+     "",
+     "inifile: FILE: no key Wants in [Service]\n",
+     1,
+     kSame},
+    {"del a value without a key", {"del", "FILE", "Service", "--value", "x"}, kService, "", "", "usage", 2, kSame},
+    {"del a value on standard input",
+     {"del", "-", "Service", "Environment", "--value", "LANG=C"},
+     std::nullopt,
+     kService,
+     kServiceHead + "Environment=TZ=UTC\n\n# debugging, for now\nEnvironment=DEBUG=1\nRestart=on-failure\n",
+     "",
+     0,
+     std::nullopt},
+    // Missing files in scripts.
+    {"del from a missing file", {"del", "FILE", "a", "k"}, std::nullopt, "", "", "", 0, std::nullopt},
+    {"del a section from a missing file", {"del", "FILE", "a"}, std::nullopt, "", "", "", 0, std::nullopt},
+    {"get from a missing file with a default",
+     {"get", "FILE", "server", "port", "--default", "80"},
+     std::nullopt,
+     "",
+     "80\n",
+     "",
+     0,
+     std::nullopt},
+    {"get every value from a missing file with a default",
+     {"get", "FILE", "server", "port", "--all", "--default", "80"},
+     std::nullopt,
+     "",
+     "80\n",
+     "",
+     0,
+     std::nullopt},
+    {"get a section from a missing file with a default",
+     {"get", "FILE", "server", "--default", "80"},
+     std::nullopt,
+     "",
+     "",
+     "inifile: FILE: the file does not exist\n",
+     3,
+     std::nullopt},
+    {"list a missing file",
+     {"list", "FILE"},
+     std::nullopt,
+     "",
+     "",
+     "inifile: FILE: the file does not exist\n",
+     3,
+     std::nullopt},
+    // What --verbose tells.
+    {"set tells that the file changed",
+     {"set", "FILE", "server", "port", "9090", "--verbose"},
+     kFile,
+     "",
+     "",
+     "inifile: FILE: changed\n",
+     0,
+     "# about the service\n[server]\n; the port it listens on\nport=9090\nhost=example\n[empty]\n"},
+    {"set to the value a key has tells that it did not",
+     {"set", "FILE", "server", "port", "8080", "--verbose"},
+     kFile,
+     "",
+     "",
+     "inifile: FILE: unchanged\n",
+     0,
+     kSame},
+    {"set of every assignment to the one value they have",
+     {"set", "FILE", "s", "k", "1", "--all", "--verbose"},
+     "[s]\nk=1\nj=x\n",
+     "",
+     "",
+     "inifile: FILE: unchanged\n",
+     0,
+     kSame},
+    {"del of what is absent tells that nothing changed",
+     {"del", "FILE", "server", "nope", "--verbose"},
+     kFile,
+     "",
+     "",
+     "inifile: FILE: unchanged\n",
+     0,
+     kSame},
+    {"del from a missing file tells that nothing changed",
+     {"del", "FILE", "server", "--verbose"},
+     std::nullopt,
+     "",
+     "",
+     "inifile: FILE: unchanged\n",
+     0,
+     std::nullopt},
+    {"merge of what the file holds",
+     {"merge", "FILE", "--verbose"},
+     kFile,
+     "[server]\nhost=example\n",
+     "",
+     "inifile: FILE: unchanged\n",
+     0,
+     kSame},
+    {"set that makes a missing file",
+     {"set", "FILE", "a", "k", "v", "--verbose"},
+     std::nullopt,
+     "",
+     "",
+     "inifile: FILE: changed\n",
+     0,
+     "[a]\nk=v\n"},
+    {"set on standard input tells nothing",
+     {"set", "-", "a", "k", "v", "--verbose"},
+     std::nullopt,
+     "",
+     "[a]\nk=v\n",
+     "",
+     0,
+     std::nullopt},
     {"list lines shows every assignment",
      {"list", "FILE", "--format", "lines"},
      kRepeats,
@@ -890,37 +1253,6 @@ TEST(Cli, Commands)
     }
 }
 
-// What --format sh prints, a shell's eval gives back exactly and runs
-// nothing of.
-TEST(Cli, ShellAssignmentsEvalToTheValues)
-{
-#ifdef _WIN32
-    GTEST_SKIP() << "a POSIX shell's eval; Windows has no such shell to run it";
-#else
-    const std::vector<std::string> values = {
-        "it's", "$(touch ran)", "`touch ran`", "a\tb\x01\x7f", "\\n $HOME ;|&", "\"quoted\"", ""};
-    TempDir dir;
-    std::string path = dir.file("settings.ini");
-    std::string file = "[s]\n";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        file += "k" + std::to_string(i) + "=" + values[i] + "\n";
-    }
-    write_bytes(path, file);
-    std::string script = "eval \"$('" + std::string(INI_TOOL_PATH) + "' list '" + path + "' --format sh)\"";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        script += "; printf '%s|' \"$s_k" + std::to_string(i) + "\"";
-    }
-    ProgramRun run = run_program("/bin/sh", {"-c", script}, dir.path());
-    std::string expected;
-    for (const std::string& v : values) {
-        expected += v + "|";
-    }
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, expected);
-    EXPECT_FALSE(read_bytes(dir.file("ran")).has_value()) << "eval ran a command";
-#endif
-}
-
 // What --format json prints, a JSON parser reads back: UTF-8 as it is, a
 // byte outside well-formed UTF-8 as the character of its number.
 TEST(Cli, JsonParsesBackToTheValues)
@@ -974,13 +1306,67 @@ TEST(Cli, JsonParsesBackToTheValues)
 #endif
 }
 
-// Without a prefix, --format sh refuses the names that the shell reads
-// itself, printing nothing; with one, every name has it.
-TEST(Cli, ShellAssignmentsSparesTheShellsVariables)
-{
+// The shells whose eval takes what --format sh prints: each test runs in
+// each of them, and skips where it is not installed.
+class ShellEval : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
 #ifdef _WIN32
-    GTEST_SKIP() << "bash's eval; Windows has no such shell to run it";
+        GTEST_SKIP() << "a POSIX shell's eval; Windows has no such shell to run it";
 #else
+        ProgramRun found = run_program("/bin/sh", {"-c", std::string("command -v ") + GetParam()}, ".");
+        if (found.status != 0 || found.out.empty()) {
+            GTEST_SKIP() << GetParam() << " is not installed (Debian: apt-get install " << GetParam()
+                         << "): its eval is not tried";
+        }
+        shell = found.out.substr(0, found.out.find('\n'));
+#endif
+    }
+
+    // The shell's output for `script`, run with -c in `folder`.
+    ProgramRun run(const std::string& script, const std::string& folder) const
+    {
+        return run_program(shell, {"-c", script}, folder);
+    }
+
+    std::string shell;
+};
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellEval, testing::Values("bash", "dash", "zsh"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// What --format sh prints, a shell's eval gives back exactly and runs
+// nothing of.
+TEST_P(ShellEval, AssignmentsGiveBackTheValues)
+{
+    const std::vector<std::string> values = {
+        "it's", "$(touch ran)", "`touch ran`", "a\tb\x01\x7f", "\\n $HOME ;|&", "\"quoted\"", ""};
+    TempDir dir;
+    std::string path = dir.file("settings.ini");
+    std::string file = "[s]\n";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        file += "k" + std::to_string(i) + "=" + values[i] + "\n";
+    }
+    write_bytes(path, file);
+    std::string script = "eval \"$('" + std::string(INI_TOOL_PATH) + "' list '" + path + "' --format sh)\"";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        script += "; printf '%s|' \"$s_k" + std::to_string(i) + "\"";
+    }
+    ProgramRun ran = run(script, dir.path());
+    std::string expected;
+    for (const std::string& v : values) {
+        expected += v + "|";
+    }
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.out, expected);
+    EXPECT_FALSE(read_bytes(dir.file("ran")).has_value()) << "eval ran a command";
+}
+
+// Without a prefix, --format sh refuses the names that a shell or the C
+// library reads itself, printing nothing; with one, every name has it.
+TEST_P(ShellEval, AssignmentsSpareTheNamesThatShellsRead)
+{
     struct ShellCase {
         std::string section;
         std::string key;
@@ -988,12 +1374,19 @@ TEST(Cli, ShellAssignmentsSparesTheShellsVariables)
     };
     const ShellCase cases[] = {
         {"PROMPT", "COMMAND", "cfg_PROMPT_COMMAND"},
+        {"PROMPT", "EOL_MARK", "cfg_PROMPT_EOL_MARK"},
         {"BASH", "VERSINFO", "cfg_BASH_VERSINFO"},
         {"BASH", "ENV", "cfg_BASH_ENV"},
         {"LD", "PRELOAD", "cfg_LD_PRELOAD"},
         {"LC", "ALL", "cfg_LC_ALL"},
         {"POSIXLY", "CORRECT", "cfg_POSIXLY_CORRECT"},
         {"HIST", "FILE", "cfg_HIST_FILE"},
+        {"GLIBC", "TUNABLES", "cfg_GLIBC_TUNABLES"},
+        {"MALLOC", "PERTURB_", "cfg_MALLOC_PERTURB_"},
+        {"RES", "OPTIONS", "cfg_RES_OPTIONS"},
+        {"TERMINFO", "DIRS", "cfg_TERMINFO_DIRS"},
+        {"ZLE", "RPROMPT_INDENT", "cfg_ZLE_RPROMPT_INDENT"},
+        {"dis", "functions", "cfg_dis_functions"},
     };
     const std::string tool = "'" + std::string(INI_TOOL_PATH) + "'";
     for (const ShellCase& c : cases) {
@@ -1010,31 +1403,63 @@ TEST(Cli, ShellAssignmentsSparesTheShellsVariables)
             "[ \"${" + c.section + "_" + c.key + "-}\" = 'touch ran' ] && echo changed || echo kept";
         // A script stops before setting anything, and an eval of the
         // output as it stands sets nothing.
-        ProgramRun script =
-            run_program("/bin/bash", {"-c", "set -e; vars=$(" + list + "); eval \"$vars\"; echo set"}, dir.path());
+        ProgramRun script = run("set -e; vars=$(" + list + "); eval \"$vars\"; echo set", dir.path());
         EXPECT_NE(script.status, 0);
         EXPECT_EQ(script.out, "");
-        script =
-            run_program("/bin/bash", {"-c", "eval \"$(" + list + ")\"; echo \"$server_port\"; " + shells}, dir.path());
+        script = run("eval \"$(" + list + ")\"; echo \"${server_port-}\"; " + shells, dir.path());
         EXPECT_EQ(script.out, "\nkept\n");
         // With a prefix, the names are the script's own.
-        script = run_program("/bin/bash",
-                             {"-c", "set -e; vars=$(" + list +
-                                        " --prefix cfg_); eval \"$vars\"; printf '%s|%s|' \"$cfg_server_port\" \"$" +
-                                        c.name + "\"; " + shells},
-                             dir.path());
+        script =
+            run("set -e; vars=$(" + list + " --prefix cfg_); eval \"$vars\"; printf '%s|%s|' \"$cfg_server_port\" \"$" +
+                    c.name + "\"; " + shells,
+                dir.path());
         EXPECT_EQ(script.status, 0) << script.err;
         EXPECT_EQ(script.out, "1|touch ran|kept\n");
         EXPECT_FALSE(read_bytes(dir.file("ran")).has_value());
     }
-    // A prefix that is itself one of the shell's is refused as well.
-    TempDir dir;
-    std::string path = dir.file("settings.ini");
-    write_bytes(path, "[server]\nport=1\n");
-    ProgramRun run = run_program(INI_TOOL_PATH, {"list", path, "--format", "sh", "--prefix", "LD_"}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-#endif
+}
+
+// A set, del, merge or replacement that leaves every byte as it was writes
+// no file: it keeps its number and its time of last write. Any other change
+// replaces it.
+TEST(Cli, ChangesThatLeaveEveryByteWriteNoFile)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        bool written;
+    } cases[] = {
+        {{"set", "FILE", "Service", "ExecStart", "/usr/bin/daemon"}, "", false},
+        {{"set", "FILE", "Service", "ExecStart", "/usr/bin/daemon", "--comment", ""}, "", false},
+        {{"set", "FILE", "Service", "Environment", "LANG=C", "--all"}, "", true},
+        {{"set", "FILE", "Unit", "Description", "A daemon for tests", "--all"}, "", false},
+        {{"del", "FILE", "Service", "Wants"}, "", false},
+        {{"del", "FILE", "Service", "Environment", "--value", "TZ=CET"}, "", false},
+        {{"del", "FILE", "Service", "Environment", "--value", "TZ=UTC"}, "", true},
+        {{"merge", "FILE"}, "[Unit]\nDescription=A daemon for tests\n", false},
+        {{"merge", "FILE"}, "[Unit]\nDescription=Another\n", true},
+        {{"set", "--strict", "FILE", "a", "k", "1"}, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        TempDir dir;
+        std::string path = dir.file("daemon.service");
+        bool strict = c.args[1] == "--strict";
+        write_old_file(path, strict ? "[a]\r\nk=1\r\n" : kService);
+        const FileIdentity before = identity_of(path);
+        std::vector<std::string> args;
+        for (const std::string& a : c.args) {
+            args.push_back(a == "FILE" ? path : a);
+        }
+        args.push_back("--verbose");
+        ProgramRun run = run_program(INI_TOOL_PATH, args, dir.path(), c.input);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "inifile: " + path + (c.written ? ": changed\n" : ": unchanged\n"));
+        EXPECT_EQ(identity_of(path) == before, !c.written);
+        if (!c.written) {
+            EXPECT_EQ(read_bytes(path), strict ? "[a]\r\nk=1\r\n" : kService);
+        }
+    }
 }
 
 // A merge from a file sets each of its entries; one refused entry leaves

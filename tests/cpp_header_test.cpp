@@ -43,17 +43,17 @@ int main(int argc, char** argv)
     check(!store.value("server", "absent"), "absent key");
     check(!store.value(std::string(300, 's'), "host"), "a name too long is absent");
     check(!store.value(std::string_view("server\0x", 8), "host"), "a name with a NUL is absent");
-    check(store.get<int>("server", "port") == 8080, "int");
-    check(store.get<unsigned short>("server", "port") == 8080, "unsigned short");
-    check(!store.get<short>("server", "big"), "out of short's range");
-    check(!store.get<unsigned>("server", "neg"), "negative for unsigned");
-    check(store.get<long long>("server", "neg") == -3, "long long");
-    check(store.get<double>("server", "ratio") == 0.25, "double");
-    check(store.get<float>("server", "ratio") == 0.25f, "float");
-    check(store.get<bool>("server", "verbose") == true, "bool");
-    check(!store.get<bool>("server", "host"), "not a truth value");
-    check(!store.get<int>("server", "host"), "not a number");
-    check(store.get<std::string>("server", "host") == std::string("example"), "string");
+    check(store.at("server", "port").as<int>() == 8080, "int");
+    check(store.at("server", "port").as<unsigned short>() == 8080, "unsigned short");
+    check(!store.at("server", "big").as<short>(), "out of short's range");
+    check(!store.at("server", "neg").as<unsigned>(), "negative for unsigned");
+    check(store.at("server", "neg").as<long long>() == -3, "long long");
+    check(store.at("server", "ratio").as<double>() == 0.25, "double");
+    check(store.at("server", "ratio").as<float>() == 0.25f, "float");
+    check(store.at("server", "verbose").as<bool>() == true, "bool");
+    check(!store.at("server", "host").as<bool>(), "not a truth value");
+    check(!store.at("server", "host").as<int>(), "not a number");
+    check(store.at("server", "host").as<std::string>() == std::string("example"), "string");
     check(store.get_or("server", "port", 1) == 8080, "get_or present");
     check(store.get_or("server", "timeout", 30) == 30, "get_or absent");
     check(store.get_or("server", "name", "fallback") == "fallback", "get_or text");
@@ -84,19 +84,19 @@ int main(int argc, char** argv)
     check(store.write(path), "write");
     inifile::Store other;
     check(other.load(path), "load what was written");
-    check(other.get<int>("server", "port") == 9090, "read back");
+    check(other.at("server", "port").as<int>() == 9090, "read back");
     check(other.set("server", "port", "1") && other.save(), "save");
     inifile::Store one;
     check(one.load_section(path, "other") && one.section("server") && one.section("server")->entries().empty() &&
               !one.value("server", "port"),
           "load_section keeps every section, the entries of one");
-    check(one.load_section(path, "server") && one.get<int>("server", "port") == 1, "load_section of the section");
+    check(one.load_section(path, "server") && one.at("server", "port").as<int>() == 1, "load_section of the section");
     check(!one.save() && one.error().reason == INI_REASON_PARTIAL_STORE, "load_section: no save");
     check(!one.load_section(path, std::string_view("server\0x", 8)) && one.error().reason == INI_REASON_NULL_TEXT,
           "load_section: a name with a NUL");
     check(one.load_for_edit(path, "other") && !one.set("server", "port", "2") &&
               one.error().reason == INI_REASON_PARTIAL_STORE && one.set("other", "k", "v") && one.save() &&
-              other.load(path) && other.get<int>("server", "port") == 1 && other.value("other", "k") == "v",
+              other.load(path) && other.at("server", "port").as<int>() == 1 && other.value("other", "k") == "v",
           "load_for_edit: the other sections as they were");
 
     inifile::Store moved(std::move(other));
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     check(other.error() && other.error().reason == INI_REASON_NO_MEMORY && !other.set("a", "b", "c"),
           "a store moved from fails, and says so");
     other = std::move(moved);
-    check(other.get<int>("server", "port") == 1, "moved back");
+    check(other.at("server", "port").as<int>() == 1, "moved back");
 
     check(!other.load(prefix + ".absent.ini"), "missing file");
     inifile::Error e = other.error();
@@ -130,11 +130,71 @@ int main(int argc, char** argv)
     check(common.value("server", "host") == std::string_view("example.org"), "key = value read as key and value");
     check(common.get_or("server", "host", "localhost") == "example.org", "no default where there is a value");
     check(common.format() == written, "format() of an unchanged store gives its file byte for byte");
-    check(!common.get<int>("server", "port"), "get<int> of a value that is not a number");
+
+    // at(): whether the key is there, its text, and the text read as a
+    // type, with why it is not; the same of a Section.
+    using inifile::ValueError;
+    struct {
+        const char* section;
+        const char* key;
+        const char* text; // null: absent
+        std::optional<int> asInt;
+        std::optional<double> asDouble;
+        std::optional<bool> asBool;
+    } values[] = {
+        {"server", "host", "example.org", {}, {}, {}}, {"server", "port", "9090 ; the port", {}, {}, {}},
+        {"limits", "workers", "4", 4, 4.0, {}},        {"server", "timeout", nullptr, {}, {}, {}},
+        {"absent", "workers", nullptr, {}, {}, {}},
+    };
+    auto why = [](const char* text, bool read) {
+        return read ? ValueError::none : text != nullptr ? ValueError::not_of_type : ValueError::absent;
+    };
+    for (const auto& c : values) {
+        inifile::Value v = common.at(c.section, c.key);
+        std::string what = std::string(c.section) + " " + c.key + ": ";
+        check(static_cast<bool>(v) == (c.text != nullptr) && v.text() == (c.text != nullptr ? c.text : "") &&
+                  v.entry().has_value() == (c.text != nullptr),
+              (what + "present, and its text").c_str());
+        check(v.error() == (c.text != nullptr ? ValueError::none : ValueError::absent),
+              (what + "error() first").c_str());
+        check(v.as<int>() == c.asInt && v.error() == why(c.text, c.asInt.has_value()), (what + "as<int>()").c_str());
+        check(v.as<double>() == c.asDouble && v.error() == why(c.text, c.asDouble.has_value()),
+              (what + "as<double>()").c_str());
+        check(v.as<bool>() == c.asBool && v.error() == why(c.text, c.asBool.has_value()),
+              (what + "as<bool>()").c_str());
+        check(v.value_or(-1) == c.asInt.value_or(-1) && v.error() == why(c.text, c.asInt.has_value()),
+              (what + "value_or(-1)").c_str());
+        check(v.as<std::string>() == (c.text != nullptr ? std::optional<std::string>(c.text) : std::nullopt) &&
+                  v.as<std::string_view>() ==
+                      (c.text != nullptr ? std::optional<std::string_view>(c.text) : std::nullopt),
+              (what + "as a text").c_str());
+        check(v.value_or("fallback") == (c.text != nullptr ? c.text : "fallback") &&
+                  v.error() == why(c.text, c.text != nullptr),
+              (what + "value_or(text)").c_str());
+        std::optional<inifile::Section> home = common.section(c.section);
+        check(!home || (home->at(c.key).text() == v.text() && home->at(c.key).entry() == v.entry()),
+              (what + "Section::at()").c_str());
+    }
+    static_assert(
+        noexcept(common.at("s", "k"))&& noexcept(common.at("s", "k").as<int>())&& noexcept(
+            common.at("s", "k").text())&& noexcept(common.at("s", "k").value_or(1))&& noexcept(common.section("s")
+                                                                                                   ->at("k")) &&
+        !noexcept(common.at("s", "k").as<std::string>()));
+
+    // The calls that at() replaces still work for a release.
+#if defined(__GNUC__)
+#  pragma GCC diagnostic push
+#  pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+    check(!common.get<int>("server", "port") && common.get<int>("limits", "workers") == 4, "get<T>");
     check(!common.read("server", "port", 8080), "read tells a value that is not a number");
     check(common.read("server", "timeout", 2.5) == 2.5, "read gives the fallback for an absent key");
     check(common.read("limits", "workers", 1) == 4, "read gives the value");
     check(common.read("server", "host", "x") == std::string("example.org"), "read of a text");
+    check(common.get() == common.c_store(), "get() for c_store()");
+#if defined(__GNUC__)
+#  pragma GCC diagnostic pop
+#endif
     inifile::Store opened(path);
     check(!opened.error() && opened.value("limits", "workers") == std::string_view("4"),
           "a store loaded as it is made, in the common dialect");
@@ -181,9 +241,10 @@ int main(int argc, char** argv)
     check(common.values("server", "absent").empty() && common.values("absent", "host").empty(),
           "values() of an absent key");
     inifile::Store anyCase;
-    check(anyCase.load_buffer("[s]\nk=1\nj=2\n", INI_READ_ANY_CASE), "a store without regard to case");
+    check(anyCase.load_buffer("[s]\nk=1\nj=2\nK=3\nkk=4\nk=5\n", INI_READ_ANY_CASE), "a store without regard to case");
     inifile::Values ks = anyCase.values("S", "K");
-    check(ks.begin() != ks.end() && (*ks.begin()).value() == "1" && std::next(ks.begin()) == ks.end(),
+    check(std::distance(ks.begin(), ks.end()) == 3 && (*ks.begin()).value() == "1" &&
+              (*std::next(ks.begin())).value() == "3" && (*std::next(ks.begin(), 2)).value() == "5",
           "values() compare keys as the store does");
 
     // Repeated keys, in a store read with options: value() and entry() give
@@ -206,7 +267,21 @@ int main(int argc, char** argv)
     check(!unit.set("Unit", "After", "d") && unit.error().reason == INI_REASON_SEVERAL_VALUES &&
               unit.value("Unit", "After") == std::string_view("c"),
           "a set of a key with several assignments is refused");
-    check(unit.add("Unit", "After", "d") && unit.value("Unit", "After") == std::string_view("d") &&
+    // A range and an iterator taken before an add see every assignment when
+    // they are iterated after it.
+    inifile::Values taken = unit.values("Unit", "After");
+    inifile::Values::iterator walking = taken.begin();
+    auto texts = [](inifile::Values::iterator from, inifile::Values::iterator to) {
+        std::string joined;
+        for (; from != to; ++from) {
+            joined += (*from).value();
+        }
+        return joined;
+    };
+    check(unit.add("Unit", "After", "d") && texts(taken.begin(), taken.end()) == "abcd" &&
+              texts(++walking, taken.end()) == "bcd",
+          "a values() range taken before an add of its key");
+    check(unit.value("Unit", "After") == std::string_view("d") &&
               std::distance(unit.values("Unit", "After").begin(), unit.values("Unit", "After").end()) == 4,
           "add() adds one more");
     check(unit.add("Service", "ExecStart", "/bin/true") &&
@@ -217,6 +292,12 @@ int main(int argc, char** argv)
     check(unit.format() == "[Unit]\nAfter=a\nWants=w\nAfter=b\n[Service]\nType=idle\nExecStart=/bin/true\n[Unit]\n"
                            "After=c\nAfter=d\n",
           "each assignment written where it stands");
+    check(unit.remove_value("Unit", "After", "b") == 1 && unit.remove_value("Unit", "After", "b") == 0 &&
+              unit.remove_value("Unit", "After", std::string_view("c\0", 2)) == 0 &&
+              unit.value("Unit", "After") == std::string_view("d") &&
+              unit.format() == "[Unit]\nAfter=a\nWants=w\n[Service]\nType=idle\nExecStart=/bin/true\n[Unit]\n"
+                               "After=c\nAfter=d\n",
+          "remove_value() takes the assignments of one value alone");
     check(unit.replace("Unit", "After", "r") && unit.value("Unit", "After") == std::string_view("r") &&
               unit.format() == "[Unit]\nAfter=r\nWants=w\n[Service]\nType=idle\nExecStart=/bin/true\n[Unit]\n",
           "replace() leaves one assignment where the first stood");
@@ -231,14 +312,20 @@ int main(int argc, char** argv)
           "a long line loads with INI_READ_LONG_TEXTS");
     check(longTexts.value("s", "k") == std::string_view(longValue) &&
               (*longTexts.section("s")->entries().begin()).value() == longValue &&
-              longTexts.get<std::string>("s", "k") == longValue,
+              longTexts.at("s", "k").as<std::string>() == longValue,
           "a long value read whole");
     check(longTexts.set("s", "k", longValue + "w") && longTexts.value("s", "k") == std::string_view(longValue + "w") &&
               longTexts.add("s", "j", longValue) &&
               longTexts.format() == "[s]\nk = " + longValue + "w\nj = " + longValue + "\n",
           "a long value set and added whole");
-    check(!common.set("server", "host", longValue) && common.error().reason == INI_REASON_TEXT_TOO_LONG,
+    inifile::Store fields;
+    check(fields.load_buffer("[server]\nhost = example.org\n", inifile::common), "the common dialect alone");
+    check(!fields.set("server", "host", longValue) && fields.error().reason == INI_REASON_TEXT_TOO_LONG,
           "a store without INI_READ_LONG_TEXTS refuses a long value");
+    // The default load reads what the inifile tool reads: lines of any length.
+    inifile::Store byDefault;
+    check(byDefault.load_buffer("[s]\nk = " + longValue + "\n") && byDefault.value("s", "k") == longValue,
+          "the default load reads a line longer than 253 characters");
     // Names and keys longer than a field, alike in their first bytes, each
     // found by its whole text.
     const std::string longName(300, 'n');
@@ -254,7 +341,7 @@ int main(int argc, char** argv)
               longNames.remove(longName, longKey + "x") &&
               longNames.format() == "[" + longName + "]\n" + longKey + " = 3\n[" + longName + "x]\n" + longKey + "=4\n",
           "a long section name and key set, added and removed whole");
-    check(!common.set(longName, "k", "v") && common.error().reason == INI_REASON_TEXT_TOO_LONG,
+    check(!fields.set(longName, "k", "v") && fields.error().reason == INI_REASON_TEXT_TOO_LONG,
           "a store without INI_READ_LONG_TEXTS refuses a long name");
 
     // Typed sets, each read back equal; the text is the shortest one.
@@ -273,29 +360,30 @@ int main(int argc, char** argv)
                    {"max", std::numeric_limits<double>::max(), nullptr}};
     for (const auto& d : doubles) {
         check(typed.set("n", d.key, d.number), "a double set");
-        check(typed.get<double>("n", d.key) == d.number, d.key);
+        check(typed.at("n", d.key).as<double>() == d.number, d.key);
         check(d.text == nullptr || typed.value("n", d.key) == std::string_view(d.text), "the shortest text");
     }
     check(typed.set("n", "float", 0.1f) && typed.value("n", "float") == std::string_view("0.1") &&
-              typed.get<float>("n", "float") == 0.1f,
+              typed.at("n", "float").as<float>() == 0.1f,
           "a float set as its own shortest text");
     check(typed.set("n", "long", std::numeric_limits<long>::min()) &&
-              typed.get<long>("n", "long") == std::numeric_limits<long>::min(),
+              typed.at("n", "long").as<long>() == std::numeric_limits<long>::min(),
           "the least long");
-    check(typed.set("n", "short", short(-3)) && typed.get<short>("n", "short") == -3, "a short");
+    check(typed.set("n", "short", short(-3)) && typed.at("n", "short").as<short>() == -3, "a short");
     // Beyond the range of long (a 32-bit long on Windows) an integer is
     // written but reads back as no number, as the header says.
     const unsigned long big = 4000000000ul;
-    check(typed.set("n", "unsigned", big) && (typed.get<unsigned long>("n", "unsigned") == big) ==
+    check(typed.set("n", "unsigned", big) && (typed.at("n", "unsigned").as<unsigned long>() == big) ==
                                                  (big <= static_cast<unsigned long>(std::numeric_limits<long>::max())),
           "an unsigned long");
-    check(typed.set("n", "u16", static_cast<unsigned short>(65535)) && typed.get<unsigned short>("n", "u16") == 65535,
+    check(typed.set("n", "u16", static_cast<unsigned short>(65535)) &&
+              typed.at("n", "u16").as<unsigned short>() == 65535,
           "an unsigned short");
     check(typed.set("n", "yes", true) && typed.value("n", "yes") == std::string_view("true") &&
-              typed.get<bool>("n", "yes") == true,
+              typed.at("n", "yes").as<bool>() == true,
           "true");
-    check(typed.set("n", "no", false) && typed.get<bool>("n", "no") == false, "false");
-    check(typed.set("n", "text", "9090") && typed.get<int>("n", "text") == 9090, "a text still sets as a text");
+    check(typed.set("n", "no", false) && typed.at("n", "no").as<bool>() == false, "false");
+    check(typed.set("n", "text", "9090") && typed.at("n", "text").as<int>() == 9090, "a text still sets as a text");
 
     // A view of a value after a set: the Entry shows the new value; the
     // header says the old string_view is invalidated.
@@ -345,6 +433,19 @@ int main(int argc, char** argv)
     static_assert(std::is_same_v<decltype(readOnly.c_store()), const IniStore*>);
     static_assert(std::is_same_v<decltype(typed.c_store()), IniStore*>);
     check(ini_store_value(readOnly.c_store(), "v", "k") == std::string_view("hi"), "c_store() for the C calls");
+
+    // A scan without a store, a callable that returns nothing going on and
+    // one that returns false stopping it.
+    std::vector<std::string> scanned;
+    inifile::Error read =
+        inifile::scan("[a]\nk = 1\n  2\n# c\n", inifile::common, [&scanned](const inifile::ScanEvent& e) {
+            scanned.push_back(std::to_string(e.line) + "+" + std::to_string(e.line_count) + " " +
+                              std::string(e.section) + "." + std::string(e.key) + "=" + std::string(e.value));
+        });
+    check(!read && scanned == std::vector<std::string>{"1+1 a.=", "2+2 a.k=1\n2", "4+1 .="}, "scan");
+    inifile::Error stopped =
+        inifile::scan("[a]\n[b]\n", inifile::strict, [](const inifile::ScanEvent&) { return false; });
+    check(stopped.reason == INI_REASON_STOPPED && stopped.line == 1, "a scan stopped");
 
     std::printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures == 0 ? 0 : 1);
     return failures == 0 ? 0 : 1;

@@ -4,7 +4,12 @@
 // and read back to the store the operation left.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <inifile/inifile.h>
 
@@ -23,6 +28,8 @@ struct EditCase {
     const char* value;
     int reason; // 0 for an operation that is done, else the reason it is refused with
     std::string after;
+    int done = 1;       // what the call returns when done (a removal of values: how many went)
+    int saveReason = 0; // the reason the writer refuses the store edited with (after: the file as it was)
 };
 
 const unsigned kCommon = INI_READ_COMMON;
@@ -83,11 +90,19 @@ const std::string kLongKey = std::string(253, 'k') + "\xC3\xA9" + std::string(45
 const std::string kLongKeyX = kLongKey + "x";
 const std::string kLongKeyY = kLongKey + "y";
 const std::string kLongName = std::string(300, 's');
-// Longer than any line buffer of the writer's checks.
-const std::string kHugeKey = std::string(700, 'k');
-const std::string kHugeName = std::string(700, 'n');
 const unsigned kLong = kCommon | INI_READ_LONG_TEXTS;
+const unsigned kUnindented = kCommon & ~(INI_READ_INDENTED | INI_READ_TRIM);
 const std::string kLongBlock = numbered_lines("# comment line ");
+// Texts far past a line, each checked and written whole: 600 bytes, past
+// twice a field, and 64 KiB, past a block of the written form.
+const std::string kKey600(600, 'k');
+const std::string kName600(600, 's');
+const std::string kKey64K(65536, 'k');
+const std::string kName64K(65536, 's');
+const std::string kValue64K(65536, 'v');
+const std::string kKey64KOfLines = kKey64K + "\n" + kKey64K;
+// A name of UTF-8 continuation bytes alone, which no character begins.
+const std::string kNameOfNoCharacter(300, '\x8C');
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -115,83 +130,64 @@ const EditCase kCases[] = {
      // The comment and blank lines above each header go with it.
      "\n[Service]\nExecStart=\nExecStart=-/sbin/agetty -o '-p -- \\\\u' --noclear - $TERM\n"
      "Environment=A=1\nEnvironment=B=2\n"},
-    {"a repeated header with blank lines between", "[a]\nx = 1\n\n[b]\ny = 1\n\n\n[a]\nz = 1\n", kCommon, SET, "a", "x",
-     "2", 0, "[a]\nx = 2\n\n[b]\ny = 1\n\n\n[a]\nz = 1\n"},
-    {"a new key under a repeated header", "[a]\nx = 1\n\n[b]\ny = 1\n\n\n[a]\nz = 1\n", kCommon, ADD_ENTRY, "a", "w",
-     "3", 0, "[a]\nx = 1\n\n[b]\ny = 1\n\n\n[a]\nz = 1\nw = 3\n"},
-    {"any option keeps repeats", "[a]\nk=1\nk=2\n[a]\nj=1\n", INI_READ_ANY_CASE, ADD_VALUE, "A", "K", "3", 0,
-     "[a]\nk=1\nk=2\nK=3\n[a]\nj=1\n"},
-    {"the strict format keeps the later value", "[a]\nk=1\nk=2\n", 0, SET, "a", "k", "3", 0, "[a]\r\nk=3\r\n"},
-    {"the strict format holds a key once", "[a]\nk=1\n", 0, ADD_VALUE, "a", "k", "2", INI_REASON_SEVERAL_VALUES,
-     "[a]\r\nk=1\r\n"},
     {"unit: a replacement leaves one assignment where the first stood", kUnit, kCommon, REPLACE, "Unit", "Before", "x",
      0,
      replaced(replaced(kUnit, "Before=getty.target\n", "Before=x\n"),
               "# the later block of the same section\nBefore=rescue.service\n", "")},
-    {"a replacement in a section with a table", "[s]\nk = 1\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\nk=2\n", kCommon,
-     REPLACE, "s", "k", "3", 0, "[s]\nk = 3\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\n"},
-    {"a replacement of a key held once is a set", "[s]\nk = 1\nj = 1\n", kCommon, REPLACE, "s", "k", "2", 0,
-     "[s]\nk = 2\nj = 1\n"},
-    {"a replacement of an absent key adds it", "[s]\nj=1\n", kCommon, REPLACE, "s", "k", "2", 0, "[s]\nj=1\nk=2\n"},
-    {"a refused replacement changes nothing", "[s]\nk = 1\nk = 2\n", kCommon, REPLACE, "s", "k", " x",
-     INI_REASON_EDGE_BLANK, "[s]\nk = 1\nk = 2\n"},
-    {"the strict format replaces its one value", "[a]\nk=1\nk=2\n", 0, REPLACE, "a", "k", "3", 0, "[a]\r\nk=3\r\n"},
-    {"the strict format adds an absent key", "[a]\nk=1\n", 0, ADD_VALUE, "a", "j", "2", 0, "[a]\r\nk=1\r\nj=2\r\n"},
+    // One value of a key assigned several times.
+    {"service: the third value goes alone, with its comment", kServiceUnit, kCommon, REMOVE_VALUE, "Service",
+     "Environment", "DEBUG=1", 0, replaced(kServiceUnit, "\n# debugging, for now\nEnvironment=DEBUG=1\n", "")},
+    {"service: the first value goes, the later keep their place and comments", kServiceUnit, kCommon, REMOVE_VALUE,
+     "Service", "Environment", "LANG=C", 0, replaced(kServiceUnit, "# the locale\nEnvironment=LANG=C\n", "")},
+    {"service: a value that none has removes nothing", kServiceUnit, kCommon, REMOVE_VALUE, "Service", "Environment",
+     "debug=1", 0, kServiceUnit, 0},
+    {"service: an absent key removes nothing", kServiceUnit, kCommon, REMOVE_VALUE, "Service", "Wants", "LANG=C", 0,
+     kServiceUnit, 0},
+    {"service: a value of another key removes nothing", kServiceUnit, kCommon, REMOVE_VALUE, "Unit", "Environment",
+     "LANG=C", 0, kServiceUnit, 0},
+    {"every assignment of the value goes", "[s]\nk = 1\nk = 2\nk = 1\n", kCommon, REMOVE_VALUE, "s", "k", "1", 0,
+     "[s]\nk = 2\n", 2},
+    {"the key's only value takes the key", "[s]\nj = 1\n# k\nk = 1\n", kCommon, REMOVE_VALUE, "s", "k", "1", 0,
+     "[s]\nj = 1\n"},
+    {"the last value goes from a section with a table", "[s]\nk=1\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\nk=2\n", kCommon,
+     REMOVE_VALUE, "s", "k", "2", 0, "[s]\nk=1\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\n"},
+    {"every value goes from a section with a table", "[s]\nk=1\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\nk=1\n", kCommon,
+     REMOVE_VALUE, "s", "k", "1", 0, "[s]\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\ng=1\n", 2},
+    {"a value compares as the options read it", "[s]\nk = 1  \nk=2\n", kCommon, REMOVE_VALUE, "s", "k", "1", 0,
+     "[s]\nk=2\n"},
+    {"a value compares byte for byte whatever the case", "[s]\nk=A\nK=a\n", kCommon | INI_READ_ANY_CASE, REMOVE_VALUE,
+     "S", "k", "a", 0, "[s]\nk=A\n"},
+    {"a value of continuation lines compares whole", "[s]\nk = a\n  b\nk = a\nj = 1\n", kCommon, REMOVE_VALUE, "s", "k",
+     "a\nb", 0, "[s]\nk = a\nj = 1\n"},
+    {"the last global key takes its section", "k = 1\n[a]\nj = 2\n", kCommon, REMOVE_VALUE, "", "k", "1", 0,
+     "[a]\nj = 2\n"},
+    {"the strict format removes its one value", "[a]\nk=1\nj=2\n", 0, REMOVE_VALUE, "a", "k", "1", 0, "[a]\r\nj=2\r\n"},
 
-    // Indented runs, as git writes its config.
-    {"indented run: a set leaves the next line", "[core]\n    a = 1\n    b = 2\n    c = 3\n", kCommon, SET, "core", "b",
-     "NEW", 0, "[core]\n    a = 1\n    b = NEW\n    c = 3\n"},
-    {"indented run: a removal leaves the next line", "[core]\n    a = 1\n    b = 2\n    c = 3\n", kCommon, REMOVE_ENTRY,
-     "core", "b", "", 0, "[core]\n    a = 1\n    c = 3\n"},
-    {"indented run: no final newline is added", "[core]\n    a = 1\n    b = 2\n    c = 3", kCommon, SET, "core", "b",
-     "NEW", 0, "[core]\n    a = 1\n    b = NEW\n    c = 3"},
-    {"indented run: a removal adds no final newline", "[core]\n    a = 1\n    b = 2\n    c = 3", kCommon, REMOVE_ENTRY,
-     "core", "a", "", 0, "[core]\n    b = 2\n    c = 3"},
-
-    // Edits that read back as they were written.
-    {"a value of lines on a deeply indented entry", "[s]\n    k=v\n", kCommon, SET, "s", "k", "a\nb", 0,
-     "[s]\n    k=a\n        b\n"},
-    {"a new entry before an indented header", "[a]\n  [b]\nx=1\n", kCommon, SET, "a", "k", "v", 0,
-     "[a]\n  k=v\n  [b]\nx=1\n"},
-    {"a removal that leaves an indented header after an assignment", "[a]\nk=1\n[x]\n  [b]\ny=1\n", kCommon,
-     REMOVE_SECTION, "x", "", "", 0, "[a]\nk=1\n[b]\ny=1\n"},
-    {"a comment at the line's start inside a continued value stays there", "[a]\nk = 1\n# c\n  j = 2\n", kCommon,
-     ADD_ENTRY, "a", "j", "5", 0, "[a]\nk = 1\n# c\n  j = 2\nj = 5\n"},
-    {"an empty key under an aligned entry", "[s]\nk = v\n", kCommon, ADD_ENTRY, "s", "", "x", 0, "[s]\nk = v\n= x\n"},
-    {"a value of lines on a line with blanks after its value", "[s]\nk = v  \n", kCommon, SET, "s", "k", "a\nb", 0,
-     "[s]\nk = a  \n    b\n"},
-    {"a value of lines whose first ends in a blank", "[s]\nk = v\n", kCommon, SET, "s", "k", "a \nb",
-     INI_REASON_EDGE_BLANK, "[s]\nk = v\n"},
-    // ":" as a separator.
-    {"colon lines keep their separator", "[flake8]\nmax-line-length: 100\nselect : E,W\n", kCommon, SET, "flake8",
-     "max-line-length", "120", 0, "[flake8]\nmax-line-length: 120\nselect : E,W\n"},
-    {"a new line takes its neighbour's separator", "[flake8]\nselect : E,W\n", kCommon, ADD_ENTRY, "flake8", "ignore",
-     "E203", 0, "[flake8]\nselect : E,W\nignore : E203\n"},
-    {"the first of = and : splits", "[s]\nurl: http://h/?a=b\nk = a:b\n", kCommon, SET, "s", "k", "c:d", 0,
-     "[s]\nurl: http://h/?a=b\nk = c:d\n"},
-    {"a key may not hold a colon", "[s]\nk: v\n", kCommon, SET, "s", "a:b", "v", INI_REASON_KEY_COLON, "[s]\nk: v\n"},
-
-    // Comment and blank lines inside a continued value.
-    {"comment lines in a continued value", "[flake8]\nselect =\n    E,\n    # the warnings\n    W\nx = 1\n", kCommon,
-     SET, "flake8", "x", "2", 0, "[flake8]\nselect =\n    E,\n    # the warnings\n    W\nx = 2\n"},
-    {"a blank line in a continued value", "[tox]\ndeps =\n    a\n\n    b\n\nx = 1\n", kCommon, SET, "tox", "x", "2", 0,
-     "[tox]\ndeps =\n    a\n\n    b\n\nx = 2\n"},
-    {"a value set with an empty line", "[tox]\ndeps = a\n", kCommon, SET, "tox", "deps", "a\n\nb", 0,
-     "[tox]\ndeps = a\n\n    b\n"},
-    {"a removal that leaves a blank line and a deeper header", "[a]\nk = 1\n[x]\n\n  [b]\n", kCommon, REMOVE_SECTION,
-     "x", "", "", 0, "[a]\nk = 1\n\n[b]\n"},
-
-    // Inline comments, where asked for.
-    {"a set keeps an inline comment", "[a]\nport = 80   ; web\n", kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "port",
-     "8080", 0, "[a]\nport = 8080   ; web\n"},
-    {"an inline comment on a continuation line", "[a]\nk = x # one\n  y ;two\nj = 1\n",
-     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "j", "2", 0, "[a]\nk = x # one\n  y ;two\nj = 2\n"},
-    {"a value that would read as a comment", "[a]\nk = v\n", kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x ;y",
-     INI_REASON_VALUE_COMMENT, "[a]\nk = v\n"},
-    {"a value that begins as a comment", "[a]\nk = v\n", kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "#x",
-     INI_REASON_VALUE_COMMENT, "[a]\nk = v\n"},
-    {"without the option the comment is the value's", "[a]\nport = 80 ; web\n", kCommon, SET, "a", "port", "1 ; x", 0,
-     "[a]\nport = 1 ; x\n"},
+    // Comments within a continued value, kept by a set.
+    {"a set keeps the comment lines of its value", "[flake8]\nselect =\n    E,\n    # the warnings\n    W\nx = 1\n",
+     kCommon, SET, "flake8", "select", "\nF,\nG", 0, "[flake8]\nselect =\n    F,\n    # the warnings\n    G\nx = 1\n"},
+    {"a value of more lines: its comment lines stay", "[a]\nk = a\n  # c1\n  b\nj = 1\n", kCommon, SET, "a", "k",
+     "x\ny\nz", 0, "[a]\nk = x\n  # c1\n  y\n  z\nj = 1\n"},
+    {"a value of fewer lines: the comments go before its last", "[a]\nk = a\n  # c1\n  b\n  # c2\n  c ;three\nj = 1\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x\ny", 0, "[a]\nk = x\n  # c1\n  # c2\n  y ;three\nj = 1\n"},
+    {"a value of one line cannot keep comment lines", "[a]\nk = a\n  # c1\n  b\n", kCommon, SET, "a", "k", "x",
+     INI_REASON_COMMENT_IN_VALUE, "[a]\nk = a\n  # c1\n  b\n"},
+    {"a replacement of one line cannot keep them", "[a]\nk = a\n  # c1\n  b\nk = 2\n", kCommon, REPLACE, "a", "k", "x",
+     INI_REASON_COMMENT_IN_VALUE, "[a]\nk = a\n  # c1\n  b\nk = 2\n"},
+    {"a set keeps the inline comments of its lines", "[a]\nk = x # one\n  y ;two\nj = 1\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "p\nq", 0, "[a]\nk = p # one\n  q ;two\nj = 1\n"},
+    {"a value of one line takes the inline comments", "[a]\nk = a ;one\n  b ;two\n", kCommon | INI_READ_INLINE_COMMENTS,
+     SET, "a", "k", "x", 0, "[a]\nk = x ;one ;two\n"},
+    {"an empty line's inline comment goes on the next", "[a]\nk = a\n  b ;two\n  c\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x\n\ny", 0, "[a]\nk = x\n\n  y ;two\n"},
+    {"inline comments that a line takes are measured",
+     "[a]\nk = a ;" + std::string(130, 'c') + "\n  b ;" + std::string(130, 'd') + "\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x", 0,
+     "[a]\nk = a ;" + std::string(130, 'c') + "\n  b ;" + std::string(130, 'd') + "\n", 1, INI_REASON_LINE_TOO_LONG},
+    {"a value that ends in a blank before an inline comment", "k=a ; c\n",
+     INI_READ_INLINE_COMMENTS | INI_READ_GLOBAL_KEYS, SET, "", "k", "v ", INI_REASON_EDGE_BLANK, "k=a ; c\n"},
+    {"a line of a value that ends in a blank", "[a]\nk = x # one\n  y ;two\n", kCommon | INI_READ_INLINE_COMMENTS, SET,
+     "a", "k", "p\nq ", INI_REASON_EDGE_BLANK, "[a]\nk = x # one\n  y ;two\n"},
 
     // Texts longer than a field, where asked for.
     {"a long line comes back", "[a]\nk = " + std::string(300, 'v') + "\nj = 1\n", kCommon | INI_READ_LONG_TEXTS, SET,
@@ -222,6 +218,22 @@ const EditCase kCases[] = {
      "", 0, "[a]\nj = 2\n"},
     {"a long comment block above a header", kLongBlock + "[a]\nk = 1\n", kLong, ADD_ENTRY, "a", "j", "2", 0,
      kLongBlock + "[a]\nk = 1\nj = 2\n"},
+    {"a key of 600 bytes set", "[a]\nk = 1\n", kLong, SET, "a", kKey600.c_str(), "2", 0,
+     "[a]\nk = 1\n" + kKey600 + " = 2\n"},
+    {"a key of 64 KiB added", "[a]\nk = 1\n", kLong, ADD_ENTRY, "a", kKey64K.c_str(), "2", 0,
+     "[a]\nk = 1\n" + kKey64K + " = 2\n"},
+    {"a key of 64 KiB given a value", "[a]\nk = 1\n", kLong, ADD_VALUE, "a", kKey64K.c_str(), "2", 0,
+     "[a]\nk = 1\n" + kKey64K + " = 2\n"},
+    {"a section name of 600 bytes set in", "[a]\nk = 1\n", kLong, SET, kName600.c_str(), "k", "2", 0,
+     "[a]\nk = 1\n[" + kName600 + "]\nk=2\n"},
+    {"a section name of 64 KiB replaced in", "[a]\nk = 1\n", kLong, REPLACE, kName64K.c_str(), "k", "2", 0,
+     "[a]\nk = 1\n[" + kName64K + "]\nk=2\n"},
+    {"a value of 64 KiB set", "[a]\nk = 1\n", kLong, SET, "a", "k", kValue64K.c_str(), 0,
+     "[a]\nk = " + kValue64K + "\n"},
+    {"a long section name of bytes that are no UTF-8", "", kLong, SET, kNameOfNoCharacter.c_str(), "k", "v", 0,
+     "[" + kNameOfNoCharacter + "]\nk=v\n"},
+    {"a key of 64 KiB that would not read back", "[a]\nk = 1\n", kLong, SET, "a", kKey64KOfLines.c_str(), "2",
+     INI_REASON_LINE_END_IN_TEXT, "[a]\nk = 1\n"},
     {"a long key without the option", "[a]\nk = v\n", kCommon, SET, "a", kLongKey.c_str(), "1",
      INI_REASON_TEXT_TOO_LONG, "[a]\nk = v\n"},
     {"a long section name without the option", "[a]\nk = v\n", kCommon, SET, kLongName.c_str(), "k", "1",
@@ -242,12 +254,8 @@ const EditCase kCases[] = {
      "b", "y", "3", 0, "\xEF\xBB\xBFk = 0\r\n[a]\r\nx = 1\r\n[b]\r\ny = 3\r\n"},
     {"a new section before the closing comment", "[a]\nk = 1\n  more\n# end\n", kCommon, SET, "b", "j", "2", 0,
      "[a]\nk = 1\n  more\n[b]\nj=2\n# end\n"},
-    {"a key longer than a line buffer", "[s]\n", kLong, SET, "s", kHugeKey.c_str(), "v", 0,
-     "[s]\n" + kHugeKey + "=v\n"},
-    {"a section name longer than a line buffer", "[s]\n", kLong, SET, kHugeName.c_str(), "k", "v", 0,
-     "[s]\n[" + kHugeName + "]\nk=v\n"},
-    {"a key alone longer than a line buffer", "[s]\n", kLong | INI_READ_BARE_KEYS, ADD_BARE_KEY, "s", kHugeKey.c_str(),
-     "", 0, "[s]\n" + kHugeKey + "\n"},
+    {"a key alone longer than a line buffer", "[s]\n", kLong | INI_READ_BARE_KEYS, ADD_BARE_KEY, "s", kKey600.c_str(),
+     "", 0, "[s]\n" + kKey600 + "\n"},
     // Keys alone (INI_READ_BARE_KEYS).
     {"a key alone takes a value in its neighbour's layout", kMyCnf, kBare, SET, "mysqld", "skip-name-resolve", "1", 0,
      "[mysqld]\nskip-name-resolve = 1\nport = 3306\n"},
@@ -290,7 +298,190 @@ const EditCase kCases[] = {
     {"a comment no longer ends a value before a header a removal moves",
      "[a]\nk = 1\n[s]\n  x = 1\n# c\n  [b]\n  y = 2\n", kCommon, REMOVE_SECTION, "s", "", "", 0,
      "[a]\nk = 1\n# c\n[b]\n  y = 2\n"},
+
+    // Where indentation is not read, the blanks before a key are its own; no
+    // comment ends a value, but a key alone does.
+    {"a removal that leaves a key of blanks after a shallower one", "[a]\n k=v\nc\n  x.y=1\n  x=y\n",
+     kUnindented | INI_READ_BARE_KEYS, REMOVE_ENTRY, "a", "c", "", 0, "[a]\n k=v\nc\n  x.y=1\n  x=y\n", 1,
+     INI_REASON_EDGE_BLANK},
+    {"a removal that leaves a key of blanks after a key alone", "[a]\n k=v\nc\n  x.y=1\n  x=y\n",
+     kUnindented | INI_READ_BARE_KEYS, REMOVE_ENTRY, "a", "  x.y", "", 0, "[a]\n k=v\nc\n  x=y\n"},
 };
+
+// The cases of tests/edits.txt, which the Python module's tests read too
+// (the file says its form). A line the reader cannot take ends the reading,
+// and the test of the file's reading says where.
+struct EditFile {
+    std::vector<EditCase> cases;
+    std::string fault;
+};
+
+// The texts of the file's cases live as long as the program.
+const char* kept(std::string text)
+{
+    static std::deque<std::string> texts;
+    texts.push_back(std::move(text));
+    return texts.back().c_str();
+}
+
+// The next word or quoted text of `line` from `at`; false at the end of the
+// line or for a text the reader cannot take.
+bool next_token(const std::string& line, std::size_t& at, std::string& token)
+{
+    while (at < line.size() && line[at] == ' ') {
+        ++at;
+    }
+    if (at == line.size()) {
+        return false;
+    }
+    token.clear();
+    if (line[at] != '"') {
+        while (at < line.size() && line[at] != ' ') {
+            token += line[at++];
+        }
+        return true;
+    }
+    for (++at; at < line.size() && line[at] != '"'; ++at) {
+        if (line[at] != '\\') {
+            token += line[at];
+            continue;
+        }
+        if (++at == line.size()) {
+            return false;
+        }
+        const char escaped = line[at];
+        if (escaped == 'x' && at + 2 < line.size()) {
+            token += static_cast<char>(std::strtol(line.substr(at + 1, 2).c_str(), nullptr, 16));
+            at += 2;
+        } else {
+            const std::map<char, char> escapes = {{'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'\\', '\\'}, {'"', '"'}};
+            auto found = escapes.find(escaped);
+            if (found == escapes.end()) {
+                return false;
+            }
+            token += found->second;
+        }
+    }
+    return at++ < line.size();
+}
+
+// One quoted text alone on an indented line.
+bool quoted_line(const std::string& line, std::string& text)
+{
+    std::size_t at = 0;
+    std::string rest;
+    return line.find("    \"") == 0 && next_token(line, at, text) && !next_token(line, at, rest);
+}
+
+EditFile read_edit_file(const std::string& path)
+{
+    const std::map<std::string, unsigned> options = {{"STRICT", 0},
+                                                     {"COMMON", INI_READ_COMMON},
+                                                     {"ANY_CASE", INI_READ_ANY_CASE},
+                                                     {"INLINE_COMMENTS", INI_READ_INLINE_COMMENTS},
+                                                     {"LONG_TEXTS", INI_READ_LONG_TEXTS}};
+    const std::map<std::string, EditOperation> operations = {{"set", SET},
+                                                             {"add_entry", ADD_ENTRY},
+                                                             {"add_value", ADD_VALUE},
+                                                             {"replace", REPLACE},
+                                                             {"remove", REMOVE_ENTRY},
+                                                             {"remove_value", REMOVE_VALUE},
+                                                             {"remove_section", REMOVE_SECTION}};
+    const std::map<std::string, int> reasons = {{"SEVERAL_VALUES", INI_REASON_SEVERAL_VALUES},
+                                                {"EDGE_BLANK", INI_REASON_EDGE_BLANK},
+                                                {"KEY_COLON", INI_REASON_KEY_COLON},
+                                                {"VALUE_COMMENT", INI_REASON_VALUE_COMMENT},
+                                                {"TEXT_TOO_LONG", INI_REASON_TEXT_TOO_LONG}};
+    EditFile file;
+    std::optional<std::string> bytes = read_bytes(path);
+    if (!bytes) {
+        file.fault = path + ": cannot be read";
+        return file;
+    }
+    std::istringstream in(*bytes);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& what) {
+        file.fault = path + ":" + std::to_string(number) + ": " + what;
+        return file;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        if (line[0] == ' ') {
+            return fail("an indented line where a case's name was awaited");
+        }
+        EditCase c{kept(line), "", 0, SET, "", "", "", 0, ""};
+        std::string words[7];
+        std::size_t at = 0;
+        int count = 0;
+        ++number;
+        if (!std::getline(in, line)) {
+            return fail("a case without its operation");
+        }
+        while (count < 7 && next_token(line, at, words[count])) {
+            ++count;
+        }
+        if (count < 5 || count > 6) {
+            return fail("an operation line is OPTIONS OPERATION \"section\" \"key\" \"value\" [REASON]");
+        }
+        std::istringstream names(words[0]);
+        for (std::string name; std::getline(names, name, '|');) {
+            auto found = options.find(name);
+            if (found == options.end()) {
+                return fail("no option " + name);
+            }
+            c.options |= found->second;
+        }
+        auto operation = operations.find(words[1]);
+        if (operation == operations.end()) {
+            return fail("no operation " + words[1]);
+        }
+        c.operation = operation->second;
+        c.section = kept(words[2]);
+        c.key = kept(words[3]);
+        c.value = kept(words[4]);
+        if (count == 6) {
+            auto reason = reasons.find(words[5]);
+            if (reason == reasons.end()) {
+                return fail("no reason " + words[5] + " here: add it to the reader's table");
+            }
+            c.reason = reason->second;
+        }
+        ++number;
+        if (!std::getline(in, line) || !quoted_line(line, c.bytes)) {
+            return fail("a case's bytes loaded, quoted on an indented line");
+        }
+        ++number;
+        if (!std::getline(in, line) || !quoted_line(line, c.after)) {
+            return fail("a case's bytes written, quoted on an indented line");
+        }
+        file.cases.push_back(c);
+    }
+    return file;
+}
+
+const EditFile& edit_file()
+{
+    static const EditFile file = read_edit_file(INI_EDITS_PATH);
+    return file;
+}
+
+// The cases above and the file's.
+std::vector<EditCase> all_cases()
+{
+    std::vector<EditCase> cases(std::begin(kCases), std::end(kCases));
+    cases.insert(cases.end(), edit_file().cases.begin(), edit_file().cases.end());
+    return cases;
+}
+
+TEST(EditFile, IsReadWhole)
+{
+    EXPECT_EQ(edit_file().fault, "");
+    EXPECT_GT(edit_file().cases.size(), 0u);
+}
 
 void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
@@ -299,6 +490,10 @@ class Edit : public ::testing::TestWithParam<EditCase> {};
 // Makes the edit of `c` in `store`; 1 when done, else 0.
 int apply(IniStore* store, const EditCase& c) { return apply_edit(store, c.operation, c.section, c.key, c.value); }
 
+// What the call of `c` returns: what it does when done, else its refusal
+// (-1 for a removal of values, 0 for the others).
+int refused_or_done(const EditCase& c) { return c.reason == 0 ? c.done : c.operation == REMOVE_VALUE ? -1 : 0; }
+
 TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
 {
     const EditCase& c = GetParam();
@@ -306,7 +501,7 @@ TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
     ASSERT_EQ(ini_store_load_buffer_with(store, c.bytes.data(), c.bytes.size(), c.options), 1)
         << ini_reason_text(ini_store_last_error_reason(store)) << " at " << ini_store_last_error_line(store);
     const std::string loaded = dump_store(store);
-    EXPECT_EQ(apply(store, c), c.reason == 0 ? 1 : 0);
+    EXPECT_EQ(apply(store, c), refused_or_done(c));
     EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << ini_reason_text(ini_store_last_error_reason(store));
     if (c.reason != 0) {
         EXPECT_EQ(dump_store(store), loaded) << "a refusal changes nothing";
@@ -314,12 +509,21 @@ TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
     if (c.reason == 0 && (c.operation == SET || c.operation == ADD_VALUE || c.operation == REPLACE)) {
         EXPECT_STREQ(ini_store_value(store, c.section, c.key), c.value) << "a lookup gives the value just stored";
     }
+    if (c.saveReason != 0) {
+        EXPECT_EQ(formatted(store), "");
+        EXPECT_EQ(ini_store_last_error_reason(store), c.saveReason)
+            << ini_reason_text(ini_store_last_error_reason(store));
+        ini_store_free(store);
+        return;
+    }
     const std::string after = formatted(store);
     EXPECT_EQ(after, c.after) << ini_reason_text(ini_store_last_error_reason(store));
     const std::string edited = dump_store(store);
+    const std::string looked = ini_store_value(store, c.section, c.key);
     ASSERT_EQ(ini_store_load_buffer_with(store, after.data(), after.size(), c.options), 1)
         << ini_reason_text(ini_store_last_error_reason(store)) << " at " << ini_store_last_error_line(store);
     EXPECT_EQ(dump_store(store), edited) << "what is written reads back to the store edited";
+    EXPECT_EQ(ini_store_value(store, c.section, c.key), looked) << "a lookup finds what the file read back holds";
     ini_store_free(store);
 }
 
@@ -335,17 +539,18 @@ TEST_P(Edit, LoadedForAnEditOfItsSectionWritesTheSame)
     IniStore* store = ini_store_new();
     ASSERT_EQ(ini_store_load_for_edit(store, path.c_str(), c.options, c.section), 1)
         << ini_reason_text(ini_store_last_error_reason(store)) << " at " << ini_store_last_error_line(store);
-    EXPECT_EQ(apply(store, c), c.reason == 0 ? 1 : 0);
+    EXPECT_EQ(apply(store, c), refused_or_done(c));
     EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << ini_reason_text(ini_store_last_error_reason(store));
     if (c.reason == 0 && (c.operation == SET || c.operation == ADD_VALUE || c.operation == REPLACE)) {
         EXPECT_STREQ(ini_store_value(store, c.section, c.key), c.value);
     }
-    ASSERT_EQ(ini_store_save(store), 1) << ini_reason_text(ini_store_last_error_reason(store));
+    EXPECT_EQ(ini_store_save(store), c.saveReason == 0 ? 1 : 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), c.saveReason) << ini_reason_text(ini_store_last_error_reason(store));
     EXPECT_EQ(read_bytes(path).value_or("(no file)"), c.after);
     ini_store_free(store);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Edit, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Files, Edit, ::testing::ValuesIn(all_cases()),
                          [](const ::testing::TestParamInfo<EditCase>& info) { return test_name(info.param.name); });
 
 // Every assignment is an entry a walker sees; every lookup gives the last.
@@ -550,6 +755,7 @@ TEST(LoadForEdit, OtherSectionsKeysTakeNoChange)
         {"added value", ini_store_add_value(store, "B", "j", "3")},
         {"replacement", ini_store_replace_values(store, "B", "j", "3")},
         {"removal", ini_store_remove_entry(store, "B", "j")},
+        {"removal of a value", ini_store_remove_value(store, "B", "j", "2") + 1},
     };
     for (const auto& r : refused) {
         EXPECT_EQ(r.done, 0) << r.name;
@@ -613,6 +819,87 @@ TEST(LoadForEdit, AFailedLoadRefusesTheOtherSectionsKeys)
     EXPECT_EQ(formatted(part), "[a]\nk=1\n[b]\n");
     EXPECT_EQ(read_bytes(path).value_or(""), "[a]\nk=1\n[b]\nj=2\nx=3\nbad line\n");
     ini_store_free(part);
+}
+
+// A key that a removal of values leaves with one assignment is a key
+// assigned once: a set takes it; one left with several still refuses it.
+TEST(RepeatedKeys, ValuesLeftByARemovalTakeWhatTheirCountAllows)
+{
+    IniStore* store = ini_store_new();
+    const std::string unit = kServiceUnit;
+    ASSERT_EQ(ini_store_load_buffer_with(store, unit.data(), unit.size(), kCommon), 1);
+    EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", "DEBUG=1"), 1);
+    EXPECT_STREQ(ini_store_value(store, "Service", "Environment"), "TZ=UTC") << "the last one left";
+    EXPECT_EQ(ini_store_set_value(store, "Service", "Environment", "X=1"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_SEVERAL_VALUES);
+    EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", "LANG=C"), 1);
+    EXPECT_EQ(ini_store_set_value(store, "Service", "Environment", "TZ=CET"), 1);
+    EXPECT_EQ(formatted(store),
+              replaced(replaced(kServiceUnit, "# the locale\nEnvironment=LANG=C\nEnvironment=TZ=UTC\n",
+                                "Environment=TZ=CET\n"),
+                       "\n# debugging, for now\nEnvironment=DEBUG=1\n", ""));
+    EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", "TZ=CET"), 1);
+    EXPECT_EQ(ini_find_entry(ini_store_find_section(store, "Service"), "Environment"), nullptr);
+    EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", nullptr), 0);
+    EXPECT_EQ(ini_store_remove_value(nullptr, "Service", "Environment", "TZ=CET"), 0);
+    ini_store_free(store);
+}
+
+// A comment handed over with an add reads back on the record it was given
+// to, or the add is refused and changes nothing.
+TEST(AddedComments, ReadBackWhereTheyWereGiven)
+{
+    const unsigned kGlobal = kCommon | INI_READ_GLOBAL_KEYS;
+    const unsigned kNoGlobal = kCommon & ~INI_READ_GLOBAL_KEYS;
+    struct {
+        const char* name;
+        std::string bytes;
+        unsigned options;
+        const char* section;
+        const char* key; // null: the section's own comment
+        const char* comment;
+        int reason;
+        std::string after;
+    } cases[] = {
+        // The global keys stand under no header: a comment above them is
+        // their first key's, or, with none, the next section's.
+        {"the global keys' section", "k=1\n[a]\nj=2\n", kGlobal, "", nullptr, "#n", INI_REASON_GLOBAL_COMMENT,
+         "k=1\n[a]\nj=2\n"},
+        {"the global keys' section, yet to hold a key", "[a]\nj=2\n", kGlobal, "", nullptr, "n",
+         INI_REASON_GLOBAL_COMMENT, "[a]\nj=2\n"},
+        {"the global keys' section, its comment emptied", "k=1\n", kGlobal, "", nullptr, "", 0, "k=1\n"},
+        {"a global key", "k=1\n[a]\n", kGlobal, "", "j", "#n", 0, "k=1\n#n\nj=\n[a]\n"},
+        {"a section after the global keys", "k=1\n[a]\nj=2\n", kGlobal, "a", nullptr, "#n", 0, "k=1\n#n\n[a]\nj=2\n"},
+        {"an empty name with a header", "[a]\n", kNoGlobal, "", nullptr, "#n", 0, "[a]\n#n\n[]\n"},
+        {"an empty name in the strict format", "[a]\r\n", 0, "", nullptr, "#n", 0, "[a]\r\n#n\r\n[]\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniStore* store = ini_store_new();
+        ASSERT_EQ(ini_store_load_buffer_with(store, c.bytes.data(), c.bytes.size(), c.options), 1);
+        const std::string loaded = dump_store(store);
+        int added = c.key == nullptr ? ini_store_add_section(store, c.section, c.comment)
+                                     : ini_store_add_entry(store, c.section, c.key, "", c.comment);
+        EXPECT_EQ(added, c.reason == 0 ? 1 : 0);
+        EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << ini_reason_text(ini_store_last_error_reason(store));
+        if (c.reason != 0) {
+            EXPECT_EQ(dump_store(store), loaded) << "a refusal changes nothing";
+        }
+        const std::string after = formatted(store);
+        EXPECT_EQ(after, c.after) << ini_reason_text(ini_store_last_error_reason(store));
+        const std::string edited = dump_store(store);
+        ASSERT_EQ(ini_store_load_buffer_with(store, after.data(), after.size(), c.options), 1);
+        EXPECT_EQ(dump_store(store), edited) << "what is written reads back to the store edited";
+        ini_store_free(store);
+    }
+    // Past the first section, an empty name would need a header "[]",
+    // which reads as an error where the global keys are read.
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\n", 4, kGlobal), 1);
+    EXPECT_EQ(ini_store_add_section(store, "", ""), 1);
+    EXPECT_EQ(ini_store_format(store, nullptr, 0), 0u);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_EMPTY_SECTION_NAME);
+    ini_store_free(store);
 }
 
 // The default store, handed to the calls that come in the store form alone.

@@ -109,6 +109,22 @@ const ExampleCase kExamples[] = {
      "FILE.absent: the file does not exist\n",
      ""},
     {"service --help", INI_SERVICE_PATH, {"--help"}, kSettings, 0, "usage", "", kSettings},
+    {"count the entries, a continued value as one",
+     INI_COUNT_PATH,
+     {"FILE"},
+     "[a]\nk = 1\n  2\n# c\n[b]\nk = 3\n",
+     0,
+     "2 entries\n",
+     "",
+     "[a]\nk = 1\n  2\n# c\n[b]\nk = 3\n"},
+    {"count the entries before a failing line",
+     INI_COUNT_PATH,
+     {"FILE"},
+     "[a]\nk = 1\n[b\n",
+     1,
+     "1 entries, then: a header without \"]\"\n",
+     "",
+     "[a]\nk = 1\n[b\n"},
 };
 
 TEST(Examples, OutputStatusAndFile)

@@ -169,6 +169,123 @@ TEST_F(Save, SaveAfterAFailedLoadDoesNotCutTheFile)
     EXPECT_EQ(read_bytes(dir.file("absent.ini")), std::string(""));
 }
 
+// A save of a store read with options whose form is the bytes it was
+// loaded from, which the file still holds, writes nothing: the file keeps
+// its number and its time. Any other save writes, the strict format's too.
+TEST_F(Save, UnchangedFileIsNotWritten)
+{
+    const unsigned kCommon = INI_READ_COMMON;
+    const std::string file = "[a]\nk = 1\n# two\nk = 2\nj = 3\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        unsigned options;
+        std::function<int(IniStore*)> change;
+        bool written;
+        std::string after;
+    } cases[] = {
+        {"nothing changed", file, kCommon, [](IniStore*) { return 1; }, false, file},
+        {"a set to the value a key has", file, kCommon,
+         [](IniStore* s) { return ini_store_set_value(s, "a", "j", "3"); }, false, file},
+        {"a value set and set back", file, kCommon,
+         [](IniStore* s) { return ini_store_set_value(s, "a", "j", "4") + ini_store_set_value(s, "a", "j", "3") - 1; },
+         false, file},
+        {"a removal of a value that none has", file, kCommon,
+         [](IniStore* s) { return ini_store_remove_value(s, "a", "k", "3") + 1; }, false, file},
+        {"a set to a new value", file, kCommon, [](IniStore* s) { return ini_store_set_value(s, "a", "j", "4"); }, true,
+         "[a]\nk = 1\n# two\nk = 2\nj = 4\n"},
+        {"a value removed", file, kCommon, [](IniStore* s) { return ini_store_remove_value(s, "a", "k", "2"); }, true,
+         "[a]\nk = 1\nj = 3\n"},
+        {"the strict format, in its own form", "[a]\r\nk=1\r\n", 0, [](IniStore*) { return 1; }, true,
+         "[a]\r\nk=1\r\n"},
+    };
+    const std::string path = dir.file("same.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_old_file(path, c.bytes);
+        const FileIdentity before = identity_of(path);
+        IniStore* store = ini_store_new();
+        ASSERT_EQ(ini_store_load_with(store, path.c_str(), c.options), 1);
+        EXPECT_EQ(c.change(store), 1);
+        EXPECT_EQ(ini_store_save(store), 1);
+        EXPECT_EQ(ini_store_last_error(store), nullptr);
+        EXPECT_EQ(read_bytes(path), c.after);
+        EXPECT_EQ(identity_of(path) == before, !c.written);
+        ASSERT_EQ(ini_store_load_with(store, path.c_str(), c.options), 1);
+        EXPECT_EQ(formatted(store), c.after) << "the file reads back to the store saved";
+        ini_store_free(store);
+    }
+    EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"same.ini"});
+}
+
+// The bytes a store was loaded from count only while the file holds them:
+// a file changed since is written back, and a write to a name always writes.
+TEST_F(Save, FileChangedSinceTheLoadIsWritten)
+{
+    const std::string path = dir.file("changed.ini");
+    const std::string file = "[a]\nk = 1\n";
+    write_old_file(path, file);
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_with(store, path.c_str(), INI_READ_COMMON), 1);
+    for (const std::string& other : {std::string("[a]\nk = 2\n"), std::string("[a]\nk = 1\n\n")}) {
+        write_old_file(path, other);
+        const FileIdentity before = identity_of(path);
+        EXPECT_EQ(ini_store_save(store), 1);
+        EXPECT_EQ(read_bytes(path), file) << "the store's bytes, over " << other;
+        EXPECT_FALSE(identity_of(path) == before);
+    }
+    write_old_file(path, file);
+    const FileIdentity before = identity_of(path);
+    EXPECT_EQ(ini_store_write_file(store, path.c_str()), 1);
+    EXPECT_FALSE(identity_of(path) == before) << "a write to a name writes";
+    ini_store_free(store);
+
+    // The default store read with options saves as a store does.
+    write_old_file(path, file);
+    const FileIdentity loaded = identity_of(path);
+    ASSERT_EQ(ini_load_with(path.c_str(), INI_READ_COMMON), 1);
+    EXPECT_EQ(ini_save(), 1);
+    EXPECT_TRUE(identity_of(path) == loaded);
+}
+
+// A save that writes nothing still refuses what any save refuses.
+TEST_F(Save, UnchangedFileThatMayNotBeWrittenIsRefused)
+{
+#ifdef _WIN32
+    const std::string path = dir.file("read-only.ini");
+    write_bytes(path, "[a]\nk = 1\n");
+    ASSERT_TRUE(SetFileAttributesW(std::wstring(path.begin(), path.end()).c_str(), FILE_ATTRIBUTE_READONLY));
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_with(store, path.c_str(), INI_READ_COMMON), 1);
+    EXPECT_EQ(ini_store_save(store), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_CANNOT_WRITE);
+    ini_store_free(store);
+    SetFileAttributesW(std::wstring(path.begin(), path.end()).c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+    if (geteuid() != 0 || getpwnam("nobody") == nullptr) {
+        GTEST_SKIP() << kNoNobody;
+    }
+    const std::string path = dir.file("read-only.ini");
+    write_bytes(path, "[a]\nk = 1\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    int status = in_child([&] {
+        if (!become_nobody()) {
+            return 2;
+        }
+        IniStore* store = ini_store_new();
+        if (ini_store_load_with(store, path.c_str(), INI_READ_COMMON) != 1) {
+            return 3;
+        }
+        int saved = ini_store_save(store);
+        int reason = ini_store_last_error_reason(store);
+        ini_store_free(store);
+        return saved == 0 && reason == INI_REASON_CANNOT_WRITE ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+#endif
+}
+
 // A load that could not open a file that is there (no descriptor left, no
 // permission to read it) holds none of it: a save would replace it all.
 TEST_F(Save, SaveAfterALoadThatCouldNotOpenTheFileIsRefused)
@@ -236,6 +353,51 @@ TEST_F(Save, SaveAfterALoadThatCouldNotOpenTheFileIsRefused)
         EXPECT_EQ(read_bytes(path), bytes);
         EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"there.ini"});
     }
+#endif
+}
+
+// A folder that the process may write and search but not list: the save
+// cannot see the leftovers there and removes none, and still makes the file
+// and replaces it by rename.
+TEST_F(Save, FolderThatCannotBeListedIsSavedIn)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the save on Windows lists no folder";
+#else
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const std::string folder = dir.file("unlisted");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    // One that a save which could list the folder would remove.
+    const std::string leftover = ".inifile-abcdefghijkl";
+    write_bytes(folder + "/" + leftover, "");
+    ASSERT_EQ(chmod((folder + "/" + leftover).c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0333), 0);
+    const std::string path = folder + "/settings.ini";
+    int status = in_child([&] {
+        if (!become_nobody()) {
+            return 2;
+        }
+        IniStore* store = ini_store_new();
+        if (ini_store_set_value(store, "S", "k", "1") != 1 || ini_store_write_file(store, path.c_str()) != 1) {
+            return 3;
+        }
+        ino_t made = inode_of(path);
+        if (ini_store_set_value(store, "S", "k", "2") != 1 || ini_store_write_file(store, path.c_str()) != 1) {
+            return 4;
+        }
+        int result = inode_of(path) != made ? 0 : 5;
+        ini_store_free(store);
+        return result;
+    });
+    chmod(folder.c_str(), 0700);
+    if (status == 2) {
+        GTEST_SKIP() << kNoNobody;
+    }
+    EXPECT_EQ(status, 0) << "3: the new file refused; 4: the replace refused; 5: written in place";
+    EXPECT_EQ(read_bytes(path), std::string("[S]\r\nk=2\r\n"));
+    std::vector<std::string> names = folder_names(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{leftover, "settings.ini"}));
 #endif
 }
 

@@ -144,13 +144,14 @@ std::string formatted(const IniStore* store)
     return text;
 }
 
-int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value)
+int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value,
+               const char* comment)
 {
     switch (operation) {
     case SET:
         return ini_store_set_value(store, section, key, value);
     case ADD_ENTRY:
-        return ini_store_add_entry(store, section, key, value, "");
+        return ini_store_add_entry(store, section, key, value, comment);
     case ADD_VALUE:
         return ini_store_add_value(store, section, key, value);
     case REPLACE:
@@ -161,6 +162,8 @@ int apply_edit(IniStore* store, EditOperation operation, const char* section, co
         return ini_store_remove_section(store, section);
     case ADD_BARE_KEY:
         return ini_store_add_bare_key(store, section, key);
+    case REMOVE_VALUE:
+        return ini_store_remove_value(store, section, key, value);
     }
     return 0;
 }

@@ -41,11 +41,14 @@ std::string dump_store(const IniStore* store);
 std::string formatted(const IniStore* store);
 
 // An edit of a store, as the edit tests and the edit fuzz target make them.
-enum EditOperation { SET, ADD_ENTRY, ADD_VALUE, REPLACE, REMOVE_ENTRY, REMOVE_SECTION, ADD_BARE_KEY };
+enum EditOperation { SET, ADD_ENTRY, ADD_VALUE, REPLACE, REMOVE_ENTRY, REMOVE_SECTION, REMOVE_VALUE, ADD_BARE_KEY };
 
-// Makes `operation` in `store` (an add with an empty comment; a section's
-// removal and a key alone take no value): the store call's result, 1 when done.
-int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value);
+// Makes `operation` in `store` (an add with `comment`, empty unless told; a
+// section's removal takes `section` alone, a key alone no value): the store
+// call's result, 1 when done (a removal of a value: how many it removed, -1
+// when refused).
+int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value,
+               const char* comment = "");
 
 // What a program run left: its exit status (-1 when it did not exit by
 // itself), its standard output and its standard error.
@@ -81,6 +84,35 @@ std::vector<std::string> folder_names(const std::string& path);
 // POSIX tests.
 int in_child(const std::function<int()>& body);
 #endif
+
+// What tells a file written from one left as it was: its file number and
+// the time of its last write (in the system's own unit); 0 and 0 for a
+// path that names nothing.
+struct FileIdentity {
+    unsigned long long number;
+    long long written;
+    bool operator==(const FileIdentity& other) const { return number == other.number && written == other.written; }
+};
+FileIdentity identity_of(const std::string& path);
+
+// Writes `bytes` to `path`, its time of last write set far in the past, so
+// that any later write moves it.
+void write_old_file(const std::string& path, const std::string& bytes);
+
+// A service with three assignments of one key, the way drop-ins accumulate
+// them, comments above two of them.
+const char kServiceUnit[] = "[Unit]\n"
+                            "Description=A daemon for tests\n"
+                            "\n"
+                            "[Service]\n"
+                            "ExecStart=/usr/bin/daemon\n"
+                            "# the locale\n"
+                            "Environment=LANG=C\n"
+                            "Environment=TZ=UTC\n"
+                            "\n"
+                            "# debugging, for now\n"
+                            "Environment=DEBUG=1\n"
+                            "Restart=on-failure\n";
 
 // `text` with each "FILE" replaced by `path`.
 std::string with_path(std::string text, const std::string& path);

@@ -8,8 +8,28 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+FileIdentity identity_of(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        return {0, 0};
+    }
+    return {static_cast<unsigned long long>(status.st_ino),
+            static_cast<long long>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+void write_old_file(const std::string& path, const std::string& bytes)
+{
+    write_bytes(path, bytes);
+    const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    if (utimensat(AT_FDCWD, path.c_str(), past, 0) != 0) {
+        throw std::runtime_error("cannot set the time of " + path);
+    }
+}
 
 TempDir::TempDir()
 {

@@ -46,6 +46,39 @@ HANDLE inheritable(const std::string& path, DWORD access, DWORD disposition)
 
 } // namespace
 
+FileIdentity identity_of(const std::string& path)
+{
+    HANDLE file = CreateFileW(wide_of(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION information{};
+    bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+    }
+    if (!known) {
+        return {0, 0};
+    }
+    auto join = [](DWORD high, DWORD low) { return (static_cast<unsigned long long>(high) << 32) | low; };
+    return {join(information.nFileIndexHigh, information.nFileIndexLow),
+            static_cast<long long>(
+                join(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime))};
+}
+
+void write_old_file(const std::string& path, const std::string& bytes)
+{
+    write_bytes(path, bytes);
+    HANDLE file = CreateFileW(wide_of(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    FILETIME past{0xD53E8000u, 0x01C0F4E8u}; // 2001
+    bool set = file != INVALID_HANDLE_VALUE && SetFileTime(file, nullptr, nullptr, &past);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+    }
+    if (!set) {
+        throw std::runtime_error("cannot set the time of " + path);
+    }
+}
+
 TempDir::TempDir()
 {
     wchar_t base[MAX_PATH + 1];

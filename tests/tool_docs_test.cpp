@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What tells of the tool agrees with it: the manual page renders without a
-// warning and names every option of --help, the bash completion offers the
-// same options and reads names from the file, and every example of the
-// README prints what the README shows.
+// warning, names every option of --help and lists the names that --format sh
+// refuses, the bash completion offers the same options and reads names from
+// the file, and every example of the README prints what the README shows.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,17 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/shell.h"
 #include "support.h"
 
 namespace {
-
-#ifndef _WIN32
-
-std::string tool_folder()
-{
-    std::string tool = INI_TOOL_PATH;
-    return tool.substr(0, tool.rfind('/'));
-}
 
 std::vector<std::string> lines_of(const std::string& text)
 {
@@ -30,6 +23,14 @@ std::vector<std::string> lines_of(const std::string& text)
         lines.push_back(line);
     }
     return lines;
+}
+
+#ifndef _WIN32
+
+std::string tool_folder()
+{
+    std::string tool = INI_TOOL_PATH;
+    return tool.substr(0, tool.rfind('/'));
 }
 
 // The commands, as the tool's --help lists them.
@@ -49,14 +50,14 @@ std::vector<std::string> commands()
     return names;
 }
 
-// The options that `inifile COMMAND --help` lists.
+// The options that `inifile COMMAND --help` lists (-h as --help).
 std::set<std::string> help_options(const std::string& command)
 {
     std::set<std::string> options;
     for (const std::string& line : lines_of(run_program(INI_TOOL_PATH, {command, "--help"}, ".").out)) {
         if (line.rfind("  -h, --help", 0) == 0) {
             options.insert("--help");
-        } else if (line.rfind("  --", 0) == 0) {
+        } else if (line.rfind("  -", 0) == 0) {
             options.insert(line.substr(2, line.find(' ', 2) - 2));
         }
     }
@@ -116,7 +117,7 @@ TEST(ToolDocs, ManualAndCompletionGiveTheOptionsOfHelp)
         SCOPED_TRACE(command);
         std::set<std::string> options = help_options(command);
         EXPECT_TRUE(options.count("--strict") == 1 && options.count("--help") == 1);
-        std::vector<std::string> offered = complete({"inifile", command, "--"}, ".");
+        std::vector<std::string> offered = complete({"inifile", command, "-"}, ".");
         EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()), options);
         EXPECT_NE(manual.find(".B inifile " + command + "\n"), std::string::npos) << "not in the synopsis";
         EXPECT_NE(manual.find(".B " + command + " "), std::string::npos) << "not among the commands";
@@ -133,6 +134,32 @@ TEST(ToolDocs, ManualAndCompletionGiveTheOptionsOfHelp)
         EXPECT_NE(help.find("inifile " + command + " ", help.find("\nExample:\n")), std::string::npos);
     }
 #endif
+}
+
+// The manual page's SHELL NAMES are the list that --format sh refuses, each
+// name as it stands or, given with "*", as the beginning of names.
+TEST(ToolDocs, ManualListsTheNamesThatShellAssignmentsRefuse)
+{
+    std::string manual = read_bytes(INI_MANUAL_PATH).value_or("");
+    std::size_t begin = manual.find("\n.SH SHELL NAMES\n");
+    ASSERT_NE(begin, std::string::npos);
+    begin = manual.find("\n.nh\n", begin);
+    std::size_t end = manual.find("\n.hy\n", begin);
+    ASSERT_LT(end, manual.find("\n.SH ", begin));
+    std::set<std::string> listed;
+    for (const std::string& line : lines_of(manual.substr(begin, end - begin))) {
+        if (line.rfind(".B ", 0) == 0) {
+            listed.insert(line.substr(3));
+        }
+    }
+    std::vector<std::string> names = shell_read_names();
+    EXPECT_EQ(listed, std::set<std::string>(names.begin(), names.end()));
+    for (const std::string& name : listed) {
+        bool beginning = name.back() == '*';
+        std::string stem = beginning ? name.substr(0, name.size() - 1) : name;
+        EXPECT_TRUE(shell_reads(stem)) << name;
+        EXPECT_EQ(shell_reads(stem + "x"), beginning) << name;
+    }
 }
 
 TEST(ToolDocs, CompletionOffersCommandsOptionsFilesAndNames)
@@ -152,6 +179,9 @@ TEST(ToolDocs, CompletionOffersCommandsOptionsFilesAndNames)
         {{"list", "app.ini", "--format", ""}, {"lines", "sh", "json"}},
         {{"get", "--format", "j"}, {"json"}},
         {{"get", "--default", ""}, {}},
+        {{"list", "-z", "app.ini", ""}, {"server", "my\\ app"}},
+        {{"get", "app.ini", "-z", "server", ""}, {"port", "host"}},
+        {{"get", "-"}, {"-z", "--default", "--all", "--format", "--inline-comments", "--strict", "--help"}},
         {{"get", "a"}, {"app.ini"}},
         {{"merge", "app.ini", ""}, {"app.ini", "more.ini"}},
         {{"check", "app.ini", "m"}, {"more.ini"}},

@@ -16,8 +16,9 @@
  *
  * Threads: a store is used by one thread at a time; different stores may be
  * used from different threads at the same time, without any lock. The
- * default store and its calls count as one store. `ini_reason_text` and
- * `ini_version` may be called from any thread at any time.
+ * default store and its calls count as one store. `ini_reason_text`,
+ * `ini_version` and the scans (`ini_scan_file`, `ini_scan_buffer`) may be
+ * called from any thread at any time.
  *
  * Text: every text is a NUL-terminated byte string, copied byte for byte; no
  * character set is assumed and nothing is trimmed. Names and keys are equal
@@ -188,7 +189,10 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_FILE_TOO_LARGE 30     /* a file read with options is larger than 4 GiB (0xFFFFFFFF bytes) */
 #define INI_REASON_KEY_COLON 31          /* a key holds ":" where the options split at it */
 #define INI_REASON_VALUE_COMMENT 32      /* a value holds what the options read as an inline comment */
-#define INI_REASON_BARE_KEY 33           /* a key alone where the options lack INI_READ_BARE_KEYS */
+#define INI_REASON_GLOBAL_COMMENT 33     /* a comment for the global keys, which stand under no header */
+#define INI_REASON_STOPPED 34            /* a scan's handler returned 0 */
+#define INI_REASON_COMMENT_IN_VALUE 35   /* comment lines stand within a value that one line would replace */
+#define INI_REASON_BARE_KEY 36           /* a key alone where the options lack INI_READ_BARE_KEYS */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -238,8 +242,10 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * with INI_READ_LONG_TEXTS), a NUL byte, a line that is no comment, header
  * or assignment, and a header without "]" fail with their reason and line. A store read with options
  * keeps the file's bytes, up to 0xFFFFFFFF of them: a larger file or buffer
- * fails with INI_REASON_FILE_TOO_LARGE, a buffer before any of it is read
- * (the strict format reads files of any size).
+ * fails with INI_REASON_FILE_TOO_LARGE, a buffer before any of it is read, a
+ * file once that much is read (the strict format reads files of any size).
+ * Every load reads a file as it parses it: it stops at the first failing
+ * line, having read little past it.
  *
  * Repeats, in a store read with any option: every header and every
  * assignment is kept where it stands. The store holds one section per name,
@@ -250,7 +256,7 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * assignment. A set of a key that has several assignments, and an add of
  * such a key, is refused with INI_REASON_SEVERAL_VALUES, changing nothing
  * (`ini_store_add_value` adds one more, `ini_store_remove_entry` removes
- * them all); a removal of the last global key (INI_READ_GLOBAL_KEYS) also
+ * them all, `ini_store_remove_value` those of one value); a removal of the last global key (INI_READ_GLOBAL_KEYS) also
  * removes the section named "", which has no header to stand in.
  *
  * What a store read with options is written back as: a file loaded with
@@ -267,7 +273,9 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * stood under. Where a change would make a line read as the continuation of
  * the value before it (INI_READ_CONTINUATION), the new line is indented as
  * deep as the header after it, and a header or assignment that a removal
- * leaves after a shallower assignment is written anew, unindented. The
+ * leaves after a shallower assignment is written anew, unindented (without
+ * INI_READ_INDENTED and INI_READ_TRIM those blanks are its key's, and the
+ * write is refused with INI_REASON_EDGE_BLANK, the key's section and key). The
  * round-trip rule above holds as the options read: with
  * INI_READ_FIRST_EQUALS a key may not hold "=" and a value may; with
  * INI_READ_TRIM or INI_READ_INDENTED a name, key or value may not begin (and
@@ -305,7 +313,12 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     block that fit it whole (cut only at a line end); the writer writes the
  *     whole block while the comment is not replaced.
  *   - INI_READ_GLOBAL_KEYS: the section named "" is written first, without
- *     a header; a header "[]" is an error (INI_REASON_NO_SECTION).
+ *     a header; a header "[]" is an error (INI_REASON_NO_SECTION), and a
+ *     write refuses a section named "" that does not stand first
+ *     (INI_REASON_EMPTY_SECTION_NAME). With no header to stand above, the
+ *     section named "" takes no comment: `ini_store_add_section` refuses a
+ *     non-empty one (INI_REASON_GLOBAL_COMMENT), which would read back as
+ *     its first key's.
  *   - INI_READ_CONTINUATION: the value holds the lines joined by LF, without
  *     their indentation, which is kept; a line that continues a value may
  *     hold "=" or not. The whole value must fit its field. A comment line
@@ -314,10 +327,11 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     the value and does not end it, and, with INI_READ_BLANK_LINES, blank
  *     lines followed by a deeper line are empty lines of it, as
  *     configparser reads them; both are kept and written back where they
- *     stand. A value ends only at a line no deeper than its entry's
- *     that is neither blank nor a comment: a header, an assignment, or a
- *     key alone (INI_READ_BARE_KEYS). A value set later may hold empty
- *     lines (not as its last), written empty.
+ *     stand (a set of the value too: see `ini_store_set_value`). A value
+ *     ends only at a line no deeper than its entry's that is neither blank
+ *     nor a comment: a header, an assignment, or a key alone
+ *     (INI_READ_BARE_KEYS). A value set later may hold empty lines (not as
+ *     its last), written empty.
  *   - INI_READ_ANY_CASE: the texts keep the case they were written in.
  *   - INI_READ_COLON: "key: value" and "key : value" are assignments; a line
  *     is split at its first ":" where that stands before the "=" it would
@@ -331,14 +345,17 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     in the value unless told, hence not in INI_READ_COMMON). The comment
  *     is kept in the file and written back; a value set later keeps it
  *     after the new value. A value may then neither begin with ";" or "#"
- *     nor hold one after a blank (INI_REASON_VALUE_COMMENT).
+ *     nor hold one after a blank (INI_REASON_VALUE_COMMENT), nor end any of
+ *     its lines with a blank, which the reader would take with a comment
+ *     kept after it (INI_REASON_EDGE_BLANK).
  *   - INI_READ_LONG_TEXTS: lines of any length load, and so do section
  *     names, keys, values (with their continuation lines) and comment
  *     blocks (kept whole in the file, as with INI_READ_LONG_COMMENTS). A
  *     name, key or value longer than INI_TEXT_MAX lives whole beside its
  *     record, allocated only for such texts and freed with the record; its
  *     field holds its first bytes that fit, cut before a UTF-8 continuation
- *     byte, and `ini_section_name`, `ini_entry_key` and `ini_entry_value`
+ *     byte (going back at most three bytes, so that the field of a long
+ *     text is never empty), and `ini_section_name`, `ini_entry_key` and `ini_entry_value`
  *     give the whole text, as do `ini_store_value` and the typed reads.
  *     Lookups compare whole texts: two keys alike in their first
  *     INI_TEXT_MAX bytes are two keys, and a cut field finds neither. Sets
@@ -405,6 +422,73 @@ INIFILE_API int ini_store_load_section(IniStore* store, const char* fileName, un
  * of what the store holds. */
 INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, unsigned options, const char* section);
 
+/* ---- Reading without a store ------------------------------------------ */
+
+/* A scan reads a file or a buffer as a load with the same `options` reads
+ * it, by the same rules, and fails where, with the reason and at the line
+ * where, that load fails (but it keeps nothing, so it never fails for want
+ * of a record, nor for an input of more than 4 GiB); instead of filling a store it hands each line, or group of
+ * lines, to a handler as it reads them. It touches no store and no last
+ * error: any thread may scan at any time, a handler may scan too. A file is
+ * read in blocks: a scan holds the longest line, or assignment with the
+ * lines that continue it, not the file.
+ *
+ * The kinds of event, one per line but for an assignment, which spans the
+ * lines that continue its value (INI_READ_CONTINUATION) and the blank and
+ * comment lines between them: */
+#define INI_SCAN_SECTION 1 /* a header: `section` is its name */
+#define INI_SCAN_ENTRY 2   /* an assignment or a key alone: `section`, `key`, `value`, `hasValue` */
+#define INI_SCAN_COMMENT 3 /* a comment line */
+#define INI_SCAN_BLANK 4   /* an empty line, or one of blanks (INI_READ_BLANK_LINES) */
+
+/* One event. Every pointer is valid during the handler's call alone, and
+ * no text is NUL-terminated: each goes with its length. */
+typedef struct IniScanEvent {
+    int kind;             /* an INI_SCAN_ kind */
+    int line;             /* the line it starts at, 1 for the first (INT_MAX beyond) */
+    int lineCount;        /* the lines it spans: 1 but for a continued value */
+    const char* raw;      /* the bytes of the input it spans, its line ends */
+    size_t rawLength;     /* included (a byte order mark is no event's) */
+    const char* section;  /* a header's name; an entry's section ("" for the */
+    size_t sectionLength; /* global keys, INI_READ_GLOBAL_KEYS); else null, 0 */
+    const char* key;      /* an entry's key, as a load reads it; else null, 0 */
+    size_t keyLength;
+    const char* value;  /* an entry's value, as a load reads it: a continued */
+    size_t valueLength; /* value whole, its lines joined by LF; else null, 0 */
+    int hasValue;       /* an entry's: 0 for a key alone (INI_READ_BARE_KEYS), */
+                        /* whose value is empty, else 1; 0 for other kinds */
+} IniScanEvent;
+
+/* Called for each event in the order of the lines; returns nonzero to go on,
+ * 0 to stop the scan. */
+typedef int (*IniScanHandler)(void* user, const IniScanEvent* event);
+
+/* Why a scan failed: an INI_REASON_ code (INI_REASON_STOPPED where the
+ * handler stopped it), the line as `ini_store_last_error_line` gives it
+ * (for a stop: the line the event stopped on starts at), and the system's
+ * error number where one applies, as `ini_store_last_error_errno`. */
+typedef struct IniScanError {
+    int reason;
+    int line;
+    int systemError;
+} IniScanError;
+
+/* Scans `size` bytes at `data` by `options`, calling `handler` with `user`
+ * for each event: the events of the lines before a failing line are handed
+ * over, none of that line. Returns 1 when every line was read, with
+ * `*error` all 0; 0 for a failure, which `*error` tells. `error` may be
+ * null. A null `data` with a `size` above 0, or a null `handler`, fails
+ * with INI_REASON_NULL_TEXT at line 0. */
+INIFILE_API int ini_scan_buffer(const char* data, size_t size, unsigned options, IniScanHandler handler, void* user,
+                                IniScanError* error);
+
+/* As `ini_scan_buffer`, of the file `fileName`, read in blocks as the scan
+ * goes: it fails as a load of the file fails where the file cannot be
+ * opened or read (line 0), and stops reading at a failing line. A null
+ * `fileName` fails with INI_REASON_NULL_TEXT. */
+INIFILE_API int ini_scan_file(const char* fileName, unsigned options, IniScanHandler handler, void* user,
+                              IniScanError* error);
+
 /* ---- Querying ---------------------------------------------------------- */
 
 /* The value of `key` in the section named `section` of `store`. Never null:
@@ -442,6 +526,15 @@ INIFILE_API int ini_store_get_bool(const IniStore* store, const char* section, c
 INIFILE_API int ini_store_read_long(const IniStore* store, const char* section, const char* key, long* out);
 INIFILE_API int ini_store_read_double(const IniStore* store, const char* section, const char* key, double* out);
 INIFILE_API int ini_store_read_bool(const IniStore* store, const char* section, const char* key, int* out);
+
+/* The typed reads of one record's value, for a program that holds the entry
+ * (from `ini_find_entry`, or a walk): as `ini_store_read_long`,
+ * `ini_store_read_double` and `ini_store_read_bool`, 1 with `*out` set when
+ * the value is, whole, of the form, -1 when it is not, and 0 for a null
+ * entry. None changes the last error. */
+INIFILE_API int ini_entry_read_long(const IniEntry* entry, long* out);
+INIFILE_API int ini_entry_read_double(const IniEntry* entry, double* out);
+INIFILE_API int ini_entry_read_bool(const IniEntry* entry, int* out);
 
 /* The value of `key` in the section named `section` of `store`, as
  * `ini_store_value` gives it, or `fallback` itself when the section or the
@@ -492,7 +585,9 @@ INIFILE_API int ini_entry_has_value(const IniEntry* entry);
  * replaces its comment and leaves it in its place with all its entries.
  * Returns 1 and sets the last error to null; returns 0 when refused by the
  * length rule, or with INI_ERROR_NO_MEMORY when a new section cannot be
- * allocated (the store is then unchanged). */
+ * allocated (the store is then unchanged). In a store read with
+ * INI_READ_GLOBAL_KEYS, a non-empty comment for the section named "" is
+ * refused as the length rule refuses, with INI_REASON_GLOBAL_COMMENT. */
 INIFILE_API int ini_store_add_section(IniStore* store, const char* name, const char* comment);
 
 /* Adds `key` with `value` at the end of `section`, or, when the key exists
@@ -522,7 +617,19 @@ INIFILE_API int ini_store_set_closing_comment(IniStore* store, const char* comme
  * (INI_REASON_SEVERAL_VALUES), one that the writer could not write so that it
  * reads back (the round-trip rule above, with its reason), or memory ran
  * out (INI_ERROR_NO_MEMORY). A refusal sets only the reason, the section and
- * the key of the last error, but for a failed allocation. */
+ * the key of the last error, but for a failed allocation.
+ *
+ * A set of a value continued over several lines (INI_READ_CONTINUATION)
+ * keeps every comment among its lines, and only the value's own lines
+ * change: the new value's lines take the old ones' places in order; each
+ * indented comment line stays after the line it followed, or, where the
+ * new value has fewer lines, stands before its last line; each inline
+ * comment (INI_READ_INLINE_COMMENTS) stays on its line, or goes on the last
+ * where the new value has fewer lines, and on the next line where the new
+ * one is empty. A value of one line cannot keep comment lines: it is
+ * refused with INI_REASON_COMMENT_IN_VALUE (as is `ini_store_replace_values`
+ * where its first assignment holds them; `ini_store_add_entry` takes it,
+ * and a write refuses it). */
 INIFILE_API int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value);
 
 /* Removes the entry `key` of `section` (every assignment of it), or the
@@ -574,6 +681,23 @@ INIFILE_API int ini_store_replace_values(IniStore* store, const char* section, c
  * added, 0 when refused or for a null store. */
 INIFILE_API int ini_store_add_bare_key(IniStore* store, const char* section, const char* key);
 
+/* Removes every assignment of `key` in `section` (both found as a lookup
+ * finds them) whose value, as a lookup gives it, is `value` byte for byte:
+ * letter case counts whatever the options, and a value of continuation
+ * lines is compared whole, its lines joined by LF. Each goes with its own
+ * lines and the comment and blank lines above it, as `ini_store_remove_entry`
+ * removes them; the key's other assignments stay where they stand, with
+ * their comments (a unit's third "Environment=" line goes alone), and a
+ * lookup then gives the last one left. Returns how many it removed; 0,
+ * changing nothing, when none matched, the section or key is absent, or a
+ * text is null (or the store is). Leaves the last error alone, but for the
+ * refusal of a key of a section whose entries are not loaded
+ * (`ini_store_load_for_edit`): -1, changing nothing, with
+ * INI_REASON_PARTIAL_STORE and that section and key. As with a removal of
+ * the key, the last global key removed (INI_READ_GLOBAL_KEYS) takes the
+ * section named "" with it. */
+INIFILE_API int ini_store_remove_value(IniStore* store, const char* section, const char* key, const char* value);
+
 /* ---- Saving ------------------------------------------------------------ */
 
 /* Writes the whole store to `fileName` in the format above, without changing
@@ -607,7 +731,10 @@ INIFILE_API int ini_store_add_bare_key(IniStore* store, const char* section, con
  *     temporary files in its folder whose lock it can take, as their savers
  *     are gone: after kills, the next save of any file in that folder
  *     leaves nothing behind. Where the file system takes no locks, no
- *     temporary file is removed.
+ *     temporary file is removed. A folder that the process may write and
+ *     search but not list (mode 0333) shows it no leftovers: the save
+ *     removes none there, and syncs the whole file system that holds the
+ *     folder where it would sync the folder, which it may not open.
  *   - The replacement keeps the old file's owner, group, permission bits,
  *     access control list and extended attributes. Its access control list
  *     is exactly the old file's, or none where the old file had none,
@@ -666,7 +793,22 @@ INIFILE_API int ini_store_write_file(const IniStore* store, const char* fileName
  * left, a file the process may write but not read) holds none of it, and its
  * save is refused the same way. Only a load that failed because the file did
  * not exist (INI_REASON_FILE_NOT_FOUND) lets a save create it. After
- * `ini_store_load_buffer`: 0 with INI_ERROR_OPEN and INI_REASON_NO_FILE_NAME. */
+ * `ini_store_load_buffer`: 0 with INI_ERROR_OPEN and INI_REASON_NO_FILE_NAME.
+ *
+ * Nothing written when nothing changed: a store read with options whose
+ * written form is byte for byte what its last load read (no change, or
+ * changes that undo each other, as a set to the value a key has) writes no
+ * file where the file still holds exactly those bytes, and returns 1 with
+ * the last error null: the file keeps its inode, times, owner, mode and
+ * attributes. The bytes loaded count only while they are the file's: the
+ * save reads the file's current content and compares it whole, so that a
+ * file changed since the load, by any process and however soon, is
+ * written. The comparison comes after every check that refuses a save (a
+ * file the process may not write is still refused, INI_REASON_CANNOT_WRITE)
+ * and after the removal of killed saves' temporary files; a file that is no
+ * regular file, or that the process may not read, is written, as is every
+ * file of a store read by the strict format. `ini_store_write_file` always
+ * writes. */
 INIFILE_API int ini_store_save(IniStore* store);
 
 /* Writes the store's canonical form, as `ini_store_write_file` would write

@@ -5,11 +5,12 @@
 // relies on. Header-only; works with -fno-exceptions.
 //
 //   inifile::Store settings;
-//   if (!settings.load("service.ini")) {      // the common dialect
+//   if (!settings.load("service.ini")) {      // what the inifile tool reads
 //       inifile::Error e = settings.error();  // e.line, e.reason_text, e.system_error
 //   }
-//   std::string host = settings.get_or("server", "host", "localhost");
-//   std::optional<int> port = settings.read("server", "port", 8080);  // empty: not a number
+//   std::string host = settings.at("server", "host").value_or("localhost");
+//   inifile::Value port = settings.at("server", "port");
+//   std::optional<int> number = port.as<int>();  // empty: port.error() says why
 //   bool set = settings.set("server", "port", 8081);  // keeps the key's comment
 //   bool added = settings.add("Unit", "After", "network.target");  // one more assignment
 //   bool saved = settings.save();
@@ -23,13 +24,14 @@
 // whole.
 //
 // Repeated keys: a store read with options keeps each assignment of a key
-// (a unit's two "After=" lines); value() and get<T> give the last, values()
-// every one, add() one more, remove() takes them all, and a set() of such a
-// key is refused (INI_REASON_SEVERAL_VALUES).
+// (a unit's two "After=" lines); at() and value() give the last, values()
+// every one, add() one more, remove() takes them all, remove_value() those
+// of one value, and a set() of such a key is refused
+// (INI_REASON_SEVERAL_VALUES).
 //
-// Views: Entry and Section are views of a record, and the std::string_view
-// texts they and value() hand back point into the store.
-//   - Entry and Section views stay valid until their record is removed
+// Views: Entry, Section and Value are views of a record, and the
+// std::string_view texts they and value() hand back point into the store.
+//   - Entry, Section and Value views stay valid until their record is removed
 //     (remove(), the removal of its section), the store is loaded again, or
 //     the Store goes; what they show follows every change of the record.
 //   - A std::string_view of a text stays valid until that text changes: a
@@ -38,11 +40,14 @@
 //     no other; a set_comment() of a section, those of its comment. Take a
 //     fresh view from the Entry after a change.
 //   - Ranges and iterators are valid as long as the records they stand on;
-//     an add leaves them valid.
+//     an add leaves them valid. A values() range stands on the key's first
+//     assignment, and shows every assignment of the key when it is
+//     iterated, those added since it was taken included; the range of a
+//     key that was absent when it was taken stays empty.
 //
 // Exceptions: the members marked noexcept never throw. The members that
-// hand back a std::string (format(), get<std::string>, get_or with a text,
-// read with a text) allocate it, and may throw std::bad_alloc; built
+// hand back a std::string (format(), as<std::string>, value_or and get_or
+// with a text) allocate it, and may throw std::bad_alloc; built
 // without exceptions, a failed allocation there ends the program, as the
 // standard library's does. Nothing else here allocates but a change with a
 // value longer than a field, which copies it for the C call with malloc
@@ -59,6 +64,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -72,10 +78,13 @@
 namespace inifile {
 
 // The dialects of load() and load_buffer(): the common one that other INI
-// libraries read (INI_READ_COMMON, the default), or the strict format
-// (options 0). Any INI_READ_ options of <inifile/inifile.h> may be given.
+// libraries read (INI_READ_COMMON), or the strict format (options 0). Any
+// INI_READ_ options of <inifile/inifile.h> may be given. The default is what
+// the inifile tool reads: the common dialect with lines and values of any
+// length (INI_READ_LONG_TEXTS).
 inline constexpr unsigned common = INI_READ_COMMON;
 inline constexpr unsigned strict = 0;
+inline constexpr unsigned defaults = INI_READ_COMMON | INI_READ_LONG_TEXTS;
 
 // The library's version (ini_version), for the whole run.
 inline std::string_view version() noexcept { return ini_version(); }
@@ -132,6 +141,18 @@ inline int first_fault(std::initializer_list<const Text*> texts) noexcept
     return faulty != texts.end() ? (*faulty)->fault() : 0;
 }
 
+// Whether `entry` is an assignment of the key of `other`, in `section`, as
+// the store compares keys. Keys equal in any dialect are of one length, and
+// keys of the same bytes are equal; the store's own lookup decides the rest
+// (letter case, in a store read with INI_READ_ANY_CASE).
+inline bool same_key(const IniSection* section, const IniEntry* other, const IniEntry* entry) noexcept
+{
+    std::string_view a = ini_entry_key(other);
+    std::string_view b = ini_entry_key(entry);
+    return entry == other ||
+           (a.size() == b.size() && (a == b || ini_find_entry(section, b.data()) == ini_find_entry(section, a.data())));
+}
+
 } // namespace detail
 
 // A range over a list of records linked through `next`, as views: used as
@@ -143,9 +164,6 @@ template <typename View>
 class Range {
 public:
     using Record = typename View::Record;
-    // Which records a range shows: asked of the section and the entry that
-    // the range was made for; null shows every record.
-    using Only = bool (*)(const IniSection*, const IniEntry*, const Record*);
 
     class iterator {
     public:
@@ -174,39 +192,41 @@ public:
 
     private:
         friend class Range;
-        iterator(const Record* at, Only only, const IniSection* section, const IniEntry* entry) noexcept
-            : only_(only), section_(section), entry_(entry), at_(skip(at))
+        iterator(const Record* at, const IniSection* section, const IniEntry* key) noexcept
+            : section_(section), key_(key), at_(skip(at))
         {
         }
+        // The next record from `at` that the range shows: with a key, the
+        // next assignment of it, decided at each step so that an add, made
+        // at any time, is seen.
         const Record* skip(const Record* at) const noexcept
         {
-            while (at != nullptr && only_ != nullptr && !only_(section_, entry_, at)) {
-                at = at->next;
+            if constexpr (std::is_same_v<Record, IniEntry>) {
+                while (at != nullptr && key_ != nullptr && !detail::same_key(section_, key_, at)) {
+                    at = at->next;
+                }
             }
             return at;
         }
 
-        Only only_ = nullptr;
         const IniSection* section_ = nullptr;
-        const IniEntry* entry_ = nullptr;
+        const IniEntry* key_ = nullptr;
         const Record* at_ = nullptr;
     };
 
-    explicit Range(const Record* first, Only only = nullptr, const IniSection* section = nullptr,
-                   const IniEntry* entry = nullptr) noexcept
-        : first_(first), only_(only), section_(section), entry_(entry)
-    {
-    }
+    // Every record from `first`.
+    explicit Range(const Record* first) noexcept : first_(first) {}
+    // The assignments in `section` of the key of `first`, from `first` on.
+    Range(const IniEntry* first, const IniSection* section) noexcept : first_(first), section_(section), key_(first) {}
 
-    iterator begin() const noexcept { return iterator(first_, only_, section_, entry_); }
-    iterator end() const noexcept { return iterator(nullptr, only_, section_, entry_); }
+    iterator begin() const noexcept { return iterator(first_, section_, key_); }
+    iterator end() const noexcept { return iterator(nullptr, section_, key_); }
     bool empty() const noexcept { return begin() == end(); }
 
 private:
     const Record* first_;
-    Only only_;
-    const IniSection* section_;
-    const IniEntry* entry_;
+    const IniSection* section_ = nullptr;
+    const IniEntry* key_ = nullptr;
 };
 
 // One key with its value and comment (the comment lines above it, joined
@@ -235,6 +255,134 @@ private:
 using Entries = Range<Entry>;
 using Values = Range<Entry>;
 
+// Why a Value gave no T: the key is absent, or its value is not, whole, of
+// the type.
+enum class ValueError { none, absent, not_of_type };
+
+// The value of one key, as at() finds it (of several assignments, the
+// last): whether the key is there, its text, and the text read as a type.
+// A view of that entry: valid as an Entry is, and showing what the entry
+// holds when it is asked (after an add(), still the assignment it found).
+// Copies are cheap; one Value is used by one thread at a time.
+class Value {
+public:
+    explicit Value(const IniEntry* entry) noexcept : entry_(entry) {}
+
+    // Whether the key is there (an empty value is a value).
+    explicit operator bool() const noexcept { return entry_ != nullptr; }
+
+    // The text, whole; empty when the key is absent. Valid as the string_view
+    // of Entry::value() is.
+    [[nodiscard]] std::string_view text() const noexcept { return entry_ != nullptr ? ini_entry_value(entry_) : ""; }
+
+    // The entry itself, or empty when the key is absent.
+    [[nodiscard]] std::optional<Entry> entry() const noexcept
+    {
+        return entry_ != nullptr ? std::optional<Entry>(Entry(entry_)) : std::nullopt;
+    }
+
+    // The value read as `T`: bool (the truth values of ini_store_read_bool),
+    // an integer type (the forms of ini_store_read_long, within the range of
+    // both long and T), float or double (the forms of ini_store_read_double,
+    // within T's range), std::string or std::string_view (the text). Empty
+    // when the key is absent or the value is not, whole, of that form;
+    // error() then says which.
+    template <typename T>
+    [[nodiscard]] std::optional<T> as() const noexcept(!std::is_same_v<T, std::string>)
+    {
+        std::optional<T> found;
+        read(found);
+        return found;
+    }
+
+    // as<T>(), or `fallback` when that is empty; error() says why it was.
+    template <typename T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_same_v<T, std::string>, int> = 0>
+    [[nodiscard]] T value_or(const T& fallback) const noexcept(!std::is_same_v<T, std::string>)
+    {
+        std::optional<T> found;
+        read(found);
+        return found ? *found : fallback;
+    }
+    // The text, or `fallback` (null as "") when the key is absent.
+    [[nodiscard]] std::string value_or(const char* fallback) const
+    {
+        error_ = entry_ != nullptr ? ValueError::none : ValueError::absent;
+        return std::string(entry_ != nullptr ? text() : std::string_view(fallback != nullptr ? fallback : ""));
+    }
+
+    // Why the last as<T>() or value_or() of this view gave no value: absent
+    // or not_of_type; none when it gave one. Before any, absent or none.
+    [[nodiscard]] ValueError error() const noexcept { return error_; }
+
+private:
+    // Reads the value as T into `found`, and notes in error_ how that went.
+    template <typename T>
+    void read(std::optional<T>& found) const noexcept(!std::is_same_v<T, std::string>)
+    {
+        static_assert(!std::is_same_v<T, long double>, "long double is read as double: ask for double");
+        int result = 0;
+        if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+            if (entry_ != nullptr) {
+                found = T(text());
+                result = 1;
+            }
+        } else if constexpr (std::is_same_v<T, bool>) {
+            int truth = 0;
+            result = ini_entry_read_bool(entry_, &truth);
+            if (result == 1) {
+                found = truth == 1;
+            }
+        } else if constexpr (std::is_integral_v<T>) {
+            long number = 0;
+            result = ini_entry_read_long(entry_, &number);
+            if (result == 1 && !in_range<T>(number)) {
+                result = -1;
+            }
+            if (result == 1) {
+                found = static_cast<T>(number);
+            }
+        } else if constexpr (std::is_floating_point_v<T>) {
+            double number = 0;
+            result = ini_entry_read_double(entry_, &number);
+            if (result == 1 && (number > static_cast<double>(std::numeric_limits<T>::max()) ||
+                                number < static_cast<double>(std::numeric_limits<T>::lowest()))) {
+                result = -1;
+            }
+            if (result == 1) {
+                found = static_cast<T>(number);
+            }
+        } else {
+            static_assert(std::is_same_v<T, std::string>,
+                          "as<T> reads bool, integers, float, double, std::string and std::string_view");
+        }
+        error_ = result == 1 ? ValueError::none : result == 0 ? ValueError::absent : ValueError::not_of_type;
+    }
+
+    template <typename T>
+    static bool in_range(long number) noexcept
+    {
+        if constexpr (std::is_signed_v<T>) {
+            if constexpr (sizeof(T) >= sizeof(long)) {
+                return true;
+            } else {
+                return number >= std::numeric_limits<T>::min() && number <= std::numeric_limits<T>::max();
+            }
+        } else {
+            if (number < 0) {
+                return false;
+            }
+            if constexpr (sizeof(T) >= sizeof(long)) {
+                return true;
+            } else {
+                return static_cast<unsigned long>(number) <= std::numeric_limits<T>::max();
+            }
+        }
+    }
+
+    const IniEntry* entry_;
+    mutable ValueError error_ = entry_ != nullptr ? ValueError::none : ValueError::absent;
+};
+
 // One section, its entries in file order.
 class Section {
 public:
@@ -243,6 +391,12 @@ public:
     std::string_view name() const noexcept { return ini_section_name(section_); }
     std::string_view comment() const noexcept { return ini_section_comment(section_); }
     Entries entries() const noexcept { return Entries(section_->firstEntry); }
+    // The value of `key` in this section, as Store::at() finds it.
+    [[nodiscard]] Value at(std::string_view key) const noexcept
+    {
+        detail::Text k(key);
+        return Value(ini_find_entry(section_, k.c_str()));
+    }
     // The C record, for the calls of <inifile/inifile.h>.
     const IniSection* c_section() const noexcept { return section_; }
 
@@ -275,7 +429,7 @@ public:
     Store() noexcept : store_(ini_store_new()) {}
     // A store loaded from `path` as load() loads it: error() tells how the
     // load went (it tests true when it failed), as it would after load().
-    explicit Store(std::string_view path, unsigned options = common) noexcept : Store()
+    explicit Store(std::string_view path, unsigned options = defaults) noexcept : Store()
     {
         static_cast<void>(load(path, options));
     }
@@ -301,11 +455,11 @@ public:
     IniStore* c_store() noexcept { return store_; }
     const IniStore* c_store() const noexcept { return store_; }
     // The name that 1.1 gave c_store(), for its callers.
-    IniStore* get() noexcept { return store_; }
+    [[deprecated("use c_store()")]] IniStore* get() noexcept { return store_; }
 
-    // ini_store_load_with and ini_store_load_buffer_with: the common dialect
+    // ini_store_load_with and ini_store_load_buffer_with: inifile::defaults
     // unless `options` say otherwise (inifile::strict for the strict format).
-    [[nodiscard]] bool load(std::string_view path, unsigned options = common) noexcept
+    [[nodiscard]] bool load(std::string_view path, unsigned options = defaults) noexcept
     {
         detail::Text p(path);
         refused_ = 0;
@@ -314,7 +468,8 @@ public:
     // ini_store_load_section: only the entries of `section` are kept, and
     // save() is refused. A section name holding a NUL fails the load
     // (INI_REASON_NULL_TEXT), as no C call can see it.
-    [[nodiscard]] bool load_section(std::string_view path, std::string_view section, unsigned options = common) noexcept
+    [[nodiscard]] bool load_section(std::string_view path, std::string_view section,
+                                    unsigned options = defaults) noexcept
     {
         detail::Text p(path);
         detail::Text s(section);
@@ -325,14 +480,14 @@ public:
     // take changes, and save() writes the other sections as the file has
     // them. A section name holding a NUL fails as with load_section().
     [[nodiscard]] bool load_for_edit(std::string_view path, std::string_view section,
-                                     unsigned options = common) noexcept
+                                     unsigned options = defaults) noexcept
     {
         detail::Text p(path);
         detail::Text s(section);
         refused_ = 0;
         return ini_store_load_for_edit(store_, p.c_str(), options, s.c_str()) == 1;
     }
-    [[nodiscard]] bool load_buffer(std::string_view bytes, unsigned options = common) noexcept
+    [[nodiscard]] bool load_buffer(std::string_view bytes, unsigned options = defaults) noexcept
     {
         refused_ = 0;
         return ini_store_load_buffer_with(store_, bytes.data(), bytes.size(), options) == 1;
@@ -464,11 +619,40 @@ public:
         return ini_store_remove_section(store_, s.c_str()) == 1;
     }
 
+    // ini_store_remove_value: removes every assignment of `key` whose value
+    // is `value`, with its comment, leaving the key's others where they
+    // stand. How many it removed (0 when none matched: a text that holds a
+    // NUL byte matches none), or -1 when refused, the store unchanged;
+    // error() says why.
+    [[nodiscard]] int remove_value(std::string_view section, std::string_view key, std::string_view value) noexcept
+    {
+        detail::Text s(section);
+        detail::Text k(key);
+        detail::Text v(value);
+        if (int fault = detail::first_fault({&s, &k, &v})) {
+            return fault == INI_REASON_NUL_BYTE ? 0 : (refuse(fault), -1);
+        }
+        int removed = ini_store_remove_value(store_, s.c_str(), k.c_str(), v.c_str());
+        if (removed < 0) {
+            refused_ = 0; // the C call's reason is the newer
+        }
+        return removed;
+    }
+
     // The section named `name`, or empty.
     [[nodiscard]] std::optional<Section> section(std::string_view name) const noexcept
     {
         const IniSection* found = find(name);
         return found != nullptr ? std::optional<Section>(Section(found)) : std::nullopt;
+    }
+
+    // The value of `key` in `section` (of its last assignment): whether it
+    // is there, its text, and the text read as a type, with why not.
+    //   if (inifile::Value port = settings.at("server", "port")) ...
+    //   int workers = settings.at("server", "workers").value_or(4);
+    [[nodiscard]] Value at(std::string_view section, std::string_view key) const noexcept
+    {
+        return Value(find(section, key));
     }
 
     // The entry of `key` in `section` (its last assignment, whose value
@@ -494,53 +678,55 @@ public:
     {
         const IniSection* home = find(section);
         const IniEntry* last = find(section, key);
-        return Values(last != nullptr ? home->firstEntry : nullptr, same_key, home, last);
+        if (last == nullptr) {
+            return Values(nullptr);
+        }
+        // The range stands on the first assignment, which every change but
+        // the key's removal keeps.
+        const IniEntry* first = home->firstEntry;
+        while (!detail::same_key(home, last, first)) {
+            first = first->next;
+        }
+        return Values(first, home);
     }
 
-    // The value read as `T`: bool (the truth values of ini_store_read_bool),
-    // an integer type (the forms of ini_store_read_long, within the range of
-    // both long and T), float or double (the forms of ini_store_read_double,
-    // within T's range), or std::string. Empty when the key is absent or the
-    // value is not, whole, of that form; read() tells the two apart.
+    // Deprecated: at(section, key).as<T>(), which says why it is empty.
     template <typename T>
-    [[nodiscard]] std::optional<T> get(std::string_view section, std::string_view key) const
+    [[nodiscard, deprecated("use at(section, key).as<T>()")]] std::optional<T> get(std::string_view section,
+                                                                                   std::string_view key) const
         noexcept(!std::is_same_v<T, std::string>)
     {
-        std::optional<T> found;
-        read_as(section, key, found);
-        return found;
+        return at(section, key).template as<T>();
     }
 
-    // get<T>, or `fallback` when that is empty.
+    // at(section, key).value_or(fallback): the value read as `T`, or
+    // `fallback` when the key is absent or not of the type.
     template <typename T>
     [[nodiscard]] T get_or(std::string_view section, std::string_view key, const T& fallback) const
         noexcept(!std::is_same_v<T, std::string>)
     {
-        std::optional<T> found;
-        read_as(section, key, found);
-        return found ? *found : fallback;
+        return at(section, key).value_or(fallback);
     }
     [[nodiscard]] std::string get_or(std::string_view section, std::string_view key, const char* fallback) const
     {
-        std::optional<std::string_view> found = value(section, key);
-        return std::string(found ? *found : std::string_view(fallback != nullptr ? fallback : ""));
+        return at(section, key).value_or(fallback);
     }
 
-    // The value read as `T`, as get<T> reads it, or `fallback` when the key
-    // is absent; empty when the key is there and its value is not of the
-    // type (`port = 9090 ; the port`), which a program should report rather
-    // than take the fallback for.
+    // Deprecated: the value read as `T`, or `fallback` when the key is
+    // absent; empty when it is there but not of the type. at() tells the
+    // three apart.
     template <typename T>
-    [[nodiscard]] std::optional<T> read(std::string_view section, std::string_view key, const T& fallback) const
+    [[nodiscard, deprecated("use at(section, key), which tells absent from not of the type")]] std::optional<T>
+    read(std::string_view section, std::string_view key, const T& fallback) const
         noexcept(!std::is_same_v<T, std::string>)
     {
-        std::optional<T> found;
-        return read_as(section, key, found) == 0 ? std::optional<T>(fallback) : found;
+        Value found = at(section, key);
+        return found ? found.template as<T>() : std::optional<T>(fallback);
     }
-    [[nodiscard]] std::optional<std::string> read(std::string_view section, std::string_view key,
-                                                  const char* fallback) const
+    [[nodiscard, deprecated("use at(section, key).value_or(fallback)")]] std::optional<std::string>
+    read(std::string_view section, std::string_view key, const char* fallback) const
     {
-        return get_or(section, key, fallback);
+        return at(section, key).value_or(fallback);
     }
 
     // The sections in file order.
@@ -596,83 +782,6 @@ private:
         return ini_find_entry(find(section), k.c_str());
     }
 
-    // Whether `entry` is an assignment of the key whose lookup gives `last`:
-    // the store's own lookup decides, so that keys compare as it compares them.
-    static bool same_key(const IniSection* section, const IniEntry* last, const IniEntry* entry) noexcept
-    {
-        return entry == last || ini_find_entry(section, ini_entry_key(entry)) == last;
-    }
-
-    // Reads the value of `key` in `section` as T into `found`, once: 1 when
-    // of the type, 0 when absent, -1 when not of the type.
-    template <typename T>
-    int read_as(std::string_view section, std::string_view key, std::optional<T>& found) const
-        noexcept(!std::is_same_v<T, std::string>)
-    {
-        detail::Text s(section);
-        detail::Text k(key);
-        if constexpr (std::is_same_v<T, std::string>) {
-            const IniEntry* record = find(section, key);
-            if (record != nullptr) {
-                found = std::string(ini_entry_value(record));
-            }
-            return record != nullptr ? 1 : 0;
-        } else if constexpr (std::is_same_v<T, bool>) {
-            int truth = 0;
-            int result = ini_store_read_bool(store_, s.c_str(), k.c_str(), &truth);
-            if (result == 1) {
-                found = truth == 1;
-            }
-            return result;
-        } else if constexpr (std::is_integral_v<T>) {
-            long number = 0;
-            int result = ini_store_read_long(store_, s.c_str(), k.c_str(), &number);
-            if (result == 1 && !in_range<T>(number)) {
-                return -1;
-            }
-            if (result == 1) {
-                found = static_cast<T>(number);
-            }
-            return result;
-        } else if constexpr (std::is_floating_point_v<T>) {
-            static_assert(sizeof(T) <= sizeof(double), "long double is read as double: ask for double");
-            double number = 0;
-            int result = ini_store_read_double(store_, s.c_str(), k.c_str(), &number);
-            if (result == 1 && (number > static_cast<double>(std::numeric_limits<T>::max()) ||
-                                number < static_cast<double>(std::numeric_limits<T>::lowest()))) {
-                return -1;
-            }
-            if (result == 1) {
-                found = static_cast<T>(number);
-            }
-            return result;
-        } else {
-            static_assert(std::is_same_v<T, std::string>, "get<T> reads bool, integers, float, double and std::string");
-            return 0;
-        }
-    }
-
-    template <typename T>
-    static bool in_range(long number) noexcept
-    {
-        if constexpr (std::is_signed_v<T>) {
-            if constexpr (sizeof(T) >= sizeof(long)) {
-                return true;
-            } else {
-                return number >= std::numeric_limits<T>::min() && number <= std::numeric_limits<T>::max();
-            }
-        } else {
-            if (number < 0) {
-                return false;
-            }
-            if constexpr (sizeof(T) >= sizeof(long)) {
-                return true;
-            } else {
-                return static_cast<unsigned long>(number) <= std::numeric_limits<T>::max();
-            }
-        }
-    }
-
     // A C call's result: a failure there is the store's last error, newer
     // than any refusal of this header's own.
     bool c_result(int result) const noexcept
@@ -693,6 +802,88 @@ private:
     // load; 0 when none.
     mutable int refused_ = 0;
 };
+
+// One event of scan(): an IniScanEvent, its texts as views, which are valid
+// during the handler's call alone.
+struct ScanEvent {
+    int kind;                 // INI_SCAN_SECTION, _ENTRY, _COMMENT or _BLANK
+    int line;                 // the line it starts at, 1 for the first
+    int line_count;           // the lines it spans
+    std::string_view raw;     // the bytes it spans, its line ends included
+    std::string_view section; // a header's name, or an entry's section
+    std::string_view key;     // an entry's key
+    std::string_view value;   // an entry's value, a continued one whole
+};
+
+namespace detail {
+
+template <typename Handler>
+struct ScanCall {
+    Handler* handler;
+#if defined(__cpp_exceptions)
+    std::exception_ptr thrown;
+#endif
+    static int call(void* user, const IniScanEvent* e) noexcept
+    {
+        auto* self = static_cast<ScanCall*>(user);
+        auto view = [](const char* text, std::size_t length) {
+            return text != nullptr ? std::string_view(text, length) : std::string_view();
+        };
+        ScanEvent event{e->kind,
+                        e->line,
+                        e->lineCount,
+                        view(e->raw, e->rawLength),
+                        view(e->section, e->sectionLength),
+                        view(e->key, e->keyLength),
+                        view(e->value, e->valueLength)};
+#if defined(__cpp_exceptions)
+        // An exception does not cross the C library: it stops the scan and
+        // is thrown again once the scan has returned.
+        try {
+            return self->go_on(event) ? 1 : 0;
+        } catch (...) {
+            self->thrown = std::current_exception();
+            return 0;
+        }
+#else
+        return self->go_on(event) ? 1 : 0;
+#endif
+    }
+    bool go_on(const ScanEvent& event)
+    {
+        if constexpr (std::is_void_v<decltype((*handler)(event))>) {
+            (*handler)(event);
+            return true;
+        } else {
+            return static_cast<bool>((*handler)(event));
+        }
+    }
+};
+
+} // namespace detail
+
+// Scans `bytes` by `options` (ini_scan_buffer), calling `handler` with each
+// ScanEvent in the order of the lines; a handler that returns false stops
+// the scan (one that returns nothing goes on). Returns how it went, as an
+// Error without message, section and key: false when every line was read,
+// else the reason and line (INI_REASON_STOPPED where the handler stopped,
+// at the line the event starts at). An exception from the handler stops the
+// scan and leaves scan() as it came.
+template <typename Handler>
+[[nodiscard]] Error scan(std::string_view bytes, unsigned options, Handler&& handler)
+{
+    using Call = detail::ScanCall<std::remove_reference_t<Handler>>;
+    Call call{};
+    call.handler = &handler;
+    IniScanError error{};
+    ini_scan_buffer(bytes.data(), bytes.size(), options, &Call::call, &call, &error);
+#if defined(__cpp_exceptions)
+    if (call.thrown) {
+        std::rethrow_exception(call.thrown);
+    }
+#endif
+    return Error{"", error.reason, ini_reason_text(error.reason), error.line, error.systemError, "", ""};
+}
 
 } // namespace inifile
 

@@ -15,15 +15,15 @@ int main(int argc, char** argv)
     const std::string path = argv[1];
     std::ofstream(path, std::ios::binary) << "[server]\n# the port it listens on\nport=8080\nverbose=on\n";
     inifile::Store settings;
-    if (!settings.load(path) || settings.get_or("server", "port", 0) != 8080 ||
-        !settings.get_or("server", "verbose", false)) {
+    if (!settings.load(path) || settings.at("server", "port").value_or(0) != 8080 ||
+        !settings.at("server", "verbose").value_or(false)) {
         return 1;
     }
     if (!settings.set("server", "port", "9090") || !settings.save()) {
         return 1;
     }
     inifile::Store check;
-    if (!check.load(path) || check.get<int>("server", "port") != 9090 ||
+    if (!check.load(path) || check.at("server", "port").as<int>() != 9090 ||
         check.sections().begin() == check.sections().end()) {
         return 1;
     }
