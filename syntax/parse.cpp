@@ -72,7 +72,7 @@ struct IniParse {
     // and kept nowhere. Its value's length so far.
     bool skipped;
     std::size_t skippedLength;
-    // Where the blank and indented comment lines since that entry's last
+    // Where the blank and comment lines since that entry's last
     // line begin: they belong to its value if a deeper line follows them,
     // else to the block of the next record. SIZE_MAX while none.
     std::size_t pending;

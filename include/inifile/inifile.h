@@ -622,7 +622,7 @@ INIFILE_API int ini_store_set_closing_comment(IniStore* store, const char* comme
  * A set of a value continued over several lines (INI_READ_CONTINUATION)
  * keeps every comment among its lines, and only the value's own lines
  * change: the new value's lines take the old ones' places in order; each
- * indented comment line stays after the line it followed, or, where the
+ * comment line among them stays after the line it followed, or, where the
  * new value has fewer lines, stands before its last line; each inline
  * comment (INI_READ_INLINE_COMMENTS) stays on its line, or goes on the last
  * where the new value has fewer lines, and on the next line where the new
