@@ -91,7 +91,7 @@ _inifile()
         case $command in
         "") options="--help --version --strict" ;;
         get) options="--default --all --format -z $options" ;;
-        set) options="--comment --existing --add --all --verbose $options" ;;
+        set) options="--comment --existing --add --all --bare --verbose $options" ;;
         del) options="--existing --value --verbose $options" ;;
         merge) options="--verbose $options" ;;
         list) options="--format --prefix -z $options" ;;

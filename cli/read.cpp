@@ -27,7 +27,9 @@ std::string json_entries(const inifile::Store& store, inifile::Section section)
     std::string text = "{";
     for (inifile::Entry e : section.entries()) {
         if (is_last(store, section, e)) {
-            text += (text.size() > 1 ? "," : "") + json_string(e.key()) + ":" + json_string(e.value());
+            // A key alone has no value: null, not "".
+            text += (text.size() > 1 ? "," : "") + json_string(e.key()) + ":" +
+                    (e.has_value() ? json_string(e.value()) : "null");
         }
     }
     return text + "}";
@@ -145,39 +147,44 @@ int run_get(const Call& call)
             if (const char* why = nul ? nullptr : splits_record(e.value(), false)) {
                 return split_refused(file, "the value of " + std::string(e.key()) + " in [" + call.args[1] + "]", why);
             }
-            text.append(e.key()).append("=").append(e.value()) += end;
+            text.append(e.key()).append(e.has_value() ? "=" : "").append(e.value()) += end;
         }
         out(text);
         return kDone;
     }
-    std::vector<std::string> values;
+    // A key alone has no value: an empty line, or null in JSON.
+    std::vector<std::optional<std::string>> values;
+    auto valueOf = [](inifile::Entry e) {
+        return e.has_value() ? std::optional<std::string>(e.value()) : std::nullopt;
+    };
     if (all) {
         inifile::Values every = store.values(call.args[1], call.args[2]);
-        std::transform(every.begin(), every.end(), std::back_inserter(values),
-                       [](inifile::Entry e) { return std::string(e.value()); });
-    } else if (std::optional<std::string_view> found = store.value(call.args[1], call.args[2])) {
-        values.emplace_back(*found);
+        std::transform(every.begin(), every.end(), std::back_inserter(values), valueOf);
+    } else if (std::optional<inifile::Entry> found = store.entry(call.args[1], call.args[2])) {
+        values.push_back(valueOf(*found));
     }
     const std::string* fallback = call.value("--default");
     bool fallen = values.empty() && fallback != nullptr;
     if (fallen) {
-        values.push_back(*fallback);
+        values.emplace_back(*fallback);
     }
     // One value is the whole output, whatever it holds; each of --all must
     // read as one line.
     if (all && !json && !nul) {
-        auto split = std::find_if(values.begin(), values.end(),
-                                  [](const std::string& value) { return splits_record(value, false) != nullptr; });
+        auto split = std::find_if(values.begin(), values.end(), [](const std::optional<std::string>& value) {
+            return value && splits_record(*value, false) != nullptr;
+        });
         if (split != values.end()) {
             return split_refused(
                 file, fallen ? "the --default text" : "a value of " + call.args[2] + " in [" + call.args[1] + "]",
-                splits_record(*split, false));
+                splits_record(**split, false));
         }
     }
     if (!values.empty()) {
         std::string text;
-        for (const std::string& value : values) {
-            text += json ? (text.empty() ? "" : ",") + json_string(value) : value + end;
+        for (const std::optional<std::string>& value : values) {
+            std::string shown = json ? (value ? json_string(*value) : "null") : value.value_or("") + end;
+            text += (json && !text.empty() ? "," : "") + shown;
         }
         out(json && all ? "[" + text + "]\n" : json ? text + "\n" : text);
         return kDone;

@@ -174,7 +174,9 @@ std::vector<Line> make_file(Input& in, unsigned options, bool drawAll, std::stri
             if (has(options, INI_READ_LONG_TEXTS) && in.byte() % 4 == 0) {
                 value += std::string(long_length(in, kTextMost), 'l');
             }
-            line.text = indent + name + equals + value;
+            // A key alone opens no value.
+            bool bare = has(options, INI_READ_BARE_KEYS) && in.byte() % 4 == 0;
+            line.text = indent + name + (bare ? "" : equals + value);
             if (has(options, INI_READ_INLINE_COMMENTS) && in.byte() % 2 == 0) {
                 line.text += " ; note";
             }
@@ -182,9 +184,9 @@ std::vector<Line> make_file(Input& in, unsigned options, bool drawAll, std::stri
             // The key as read: the blanks around it are its own unless the
             // options read indentation and trim.
             key = (indented || has(options, INI_READ_TRIM) ? "" : indent) + name +
-                  (has(options, INI_READ_TRIM) ? "" : equals.substr(0, equals.find_first_of("=:")));
+                  (has(options, INI_READ_TRIM) || bare ? "" : equals.substr(0, equals.find_first_of("=:")));
             line.key = key;
-            open = continued ? indent.size() : SIZE_MAX;
+            open = continued && !bare ? indent.size() : SIZE_MAX;
         } else if (what == 4 && open != SIZE_MAX) {
             line.text = std::string(open, ' ') + in.pick(kIndents) + " " + in.pick(kValues);
             if (line.text.find('\n') != std::string::npos) {
@@ -199,10 +201,9 @@ std::vector<Line> make_file(Input& in, unsigned options, bool drawAll, std::stri
             line.kind = CONTINUATION;
             line.key = key;
         } else if (what <= 5 || !has(options, INI_READ_BLANK_LINES)) {
-            // Only a comment at the line's start ends a value.
+            // No comment ends a value: a deeper line after it continues it.
             line.text = (indented || continued ? indent : "") + in.pick(kComments);
             line.kind = COMMENT;
-            open = lead_of(line.text) == 0 ? SIZE_MAX : open;
         } else {
             line.text = in.byte() % 2 == 0 ? "" : indent;
             line.kind = BLANK;
@@ -210,7 +211,7 @@ std::vector<Line> make_file(Input& in, unsigned options, bool drawAll, std::stri
         lines.push_back(line);
         *bytes += line.text + (in.byte() % 4 == 0 ? "\r\n" : "\n");
     }
-    // Blank and indented comment lines before a continuation line belong
+    // Blank and comment lines before a continuation line belong
     // to the value; any other comment or blank line to the record below it.
     for (std::size_t i = lines.size(); i-- > 1;) {
         Line& before = lines[i - 1];
@@ -402,7 +403,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in(data, size);
     std::uint8_t mode = in.byte();
     unsigned options = ((mode & 1) != 0 ? INI_READ_ANY_CASE : 0u) | ((mode & 2) != 0 ? INI_READ_INLINE_COMMENTS : 0u) |
-                       ((mode & 4) != 0 ? INI_READ_LONG_TEXTS : 0u);
+                       ((mode & 4) != 0 ? INI_READ_LONG_TEXTS : 0u) | ((mode & 0x20) != 0 ? INI_READ_BARE_KEYS : 0u);
     // With three bits of the first byte set, two more give every other
     // option; else the common dialect, as the corpus's older inputs have it.
     bool drawAll = (mode & 0x58) == 0x58;
@@ -431,6 +432,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         INI_FUZZ_CHECK(formatted(store) == bytes);
         while (in.more()) {
             Edit e{in.pick(kOperations), "", "", "", ""};
+            if (has(options, INI_READ_BARE_KEYS) && e.operation == ADD_VALUE && in.byte() % 2 == 0) {
+                e.operation = ADD_BARE_KEY; // an added value that is a key alone
+            }
             e.section = in.byte() % 8 == 0 ? "" : draw_name(in, options, kNames, &drawn.names);
             e.key = draw_name(in, options, kKeys, &drawn.keys);
             e.value = in.pick(kValues);
@@ -476,6 +480,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 touch(lines, ofKey, true);
                 break;
             case ADD_VALUE:
+            case ADD_BARE_KEY:
                 break;
             case REMOVE_VALUE:
                 // Only the assignments of the value go, but a removal may

@@ -275,7 +275,7 @@ static const struct IniPyConstant ini_py_options[] = {
     INI_PY_NAMED(INI_READ_, GLOBAL_KEYS),   INI_PY_NAMED(INI_READ_, CONTINUATION),
     INI_PY_NAMED(INI_READ_, ANY_CASE),      INI_PY_NAMED(INI_READ_, COLON),
     INI_PY_NAMED(INI_READ_, COMMON),        INI_PY_NAMED(INI_READ_, INLINE_COMMENTS),
-    INI_PY_NAMED(INI_READ_, LONG_TEXTS),
+    INI_PY_NAMED(INI_READ_, LONG_TEXTS),    INI_PY_NAMED(INI_READ_, BARE_KEYS),
 };
 
 /* The options of a load: the INI_READ_ flags, and no other bit. */
@@ -1521,6 +1521,7 @@ static const struct IniPyConstant ini_py_reasons[] = {
     INI_PY_NAMED(INI_REASON_, FILE_TOO_LARGE), INI_PY_NAMED(INI_REASON_, KEY_COLON),
     INI_PY_NAMED(INI_REASON_, VALUE_COMMENT),  INI_PY_NAMED(INI_REASON_, GLOBAL_COMMENT),
     INI_PY_NAMED(INI_REASON_, STOPPED),        INI_PY_NAMED(INI_REASON_, COMMENT_IN_VALUE),
+    INI_PY_NAMED(INI_REASON_, BARE_KEY),
 };
 
 /* An IntEnum of the module named `name`: each of `count` numbers of `table`

@@ -42,7 +42,7 @@ const char* ini_reason_text(int reason)
         "the file cannot be read",
         "the file is a folder",
         "an empty line",
-        "a line without \"=\" that is no comment or header",
+        "a line without \"=\" that is no comment or header (a key alone loads with INI_READ_BARE_KEYS)",
         "an assignment before the first section or under an empty section name",
         "a header without \"]\"",
         "a line longer than 253 characters",
@@ -72,6 +72,7 @@ const char* ini_reason_text(int reason)
         "the global keys stand under no header, above which a comment would stand",
         "the scan's handler stopped it",
         "comment lines stand within the value, which a value of one line cannot keep",
+        "a key alone on its line, which the store's options do not read (INI_READ_BARE_KEYS)",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {
         return "";

@@ -54,6 +54,7 @@ struct IniLayout {
     IniLongText* whole; // its long texts, or null
     IniPlace place;
     bool several; // an entry: an earlier assignment of its key stands before it
+    bool bare;    // an entry: a key alone, without a value (INI_READ_BARE_KEYS)
     // A section: its entries took no record, in a load for an edit of
     // another (ini_store_load_for_edit); they take no change, and the
     // writer writes its lines as the file had them.

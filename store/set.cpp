@@ -37,6 +37,32 @@ int ini_over_comment_lines(const IniStoreRecord* record, const IniEntry* entry, 
     return INI_REASON_COMMENT_IN_VALUE;
 }
 
+// An added key alone stands after the key's last assignment, as an added
+// value does; only a store read with INI_READ_BARE_KEYS holds one.
+struct IniAddBareKey {
+    static int check(const IniStoreRecord*, const IniSection*, IniSpan, const char*) { return 0; }
+    static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
+    {
+        IniEntry* entry = ini_append_entry(record, home, key, value, IniSpan{"", 0}, false);
+        if (entry != nullptr) {
+            ini_record_of(entry)->layout->bare = true;
+        }
+        return entry;
+    }
+};
+
+// The round-trip rule for the entry that `Store` makes: an assignment, or
+// a key alone.
+template <typename Store>
+int ini_rule_of(const Store&, const char* key, const char* value, unsigned options)
+{
+    return ini_rule_entry_with(key, value, options);
+}
+int ini_rule_of(const IniAddBareKey&, const char* key, const char*, unsigned options)
+{
+    return ini_rule_bare_key_with(key, options);
+}
+
 // A set or an added value of `key` in `section`: checked as the writer
 // would write it, then stored by `store` (with the section, which is added
 // when absent). Returns 1 when stored; 0 and changes nothing when refused.
@@ -89,7 +115,7 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
     int broken =
         s.length == 0 ? (global ? 0 : INI_REASON_EMPTY_SECTION_NAME) : ini_rule_section_with(sectionName, options);
     if (broken == 0) {
-        broken = ini_rule_entry_with(keyText, valueText, options);
+        broken = ini_rule_of(put, keyText, valueText, options);
     }
     IniSpan name{sectionName, s.length};
     IniSpan keySpan{keyText, k.length};
@@ -172,4 +198,9 @@ int ini_store_add_value(IniStore* store, const char* section, const char* key, c
 int ini_store_replace_values(IniStore* store, const char* section, const char* key, const char* value)
 {
     return ini_change_value(store, section, key, value, IniReplaceValues{});
+}
+
+int ini_store_add_bare_key(IniStore* store, const char* section, const char* key)
+{
+    return ini_change_value(store, section, key, "", IniAddBareKey{});
 }

@@ -75,7 +75,7 @@ static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
         return nullptr;
     }
     IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
-    *layout = IniLayout{nullptr, ini_place_none(), false, false};
+    *layout = IniLayout{nullptr, ini_place_none(), false, false, false};
     return layout;
 }
 
@@ -288,6 +288,15 @@ static const char* ini_whole_text(const Record* record, IniTextPart part, const 
 const char* ini_entry_value(const IniEntry* entry)
 {
     return entry != nullptr ? ini_whole_text(ini_record_of(entry), INI_PART_VALUE, entry->value) : "";
+}
+
+int ini_entry_has_value(const IniEntry* entry)
+{
+    if (entry == nullptr) {
+        return 0;
+    }
+    const IniLayout* layout = ini_record_of(entry)->layout;
+    return layout != nullptr && layout->bare ? 0 : 1;
 }
 
 const char* ini_entry_key(const IniEntry* entry)
@@ -620,24 +629,32 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSpan key, IniSpa
                                                      const IniSpan* comment)
 {
     IniEntryRecord* found = ini_record_of(entry);
-    if (value.length > INI_TEXT_MAX) {
+    // A key alone takes a value, and a line with a separator, even "".
+    bool bare = found->layout != nullptr && found->layout->bare;
+    // An add of a key alone with its empty value replaces the comment alone
+    // (a program that sets a comment keeps the value it read).
+    bool keepBare = bare && comment != nullptr && value.length == 0;
+    if (!keepBare && value.length > INI_TEXT_MAX) {
         // A long value, in a store read with INI_READ_LONG_TEXTS: its
         // caller's copy lies in no field.
         if (!ini_set_entry_value(store, entry, value, 0)) {
             return nullptr;
         }
         ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_VALUE);
-    } else {
+    } else if (!keepBare) {
         // The value may lie in the comment about to be replaced.
         char kept[INI_FIELD_SIZE];
         ini_copy_span(kept, value);
         if (found->layout != nullptr) {
             // A value set to what it was leaves its line as the file had it.
-            bool same = ini_long_of(found->layout->whole, INI_PART_VALUE) == nullptr &&
+            bool same = !bare && ini_long_of(found->layout->whole, INI_PART_VALUE) == nullptr &&
                         ini_field_is(entry->value, IniSpan{kept, value.length});
             ini_mark_changed(store->layout, ini_place(found), same ? INI_CHANGED_STORE : INI_CHANGED_VALUE);
         }
         ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
+    }
+    if (bare && !keepBare) {
+        found->layout->bare = false;
     }
     if (comment != nullptr) {
         if (!ini_set_comment(store, entry->comment, ini_long_texts(found), *comment)) {
@@ -966,10 +983,12 @@ IniEntry* ini_put_one_value(IniStoreRecord* store, IniSection* section, IniSpan 
         first = first->next;
     }
     // The value first, the one step that can fail: a refusal changes nothing.
-    if (!ini_field_is(ini_entry_value(first), value)) {
+    IniLayout* kept = ini_record_of(first)->layout;
+    if (kept->bare || !ini_field_is(ini_entry_value(first), value)) {
         if (!ini_set_entry_value(store, first, value, 0)) {
             return nullptr;
         }
+        kept->bare = false;
         ini_mark_changed(store->layout, ini_place(ini_record_of(first)), INI_CHANGED_VALUE);
     }
     ini_index_replace(home->entries, last, first, hash);

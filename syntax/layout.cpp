@@ -55,6 +55,10 @@ IniLineParts ini_parts_of(const IniPlace& place, std::size_t drop)
 // The parts of the line "=", the model of an entry where none was loaded.
 constexpr IniLineParts INI_BARE_PARTS{0, 0, 0, 1, 1};
 
+// Whether a loaded entry's line held its key alone (INI_READ_BARE_KEYS):
+// its value stands where a separator would.
+bool ini_is_bare_line(const IniPlace& place) { return place.valueStart == place.separator; }
+
 // The blanks that begin a line (up to its end), which decide whether it
 // continues the value of the assignment before it.
 std::size_t ini_lead_of(const char* line, const char* end)
@@ -211,7 +215,6 @@ bool ini_put_comment_lines(IniWriter* w, const char* comment, std::size_t length
         return false;
     }
     w->atLineStart = true;
-    w->open = INI_NOT_OPEN;
     return true;
 }
 
@@ -259,18 +262,9 @@ bool ini_put_comment_anew(IniWriter* w, const char* comment)
 // A record's comment block: as the file had it, or anew when replaced.
 bool ini_put_block(IniWriter* w, std::uint32_t start, std::uint32_t length, bool changed, const char* comment)
 {
+    // Comment and blank lines leave a value open: a deeper line after them
+    // continues it.
     if (length > 0 && !changed) {
-        // A comment line at the line's start ends a value; blank and
-        // indented comment lines do not, where a deeper line follows.
-        const char* text = w->file->text + start;
-        for (const char* line = text; line < text + length;) {
-            const char* lf = static_cast<const char*>(std::memchr(line, '\n', text + length - line));
-            const char* end = lf != nullptr ? lf : text + length;
-            if (end > line && !ini_is_blank(line[0]) && !(end - line == 1 && line[0] == '\r')) {
-                w->open = INI_NOT_OPEN;
-            }
-            line = end + 1;
-        }
         return ini_put_raw(w, start, length);
     }
     return ini_put_comment_anew(w, comment);
@@ -385,8 +379,10 @@ const char* ini_after_old_line(const char* at, const char* end, unsigned options
 // among them stays after the line it followed (after the new value's last
 // but one where it has fewer lines), and each inline comment on its line
 // (on the last line where it has fewer; on the next where the new one is
-// empty). `unindented`, without the first line's indentation.
-bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout, bool unindented)
+// empty). `unindented`, without the first line's indentation; `model`, the
+// entry whose separator a key alone takes, or null for "=".
+bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout, bool unindented,
+                     const IniPlace* model)
 {
     const char* whole = w->file->text + layout->lineStart;
     std::size_t drop = unindented ? ini_lead_of(whole, whole + layout->lineLength) : 0;
@@ -399,8 +395,17 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout
     std::size_t tailStart = line.parts.valueEnd > firstEnd ? firstEnd : line.parts.valueEnd;
     std::size_t own = ini_lead_of(raw, raw + firstEnd);
     IniIndent indent = ini_continuation_indent(line, raw + length, raw, own);
+    // A key alone that takes a value takes the separator of the entry before
+    // it, with its blanks, after its key.
+    const char* separator = "";
+    std::size_t separatorLength = 0;
+    if (ini_is_bare_line(*layout)) {
+        separator = model != nullptr ? w->file->text + model->lineStart + model->keyEnd : "=";
+        separatorLength = model != nullptr ? model->valueStart - model->keyEnd : 1;
+    }
     const char* value = ini_entry_value(entry);
-    if (!ini_lines_fit(w, line.parts.valueStart, value, firstEnd - tailStart, indent.leadLength + indent.extra)) {
+    if (!ini_lines_fit(w, line.parts.valueStart + separatorLength, value, firstEnd - tailStart,
+                       indent.leadLength + indent.extra)) {
         return false;
     }
     const char* lf = std::strchr(value, '\n');
@@ -423,7 +428,7 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout
     };
     bool ok = ini_flush_raw(w);
     lineStart = w->out.length;
-    ok = ok && ini_put(w, raw, line.parts.valueStart) &&
+    ok = ok && ini_put(w, raw, line.parts.valueStart) && ini_put(w, separator, separatorLength) &&
          ini_put(w, value, lf != nullptr ? static_cast<std::size_t>(lf - value) : std::strlen(value)) &&
          ini_put(w, raw + tailStart, firstEnd - tailStart);
     const char* carried = nullptr; // the old lines whose inline comments wait for a line that is not empty
@@ -479,6 +484,17 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniPlace* model, con
     }
     if (w->open != INI_NOT_OPEN && own > w->open) {
         own = w->open; // deeper, it would continue the value before it
+    }
+    if (ini_entry_has_value(entry) == 0) {
+        // A key alone, indented as an assignment would be.
+        const char* bare = ini_entry_key(entry);
+        std::size_t bareLength = std::strlen(bare);
+        if (!ini_lines_fit(w, own + bareLength, "", 0, 0) || !ini_put(w, indent, own) ||
+            !ini_put(w, bare, bareLength) || !ini_end_line(w)) {
+            return false;
+        }
+        w->open = INI_NOT_OPEN;
+        return true;
     }
     // The blanks between an empty key and "=" would be its line's indent.
     std::size_t gap = entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.separator;
@@ -556,6 +572,23 @@ IniIndent ini_least_indent(const IniStoreRecord* store, std::uint32_t h)
     return IniIndent{"", 0, 0};
 }
 
+// The first entry after `entry` under header `h` as the file had it with
+// a separator, or null: the model of a key alone that takes a value where
+// none stands before it.
+const IniPlace* ini_model_after(const IniEntry* entry, std::uint32_t h)
+{
+    for (const IniEntry* e = entry->next; e != nullptr; e = e->next) {
+        const IniPlace* place = &ini_record_of(e)->layout->place;
+        if (place->header != h) {
+            break;
+        }
+        if (place->lineLength > 0 && !ini_is_bare_line(*place)) {
+            return place;
+        }
+    }
+    return nullptr;
+}
+
 // Writes the entries of `section` from `entry` on while they stand under
 // header `h` (every entry, for INI_NO_HEADER). 0, or the reason and entry.
 int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* entry, std::uint32_t h,
@@ -591,18 +624,24 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
             const char* line = file->text + own->lineStart;
             std::uint32_t drop = moved ? static_cast<std::uint32_t>(ini_lead_of(line, line + own->lineLength)) : 0;
             written = ini_put_raw(w, own->lineStart + drop, own->lineLength - drop);
-            w->open = ini_lead_of(line, line + own->lineLength) - drop;
+            // A key alone leaves no value for a deeper line to continue.
+            w->open = ini_is_bare_line(*own) ? INI_NOT_OPEN : ini_lead_of(line, line + own->lineLength) - drop;
         } else {
-            int broken = ini_rule_entry_with(ini_entry_key(entry), ini_entry_value(entry), w->options);
+            int broken = ini_entry_has_value(entry) != 0
+                             ? ini_rule_entry_with(ini_entry_key(entry), ini_entry_value(entry), w->options)
+                             : ini_rule_bare_key_with(ini_entry_key(entry), w->options);
             if (broken != 0) {
                 return broken;
             }
-            written = loaded ? ini_put_changed(w, entry, own, moved) : ini_put_new(w, entry, model, least);
+            written = loaded
+                          ? ini_put_changed(w, entry, own, moved, model != nullptr ? model : ini_model_after(entry, h))
+                          : ini_put_new(w, entry, model, least);
         }
         if (!written) {
             return w->broken;
         }
-        if (loaded) {
+        // A key alone has no separator for another line to take.
+        if (loaded && !ini_is_bare_line(*own)) {
             model = own;
         }
     }

@@ -137,8 +137,8 @@ bool ini_add_header(IniFileLayout* file, IniPlace* place, const IniHeader& heade
 void ini_forget_headers(IniFileLayout* file, const IniPlace* place, const IniSection* section);
 
 // Whether comment lines stand among the lines of the loaded assignment at
-// `place` (indented comment lines of a continued value), which a value of
-// one line written there could not keep.
+// `place` (a continued value), which a value of one line written there
+// could not keep.
 bool ini_value_holds_comment_lines(const IniFileLayout* file, const IniPlace* place, unsigned options);
 
 // The written form of a store read with options: each record unchanged

@@ -72,7 +72,7 @@ struct IniParse {
     // and kept nowhere. Its value's length so far.
     bool skipped;
     std::size_t skippedLength;
-    // Where the blank and indented comment lines since that entry's last
+    // Where the blank and comment lines since that entry's last
     // line begin: they belong to its value if a deeper line follows them,
     // else to the block of the next record. SIZE_MAX while none.
     std::size_t pending;
@@ -246,14 +246,14 @@ int ini_settle_pending(IniParse* p, std::size_t end, bool continued)
 
 // The lines that may continue a value, with INI_READ_CONTINUATION: a line
 // deeper than the last assignment continues it, whatever it holds; blank
-// and indented comment lines wait for the line after them. True when the
-// line was so taken, with `*reason` 0 or the rule it breaks.
+// and comment lines, indented or not, wait for the line after them. True
+// when the line was so taken, with `*reason` 0 or the rule it breaks.
 template <IniSink Sink>
 bool ini_take_continued(IniParse* p, IniSpan line, const IniLine& parts, std::size_t lineStart, std::size_t lineEnd,
                         int* reason)
 {
     bool open = (p->entry != nullptr || p->skipped) && (p->options & INI_READ_CONTINUATION) != 0;
-    if (parts.kind == INI_KIND_BLANK || (parts.kind == INI_KIND_COMMENT && open && parts.lead > 0)) {
+    if (parts.kind == INI_KIND_BLANK || (parts.kind == INI_KIND_COMMENT && open)) {
         if (*reason == 0 && open && p->pending > lineStart) {
             p->pending = lineStart;
         }
@@ -385,22 +385,24 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
     }
     IniPlace placed = ini_place_none();
     IniSpan comment = ini_take_block<Sink>(p, &placed, lineStart, lineEnd);
+    // A key alone (INI_READ_BARE_KEYS) has no value for a deeper line to continue.
+    bool bare = Sink != INI_TO_STRICT_STORE && parts.separator == nullptr;
     if (Sink == INI_TO_SCAN) {
         // Its lines that continue it are read and checked as a skipped
         // entry's, and their text goes to its event.
-        p->skipped = true;
+        p->skipped = !bare;
         p->skippedLength = value.length;
         p->entryIndent = parts.lead;
-        return ini_scan_entry(p->scan, key, value, lineStart, lineEnd, ini_has<Sink>(*p, INI_READ_CONTINUATION));
+        return ini_scan_entry(p->scan, key, value, lineStart, lineEnd, ini_has<Sink>(*p, INI_READ_CONTINUATION), bare);
     }
     if (!p->keep) {
         // Another section's, in a load of one (ini_store_load_section, _for_edit).
-        p->skipped = Layout;
+        p->skipped = Layout && !bare;
         p->skippedLength = value.length;
         p->entryIndent = parts.lead;
         if (Layout) {
             IniFileLayout* file = p->store->layout;
-            file->headers[file->headerCount - 1].lastLead = ini_offset(parts.lead);
+            file->headers[file->headerCount - 1].lastLead = bare ? INI_NO_LEAD : ini_offset(parts.lead);
         }
         return 0;
     }
@@ -414,7 +416,8 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
     auto at = [line](const char* part) { return ini_offset(static_cast<std::size_t>(part - line.text)); };
     placed.indent = at(parts.content.text);
     placed.keyEnd = key.length > 0 ? at(key.text + key.length) : placed.indent;
-    placed.separator = at(parts.separator);
+    // A key alone: its separator and empty value stand at the key's end.
+    placed.separator = bare ? at(value.text) : at(parts.separator);
     placed.valueStart = at(value.text);
     placed.valueEnd = at(value.text + value.length);
     std::size_t lead = parts.lead;
@@ -424,8 +427,9 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
         return INI_REASON_NO_MEMORY;
     }
     ini_record_of(entry)->layout->place = placed;
+    ini_record_of(entry)->layout->bare = bare;
     // Lines indented deeper continue it.
-    p->entry = entry;
+    p->entry = bare ? nullptr : entry;
     p->entryIndent = lead;
     return 0;
 }

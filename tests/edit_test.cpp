@@ -33,6 +33,14 @@ struct EditCase {
 };
 
 const unsigned kCommon = INI_READ_COMMON;
+const unsigned kBare = INI_READ_COMMON | INI_READ_BARE_KEYS;
+
+// A MySQL option file, whose switches are keys alone.
+const std::string kMyCnf = "[mysqld]\nskip-name-resolve\nport = 3306\n";
+
+// A PlatformIO environment, one flag of its list commented out.
+const std::string kPlatformIo = "[env:uno]\nplatform = atmelavr\nbuild_flags =\n    -DFOO\n;    -DBAR\n    -DBAZ=1\n"
+                                "lib_deps = x\n";
 
 // A unit file as they come: repeated keys on purpose, comments between
 // them, a licence above, a header that stands twice.
@@ -246,12 +254,58 @@ const EditCase kCases[] = {
      "b", "y", "3", 0, "\xEF\xBB\xBFk = 0\r\n[a]\r\nx = 1\r\n[b]\r\ny = 3\r\n"},
     {"a new section before the closing comment", "[a]\nk = 1\n  more\n# end\n", kCommon, SET, "b", "j", "2", 0,
      "[a]\nk = 1\n  more\n[b]\nj=2\n# end\n"},
+    {"a key alone longer than a line buffer", "[s]\n", kLong | INI_READ_BARE_KEYS, ADD_BARE_KEY, "s", kKey600.c_str(),
+     "", 0, "[s]\n" + kKey600 + "\n"},
+    // Keys alone (INI_READ_BARE_KEYS).
+    {"a key alone takes a value in its neighbour's layout", kMyCnf, kBare, SET, "mysqld", "skip-name-resolve", "1", 0,
+     "[mysqld]\nskip-name-resolve = 1\nport = 3306\n"},
+    {"a key alone takes the separator of the entry before it", "[s]\nk: v\nflag\nj = 1\n", kBare, SET, "s", "flag",
+     "on", 0, "[s]\nk: v\nflag: on\nj = 1\n"},
+    {"a key alone with no entry beside it takes =", "[s]\nflag\n", kBare, SET, "s", "flag", "", 0, "[s]\nflag=\n"},
+    {"a key alone keeps its inline comment when it takes a value", "[s]\nk = 1\nflag  ; why\n",
+     kBare | INI_READ_INLINE_COMMENTS, SET, "s", "flag", "x", 0, "[s]\nk = 1\nflag = x  ; why\n"},
+    {"a key alone that takes a value before a deeper line", "[s]\nflag\n  k = 1\n", kBare, SET, "s", "flag", "x", 0,
+     "[s]\nflag = x\nk = 1\n"},
+    {"a deeper line after a key alone is an entry of its own", "[s]\nflag\n  k = 1\n", kBare, SET, "s", "k", "2", 0,
+     "[s]\nflag\n  k = 2\n"},
+    {"an added key alone goes after the key's last", "[s]\nk = 1\nj = 2\n", kBare, ADD_BARE_KEY, "s", "k", "", 0,
+     "[s]\nk = 1\nk\nj = 2\n"},
+    {"an added key alone is indented as its neighbour", "[s]\n  k = 1\n", kBare, ADD_BARE_KEY, "s", "flag", "", 0,
+     "[s]\n  k = 1\n  flag\n"},
+    {"an added key alone in a new section", kMyCnf, kBare, ADD_BARE_KEY, "client", "no-beep", "", 0,
+     kMyCnf + "[client]\nno-beep\n"},
+    {"an add of a key alone with its empty value replaces its comment alone", "[s]\n# why\nflag\n", kBare, ADD_ENTRY,
+     "s", "flag", "", 0, "[s]\nflag\n"},
+    {"a key alone goes with its comment", "[s]\n# why\nflag\nk = 1\n", kBare, REMOVE_ENTRY, "s", "flag", "", 0,
+     "[s]\nk = 1\n"},
+    {"a key alone needs the option", "[s]\nk = 1\n", kCommon, ADD_BARE_KEY, "s", "flag", "", INI_REASON_BARE_KEY,
+     "[s]\nk = 1\n"},
+    {"a key alone has no place in the strict format", "[s]\nk=1\n", 0, ADD_BARE_KEY, "s", "flag", "",
+     INI_REASON_BARE_KEY, "[s]\r\nk=1\r\n"},
+    {"a key alone may not hold =", "[s]\n", kBare, ADD_BARE_KEY, "s", "a=b", "", INI_REASON_KEY_EQUALS, "[s]\n"},
+    {"a key alone may not hold a separator", "[s]\n", kBare, ADD_BARE_KEY, "s", "a:b", "", INI_REASON_KEY_COLON,
+     "[s]\n"},
+    {"a key alone may not be empty", "[s]\n", kBare, ADD_BARE_KEY, "s", "", "", INI_REASON_EMPTY_LINE, "[s]\n"},
+    {"a key alone may not hold an inline comment", "[s]\n", kBare | INI_READ_INLINE_COMMENTS, ADD_BARE_KEY, "s", "a ;b",
+     "", INI_REASON_VALUE_COMMENT, "[s]\n"},
+    // A comment line at the line's start within a continued value.
+    {"a commented-out flag stays in its list", kPlatformIo, kCommon, SET, "env:uno", "lib_deps", "y", 0,
+     "[env:uno]\nplatform = atmelavr\nbuild_flags =\n    -DFOO\n;    -DBAR\n    -DBAZ=1\nlib_deps = y\n"},
+    {"a key added after a list with a flag commented out", kPlatformIo, kCommon, ADD_ENTRY, "env:uno", "upload_port",
+     "COM3", 0, kPlatformIo + "upload_port = COM3\n"},
+    {"a list goes with the flag commented out in it", kPlatformIo, kCommon, REMOVE_ENTRY, "env:uno", "build_flags", "",
+     0, "[env:uno]\nplatform = atmelavr\nlib_deps = x\n"},
+    {"a comment no longer ends a value before a header a removal moves",
+     "[a]\nk = 1\n[s]\n  x = 1\n# c\n  [b]\n  y = 2\n", kCommon, REMOVE_SECTION, "s", "", "", 0,
+     "[a]\nk = 1\n# c\n[b]\n  y = 2\n"},
 
-    // Where indentation is not read, the blanks before a key are its own.
-    {"a removal that leaves a key of blanks after a shallower one", "[a]\n k=v\n#c\n  x.y=1\n  x=y\n", kUnindented,
-     REMOVE_ENTRY, "a", "  x.y", "", 0, "[a]\n k=v\n#c\n  x.y=1\n  x=y\n", 1, INI_REASON_EDGE_BLANK},
-    {"a removal that leaves a key of blanks after a comment", "[a]\n k=v\n#c\n  x.y=1\n#d\n  x=y\n", kUnindented,
-     REMOVE_ENTRY, "a", "  x.y", "", 0, "[a]\n k=v\n#d\n  x=y\n"},
+    // Where indentation is not read, the blanks before a key are its own; no
+    // comment ends a value, but a key alone does.
+    {"a removal that leaves a key of blanks after a shallower one", "[a]\n k=v\nc\n  x.y=1\n  x=y\n",
+     kUnindented | INI_READ_BARE_KEYS, REMOVE_ENTRY, "a", "c", "", 0, "[a]\n k=v\nc\n  x.y=1\n  x=y\n", 1,
+     INI_REASON_EDGE_BLANK},
+    {"a removal that leaves a key of blanks after a key alone", "[a]\n k=v\nc\n  x.y=1\n  x=y\n",
+     kUnindented | INI_READ_BARE_KEYS, REMOVE_ENTRY, "a", "  x.y", "", 0, "[a]\n k=v\nc\n  x=y\n"},
 };
 
 // The cases of tests/edits.txt, which the Python module's tests read too

@@ -76,7 +76,11 @@ std::string dump_store(const IniStore* store)
         }
         out << "\n";
         for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
-            out << "  " << e->key << "=" << e->value;
+            // A key without a value (INI_READ_BARE_KEYS) shows as it stands.
+            out << "  " << e->key;
+            if (ini_entry_has_value(e) != 0) {
+                out << "=" << e->value;
+            }
             if (e->comment[0] != '\0') {
                 out << " " << shown(e->comment);
             }
@@ -156,6 +160,8 @@ int apply_edit(IniStore* store, EditOperation operation, const char* section, co
         return ini_store_remove_entry(store, section, key);
     case REMOVE_SECTION:
         return ini_store_remove_section(store, section);
+    case ADD_BARE_KEY:
+        return ini_store_add_bare_key(store, section, key);
     case REMOVE_VALUE:
         return ini_store_remove_value(store, section, key, value);
     }

@@ -41,11 +41,12 @@ std::string dump_store(const IniStore* store);
 std::string formatted(const IniStore* store);
 
 // An edit of a store, as the edit tests and the edit fuzz target make them.
-enum EditOperation { SET, ADD_ENTRY, ADD_VALUE, REPLACE, REMOVE_ENTRY, REMOVE_SECTION, REMOVE_VALUE };
+enum EditOperation { SET, ADD_ENTRY, ADD_VALUE, REPLACE, REMOVE_ENTRY, REMOVE_SECTION, REMOVE_VALUE, ADD_BARE_KEY };
 
 // Makes `operation` in `store` (an add with `comment`, empty unless told; a
-// section's removal takes `section` alone): the store call's result, 1 when
-// done (a removal of a value: how many it removed, -1 when refused).
+// section's removal takes `section` alone, a key alone no value): the store
+// call's result, 1 when done (a removal of a value: how many it removed, -1
+// when refused).
 int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value,
                const char* comment = "");
 

@@ -192,6 +192,7 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_GLOBAL_COMMENT 33     /* a comment for the global keys, which stand under no header */
 #define INI_REASON_STOPPED 34            /* a scan's handler returned 0 */
 #define INI_REASON_COMMENT_IN_VALUE 35   /* comment lines stand within a value that one line would replace */
+#define INI_REASON_BARE_KEY 36           /* a key alone where the options lack INI_READ_BARE_KEYS */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -296,6 +297,7 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
 #define INI_READ_COMMON 0x2FFu          /* all of the above but INI_READ_ANY_CASE */
 #define INI_READ_INLINE_COMMENTS 0x400u /* a ";" or "#" after a blank ends a value: not in INI_READ_COMMON */
 #define INI_READ_LONG_TEXTS 0x800u      /* lines and values of any length: not in INI_READ_COMMON */
+#define INI_READ_BARE_KEYS 0x1000u /* a key alone on its line is an entry without a value: not in INI_READ_COMMON */
 /*
  * In detail:
  *   - INI_READ_BLANK_LINES: a blank line belongs to the comment block of the
@@ -319,14 +321,17 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     its first key's.
  *   - INI_READ_CONTINUATION: the value holds the lines joined by LF, without
  *     their indentation, which is kept; a line that continues a value may
- *     hold "=" or not. The whole value must fit its field. An indented
- *     comment line among them is no part of the value, and, with
- *     INI_READ_BLANK_LINES, blank lines followed by a deeper line are empty
- *     lines of it, as configparser reads them; both are kept and written
- *     back where they stand (a set of the value too: see
- *     `ini_store_set_value`). A comment line at the line's start ends the
- *     value, as does a header or assignment no deeper than its line. A value
- *     set later may hold empty lines (not as its last), written empty.
+ *     hold "=" or not. The whole value must fit its field. A comment line
+ *     among them, indented or at the line's start (as inih and configparser
+ *     read one: a list of values with one commented out), is no part of
+ *     the value and does not end it, and, with INI_READ_BLANK_LINES, blank
+ *     lines followed by a deeper line are empty lines of it, as
+ *     configparser reads them; both are kept and written back where they
+ *     stand (a set of the value too: see `ini_store_set_value`). A value
+ *     ends only at a line no deeper than its entry's that is neither blank
+ *     nor a comment: a header, an assignment, or a key alone
+ *     (INI_READ_BARE_KEYS). A value set later may hold empty lines (not as
+ *     its last), written empty.
  *   - INI_READ_ANY_CASE: the texts keep the case they were written in.
  *   - INI_READ_COLON: "key: value" and "key : value" are assignments; a line
  *     is split at its first ":" where that stands before the "=" it would
@@ -363,7 +368,21 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     INI_REASON_LINE_TOO_LONG). The closing comment keeps its limit: its
  *     field holds a long block's first lines that fit, and
  *     `ini_store_set_closing_comment` refuses a longer one. Not in
- *     INI_READ_COMMON, because it changes what a field may hold. */
+ *     INI_READ_COMMON, because it changes what a field may hold.
+ *   - INI_READ_BARE_KEYS: a line that holds a key alone, without "=" (or
+ *     ":" with INI_READ_COLON), is an entry without a value, as option
+ *     files list their switches ("skip-name-resolve"): its key is the line
+ *     as an assignment's key would be (trimmed with INI_READ_TRIM, up to an
+ *     inline comment with INI_READ_INLINE_COMMENTS), its value reads as the
+ *     empty text, and `ini_entry_has_value` tells it from "key=". No deeper
+ *     line continues it. It is written back as it stands; a value set later
+ *     (by any set, add or replacement of its key) makes it an assignment,
+ *     its separator that of the entry before it in the section ("=" where
+ *     there is none), but for an add (`ini_store_add_entry`) of "", which
+ *     replaces its comment alone. `ini_store_add_bare_key` adds one. Not in
+ *     INI_READ_COMMON, as a line that lost its "=" by mistake then loads.
+ *     Without it such a line fails the load with INI_REASON_NO_EQUALS, as
+ *     ever, whose text names the option. */
 
 /* `ini_store_load` and `ini_store_load_buffer` with `options`; options 0 is
  * exactly the strict load. */
@@ -418,7 +437,7 @@ INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, u
  * lines that continue its value (INI_READ_CONTINUATION) and the blank and
  * comment lines between them: */
 #define INI_SCAN_SECTION 1 /* a header: `section` is its name */
-#define INI_SCAN_ENTRY 2   /* an assignment: `section`, `key`, `value` */
+#define INI_SCAN_ENTRY 2   /* an assignment or a key alone: `section`, `key`, `value`, `hasValue` */
 #define INI_SCAN_COMMENT 3 /* a comment line */
 #define INI_SCAN_BLANK 4   /* an empty line, or one of blanks (INI_READ_BLANK_LINES) */
 
@@ -436,6 +455,8 @@ typedef struct IniScanEvent {
     size_t keyLength;
     const char* value;  /* an entry's value, as a load reads it: a continued */
     size_t valueLength; /* value whole, its lines joined by LF; else null, 0 */
+    int hasValue;       /* an entry's: 0 for a key alone (INI_READ_BARE_KEYS), */
+                        /* whose value is empty, else 1; 0 for other kinds */
 } IniScanEvent;
 
 /* Called for each event in the order of the lines; returns nonzero to go on,
@@ -540,6 +561,11 @@ INIFILE_API const char* ini_entry_comment(const IniEntry* entry);
 INIFILE_API const char* ini_section_name(const IniSection* section);
 INIFILE_API const char* ini_section_comment(const IniSection* section);
 
+/* 0 for an entry without a value (a key alone on its line, read or added
+ * with INI_READ_BARE_KEYS) and for a null entry; 1 for every other entry,
+ * "key=" included. A value set since gives 1. */
+INIFILE_API int ini_entry_has_value(const IniEntry* entry);
+
 /* ---- Changing a store -------------------------------------------------- */
 
 /* Comment rule, for every comment handed to the store: an empty comment is
@@ -596,7 +622,7 @@ INIFILE_API int ini_store_set_closing_comment(IniStore* store, const char* comme
  * A set of a value continued over several lines (INI_READ_CONTINUATION)
  * keeps every comment among its lines, and only the value's own lines
  * change: the new value's lines take the old ones' places in order; each
- * indented comment line stays after the line it followed, or, where the
+ * comment line among them stays after the line it followed, or, where the
  * new value has fewer lines, stands before its last line; each inline
  * comment (INI_READ_INLINE_COMMENTS) stays on its line, or goes on the last
  * where the new value has fewer lines, and on the next line where the new
@@ -638,6 +664,22 @@ INIFILE_API int ini_store_add_value(IniStore* store, const char* section, const 
  * section and the key of the last error. Returns 1 when stored, 0 when
  * refused or for a null store. */
 INIFILE_API int ini_store_replace_values(IniStore* store, const char* section, const char* key, const char* value);
+
+/* Adds `key` to `section` as an entry without a value, written as the key
+ * alone on its line (INI_READ_BARE_KEYS), where `ini_store_add_value` would
+ * add an assignment: right after the key's last assignment, or at the end
+ * of the section (and the section at the end of the store, where that is
+ * absent too). Its value reads as "". Refused, changing nothing and setting
+ * the reason, the section and the key of the last error, as that add is,
+ * and with INI_REASON_BARE_KEY in a store whose options lack
+ * INI_READ_BARE_KEYS (the strict format among them); a key that would not
+ * read back as a key alone is refused by the round-trip rule: an empty one
+ * (INI_REASON_EMPTY_LINE), one that holds "=" (INI_REASON_KEY_EQUALS) or,
+ * with INI_READ_COLON, ":" (INI_REASON_KEY_COLON), or, with
+ * INI_READ_INLINE_COMMENTS, ";" or "#" after a blank
+ * (INI_REASON_VALUE_COMMENT), beside the rules of every key. Returns 1 when
+ * added, 0 when refused or for a null store. */
+INIFILE_API int ini_store_add_bare_key(IniStore* store, const char* section, const char* key);
 
 /* Removes every assignment of `key` in `section` (both found as a lookup
  * finds them) whose value, as a lookup gives it, is `value` byte for byte:

@@ -239,6 +239,9 @@ public:
     // Whole, also where longer than its field (INI_READ_LONG_TEXTS).
     std::string_view value() const noexcept { return ini_entry_value(entry_); }
     std::string_view comment() const noexcept { return ini_entry_comment(entry_); }
+    // ini_entry_has_value: false for a key alone (INI_READ_BARE_KEYS), whose
+    // value() is "".
+    bool has_value() const noexcept { return ini_entry_has_value(entry_) != 0; }
     // The C record, for the calls of <inifile/inifile.h>.
     const IniEntry* c_entry() const noexcept { return entry_; }
     // Whether both are views of one record (one assignment).
@@ -544,6 +547,16 @@ public:
     [[nodiscard]] bool replace(std::string_view section, std::string_view key, std::string_view value) noexcept
     {
         return change(ini_store_replace_values, section, key, value);
+    }
+
+    // ini_store_add_bare_key: `key` alone on its line, without a value, in
+    // a store read with INI_READ_BARE_KEYS. False when refused, the store
+    // unchanged; error() says why.
+    [[nodiscard]] bool add_bare_key(std::string_view section, std::string_view key) noexcept
+    {
+        return change([](IniStore* store, const char* s, const char* k,
+                         const char*) { return ini_store_add_bare_key(store, s, k); },
+                      section, key, "");
     }
     // A number or truth value, as the text that reads back equal: an
     // integer in decimal, floating point as the shortest text that reads

@@ -23,6 +23,7 @@ COLON: int
 COMMON: int
 INLINE_COMMENTS: int
 LONG_TEXTS: int
+BARE_KEYS: int
 
 class Reason(enum.IntEnum):
     NONE = 0
@@ -61,6 +62,7 @@ class Reason(enum.IntEnum):
     GLOBAL_COMMENT = 33
     STOPPED = 34
     COMMENT_IN_VALUE = 35
+    BARE_KEY = 36
 
 class EventKind(enum.IntEnum):
     SECTION = 1

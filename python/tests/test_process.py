@@ -128,6 +128,6 @@ def test_the_python_ini_list_prints_what_the_c_one_does(tmp_path):
     assert (absent.returncode, absent.stderr) == (1, f"{tmp_path / 'absent.ini'}: the file does not exist\n".encode())
     path.write_bytes(b"[s]\nk=1\nneither\n")
     broken = subprocess.run([sys.executable, str(script), str(path)], capture_output=True)
-    assert (broken.returncode, broken.stderr) == (1, f'{path}:3: a line without "=" that is no comment or header\n'.encode())
+    assert (broken.returncode, broken.stderr) == (1, f'{path}:3: a line without "=" that is no comment or header (a key alone loads with INI_READ_BARE_KEYS)\n'.encode())
     usage = subprocess.run([sys.executable, str(script)], capture_output=True)
     assert usage.returncode == 1 and usage.stderr.startswith(b"usage: ")

@@ -56,7 +56,7 @@ def test_a_failing_line_raises_after_the_events_before_it(tmp_path):
     with pytest.raises(inifile.ParseError) as failed:
         next(events)
     assert (failed.value.reason, failed.value.line) == (inifile.Reason.NO_EQUALS, 3)
-    assert str(failed.value) == 'a line without "=" that is no comment or header'
+    assert str(failed.value) == 'a line without "=" that is no comment or header (a key alone loads with INI_READ_BARE_KEYS)'
     assert list(events) == [], "the error is raised once"
     with pytest.raises(inifile.ParseError) as strict:
         list(inifile.scan(b"[s]\n\nk=1\n", options=inifile.STRICT))

@@ -162,13 +162,13 @@ def test_failed_loads(tmp_path):
         inifile.loads(b"[s]\nk = 1\nneither\n")
     assert (parse.value.reason, parse.value.line) == (inifile.Reason.NO_EQUALS, 3)
     assert isinstance(parse.value, ValueError)
-    assert str(parse.value) == 'a line without "=" that is no comment or header'
+    assert str(parse.value) == 'a line without "=" that is no comment or header (a key alone loads with INI_READ_BARE_KEYS)'
     with pytest.raises(inifile.ParseError) as strict:
         inifile.loads(b"[s]\n\nk=1\n", options=inifile.STRICT)
     assert (strict.value.reason, strict.value.line) == (inifile.Reason.EMPTY_LINE, 2)
     with pytest.raises(TypeError):
         inifile.loads(1)
-    for options in (-1, 0x1000, 2**64):
+    for options in (-1, 0x2000, 2**64):
         with pytest.raises((ValueError, OverflowError)):
             inifile.loads(b"", options=options)
     with pytest.raises(TypeError):
