@@ -16,6 +16,7 @@ void ini_fail(IniError* error, const char* message, int reason, int systemError)
     error->systemError = systemError;
     error->section[0] = '\0';
     error->key[0] = '\0';
+    error->file[0] = '\0';
 }
 
 void ini_clear_error(IniError* error) { ini_fail(error, nullptr, INI_REASON_NONE, 0); }
@@ -71,6 +72,8 @@ const char* ini_reason_text(int reason)
         "a value holds \";\" or \"#\" that would read as a comment",
         "the global keys stand under no header, above which a comment would stand",
         "the scan's handler stopped it",
+        "no write layer, or a file that can be none",
+        "another layer's assignment would hide the change",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {
         return "";

@@ -60,6 +60,8 @@ class Reason(enum.IntEnum):
     VALUE_COMMENT = 32
     GLOBAL_COMMENT = 33
     STOPPED = 34
+    NO_LAYER = 35
+    SHADOWED = 36
 
 class Error(Exception):
     reason: Reason
