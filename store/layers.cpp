@@ -778,6 +778,9 @@ int ini_edit_layers(IniStoreRecord* store, IniEdit edit, const char* section, co
             }
         }
     }
+    // What the edit leaves in the layer's last error is its own: the load's
+    // is no part of it (a new drop-in's, not found).
+    ini_clear_error(&ini_record_of(target)->error);
     int result = 0;
     switch (edit) {
     case INI_EDIT_SET:
@@ -831,15 +834,22 @@ int ini_save_layers(IniStoreRecord* store)
         return 0;
     }
     const IniLayer& layer = layers->layers[layers->writeIndex];
-    std::size_t base = layer.base;
-    if (layer.state == INI_LAYER_MISSING && base > 1) {
-        char folder[INI_FIELD_SIZE];
-        std::memcpy(folder, layer.fileName, base - 1);
-        folder[base - 1] = '\0';
-        IniSystemResult made = ini_make_folders(folder);
-        if (made.reason != INI_REASON_NONE) {
-            ini_fail(&store->error, INI_ERROR_OPEN, made.reason, made.systemError);
-            return 0;
+    if (layer.state == INI_LAYER_MISSING) {
+        // A new file that would hold nothing is not made: an empty drop-in
+        // would read as a mask.
+        const IniStore* held = layer.store;
+        if (held->firstSection == nullptr && held->closingComment[0] == '\0') {
+            ini_clear_error(&store->error);
+            return 1;
+        }
+        if (layer.base > 1) {
+            char folder[INI_FIELD_SIZE];
+            ini_copy_span(folder, IniSpan{layer.fileName, layer.base - 1});
+            IniSystemResult made = ini_make_folders(folder);
+            if (made.reason != INI_REASON_NONE) {
+                ini_fail(&store->error, INI_ERROR_OPEN, made.reason, made.systemError);
+                return 0;
+            }
         }
     }
     if (ini_store_save(layer.store) == 0) {

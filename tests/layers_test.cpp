@@ -272,6 +272,8 @@ const std::vector<EditCase> kEditCases = {
      "[Main]\nD=run\n", "run", true},
     {"a removal that leaves nothing below to show", "etc/foo.conf.d/a.conf", REMOVE, "C", nullptr, 1, 0, nullptr, 0,
      "[Main]\n", "", false},
+    {"a removal from a new drop-in, which makes no file", "etc/foo.conf.d/z.conf", REMOVE, "Nope", nullptr, 0, 0,
+     nullptr, 0, nullptr, "", false},
     {"a removal that a lower layer would show through", "run/foo.conf.d/b.conf", REMOVE, "List", nullptr, 0,
      INI_REASON_SHADOWED, "etc/foo.conf", 3, nullptr, "z", false},
     {"a reset where the removal is refused", "run/foo.conf.d/b.conf", RESET, "List", nullptr, 1, 0, nullptr, 0,

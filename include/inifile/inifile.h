@@ -432,7 +432,9 @@ INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, u
  * A section's removal is refused as shadowed (line 0) where another layer
  * holds a section of its name. `ini_store_save` writes the write layer by
  * the save's promises below, making its folder (and those above it, mode
- * 0755) where it is a new drop-in, and writes no other file;
+ * 0755 less the process's mask) where it is a new drop-in, and writes no
+ * other file; a missing write layer left empty is not made, as an empty
+ * drop-in would mask the copies of its name;
  * `ini_store_write_file` and `ini_store_format` write the merged view. */
 
 /* A layer's state, as `ini_store_layer` lists it. */
