@@ -220,6 +220,9 @@ struct Snapshot {
     bool operator==(const Snapshot& o) const { return bytes == o.bytes && inode == o.inode; }
 };
 
+// A path as the snapshot names it, whichever separators it was given with.
+std::string normal(const std::filesystem::path& path) { return path.lexically_normal().generic_string(); }
+
 std::map<std::string, Snapshot> snapshot(const TempDir& dir)
 {
     std::map<std::string, Snapshot> out;
@@ -232,7 +235,7 @@ std::map<std::string, Snapshot> snapshot(const TempDir& dir)
                 inode = status.st_ino;
             }
 #endif
-            out[e.path().string()] = {read_bytes(e.path().string()).value(), inode};
+            out[normal(e.path())] = {read_bytes(e.path().string()).value(), inode};
         }
     }
     return out;
@@ -296,9 +299,9 @@ TEST(Layers, EditsChangeTheWriteLayerAloneAndOnlyWhereTheyTake)
         IniStore* store = ini_store_new();
         add_foo(store, dir);
         ASSERT_EQ(ini_store_load_layers(store, INI_READ_COMMON), 1);
-        std::string target = c.writeLayer != nullptr ? dir.file(c.writeLayer) : "";
+        std::string target = c.writeLayer != nullptr ? normal(dir.file(c.writeLayer)) : "";
         if (c.writeLayer != nullptr) {
-            ASSERT_EQ(ini_store_set_write_layer(store, target.c_str()), 1);
+            ASSERT_EQ(ini_store_set_write_layer(store, dir.file(c.writeLayer).c_str()), 1);
         }
         int result = 0;
         switch (c.edit) {
