@@ -61,6 +61,10 @@ IniFileKind ini_file_kind(const char* path, bool* empty);
 // INI_REASON_FILE_NOT_FOUND, one that cannot be listed INI_REASON_CANNOT_READ.
 IniSystemResult ini_folder_names(const char* path, bool (*take)(void* context, const char* name), void* context);
 
+// Whether `c` parts a folder from a name in a path: "/", and on Windows
+// "\\" too.
+bool ini_is_separator(char c);
+
 // Makes the folder `path` and every missing folder above it, mode 0755
 // (less the process's mask); an existing folder is no error.
 IniSystemResult ini_make_folders(const char* path);

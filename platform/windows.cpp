@@ -628,6 +628,8 @@ IniSystemResult ini_folder_names(const char* path, bool (*take)(void* context, c
     return result;
 }
 
+bool ini_is_separator(char c) { return c == '/' || c == '\\'; }
+
 IniSystemResult ini_make_folders(const char* path)
 {
     std::size_t length = std::strlen(path);

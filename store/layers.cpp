@@ -107,7 +107,7 @@ std::size_t ini_base_of(const char* path)
 {
     std::size_t base = 0;
     for (std::size_t i = 0; path[i] != '\0'; ++i) {
-        if (path[i] == '/' || path[i] == '\\') {
+        if (ini_is_separator(path[i])) {
             base = i + 1;
         }
     }
@@ -334,6 +334,17 @@ void ini_free_stores(IniLayers* layers)
     }
 }
 
+// Whether two paths are one name: byte for byte, every separator alike.
+bool ini_same_path(const char* a, const char* b, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        if (a[i] != b[i] && !(ini_is_separator(a[i]) && ini_is_separator(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The group of drop-ins whose folder holds `fileName` and whose suffix it
 // ends in; -1 where none does.
 int ini_drop_group(const IniLayers* layers, const char* fileName)
@@ -345,7 +356,7 @@ int ini_drop_group(const IniLayers* layers, const char* fileName)
     for (int i = 0; i < layers->folderCount; ++i) {
         const IniDropFolder* f = &layers->folders[i];
         std::size_t length = std::strlen(f->path);
-        if (length == base - 1 && std::memcmp(f->path, fileName, length) == 0 &&
+        if (length == base - 1 && ini_same_path(f->path, fileName, length) &&
             ini_ends_with(fileName + base, f->suffix)) {
             return f->group;
         }
@@ -361,7 +372,9 @@ int ini_place_write_layer(IniLayers* layers, const char* fileName, unsigned opti
 {
     *reason = INI_REASON_NO_LAYER;
     for (int i = 0; i < layers->count; ++i) {
-        if (std::strcmp(layers->layers[i].fileName, fileName) == 0) {
+        const char* name = layers->layers[i].fileName;
+        std::size_t length = std::strlen(name);
+        if (std::strlen(fileName) == length && ini_same_path(name, fileName, length)) {
             int state = layers->layers[i].state;
             return state == INI_LAYER_READ || state == INI_LAYER_MISSING ? i : -1;
         }

@@ -496,8 +496,9 @@ INIFILE_API int ini_store_layer(const IniStore* store, int index, IniLayerInfo* 
  * missing, or a new drop-in, inside a folder of drop-ins that
  * `ini_store_add_dropins` or `ini_store_add_search` listed and ending in
  * its suffix, whose name no layer of that folder's list has (it joins the
- * layers, as missing, where its name sorts). Takes effect with the next
- * load of layers when given before one. Returns 1, or 0 with
+ * layers, as missing, where its name sorts); names compare byte for byte,
+ * but that on Windows a backslash and "/" are one separator. Takes effect
+ * with the next load of layers when given before one. Returns 1, or 0 with
  * INI_REASON_NO_LAYER for any other file (a masked or overridden layer
  * too: an edit there would not take), INI_REASON_NULL_TEXT, or
  * INI_ERROR_NO_MEMORY. */
