@@ -36,6 +36,7 @@ struct IniLayers {
     int folderRoom;
     int groups;
     bool loaded;
+    unsigned options;               // those of the last load of layers
     char writeName[INI_FIELD_SIZE]; // empty while none is named
     int writeIndex;                 // its layer once loaded; -1 while none
 };
@@ -281,7 +282,7 @@ std::uint32_t ini_line_of(const IniEntry* entry)
 }
 
 // Rebuilds the view of `store` from its layers' records.
-bool ini_merge(IniStoreRecord* store, unsigned options)
+bool ini_merge_into(IniStoreRecord* store, unsigned options)
 {
     IniLayers* layers = store->layers;
     // The view is a store read with options from no file; the layers stay.
@@ -324,6 +325,21 @@ bool ini_merge(IniStoreRecord* store, unsigned options)
     }
     ini_clear_error(&store->error);
     return true;
+}
+
+// ini_merge_into by the options of the layers' last load; where memory runs
+// out part-way, the view is left empty (by the strict format, which needs
+// no allocation for it) rather than holding some layers and not others.
+bool ini_merge(IniStoreRecord* store)
+{
+    if (ini_merge_into(store, store->layers->options)) {
+        return true;
+    }
+    IniLayers* layers = store->layers;
+    store->layers = nullptr;
+    ini_store_load_buffer_with(&store->store, "", 0, 0);
+    store->layers = layers;
+    return false;
 }
 
 void ini_free_stores(IniLayers* layers)
@@ -684,13 +700,14 @@ int ini_store_load_layers(IniStore* store, unsigned options)
     }
     std::free(read);
     layers->loaded = true;
+    layers->options = options;
     layers->writeIndex = -1;
     int reason = 0;
     if (layers->writeName[0] != '\0') {
         layers->writeIndex = ini_place_write_layer(layers, layers->writeName, options, &reason);
     }
     if ((layers->writeName[0] != '\0' && layers->writeIndex < 0 && reason == INI_REASON_NO_MEMORY) ||
-        !ini_merge(record, options)) {
+        !ini_merge(record)) {
         ini_fail(&record->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return 0;
     }
@@ -732,15 +749,14 @@ int ini_store_set_write_layer(IniStore* store, const char* fileName)
     char name[INI_FIELD_SIZE];
     ini_copy_span(name, ini_span(fileName));
     int reason = 0;
-    unsigned options = record->options;
-    int index = ini_place_write_layer(layers, name, options, &reason);
+    int index = ini_place_write_layer(layers, name, layers->options, &reason);
     if (index < 0) {
         return ini_refuse_listing(record, reason);
     }
     ini_copy_span(layers->writeName, ini_span(name));
     if (layers->loaded) {
         layers->writeIndex = index;
-        if (!ini_merge(record, options)) {
+        if (!ini_merge(record)) {
             return ini_refuse_listing(record, INI_REASON_NO_MEMORY);
         }
     }
@@ -832,7 +848,7 @@ int ini_edit_layers(IniStoreRecord* store, IniEdit edit, const char* section, co
         ini_carry_error(store, layer);
         return result;
     }
-    if (!ini_merge(store, store->options)) {
+    if (!ini_merge(store)) {
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return refused;
     }

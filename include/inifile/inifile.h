@@ -417,7 +417,10 @@ INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, u
  * never where they would not take: the sets, adds and removals below
  * change that layer's records, written as a save of that file alone would
  * write them, and then rebuild the view, so that pointers into the store
- * from before a change are invalid after it. Every edit is refused with
+ * from before a change are invalid after it (where memory runs out in
+ * that rebuild, the edit returns 0 with INI_ERROR_NO_MEMORY, the write
+ * layer holds the change, and the view is left empty until the next load
+ * of layers, never with some layers and not others). Every edit is refused with
  * INI_REASON_NO_LAYER where no write layer is set. A set, add
  * (`ini_store_set_value`, `ini_store_add_value`, `ini_store_replace_values`,
  * `ini_store_add_entry`) or reset (`ini_store_reset_value`) of a key that a
