@@ -173,6 +173,11 @@ TEST(Layers, OriginsAndTheListRuleFollowLayerThenLineOrder)
     EXPECT_EQ(origins[3].line, 5);
     EXPECT_EQ(origins[3].wins, 1);
     EXPECT_EQ(std::string(origins[3].fileName), one);
+    // An entry that no file holds yet has no line.
+    ASSERT_EQ(ini_store_set_value(store, "s", "new", "1"), 1);
+    const IniEntry* added = ini_find_entry(ini_store_find_section(store, "s"), "new");
+    EXPECT_EQ(ini_entry_line(added), 0);
+    EXPECT_STREQ(ini_entry_file(store, added), "");
     ini_store_free(store);
 }
 
@@ -193,6 +198,14 @@ TEST(Layers, PlainLayersAndDropInFoldersLoadInOrder)
     EXPECT_EQ(listing(store, dir), "base.ini read\nnone.ini missing\nd/10-a.conf read\nd/20-b.conf read\n");
     EXPECT_STREQ(ini_store_value(store, "s", "k"), "b");
     EXPECT_STREQ(ini_store_value(store, "s", "j"), "a");
+    // The strict format reads them too, keeping no lines; long texts merge whole.
+    ASSERT_EQ(ini_store_load_layers(store, 0), 1);
+    EXPECT_EQ(dump_store(store), "[s]\n  k=b\n  j=a\n");
+    std::string longValue(300, 'v');
+    write_bytes(dir.file("d/30-c.conf"), "[s]\nj=" + longValue + "\n");
+    ASSERT_EQ(ini_store_add_layer(store, dir.file("d/30-c.conf").c_str()), 1);
+    ASSERT_EQ(ini_store_load_layers(store, INI_READ_COMMON | INI_READ_LONG_TEXTS), 1);
+    EXPECT_EQ(ini_store_value(store, "s", "j"), longValue);
     ini_store_free(store);
 }
 
