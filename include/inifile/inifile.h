@@ -468,8 +468,9 @@ typedef struct IniLayerInfo {
  *     `count` folders, `folders[0]` the highest (as "/etc", "/run",
  *     "/usr/lib"): of the main file `name`, the copy of the first folder
  *     that has one (listed as missing in the first folder where none has);
- *     then the drop-ins `name`.d/ *`suffix` of every folder, merged by file
- *     name, the higher folder's copy winning, in byte order of the names.
+ *     then the drop-ins, the files of each folder's folder `name` ".d"
+ *     whose names end in `suffix`, merged by file name, the higher
+ *     folder's copy winning, in byte order of the names.
  *     An empty file, or a link to /dev/null (none on Windows), masks the
  *     copies of its name below it; a masked main file keeps its drop-ins.
  *     The copies that lose are listed, before the one that wins, as
