@@ -16,6 +16,7 @@ void ini_fail(IniError* error, const char* message, int reason, int systemError)
     error->systemError = systemError;
     error->section[0] = '\0';
     error->key[0] = '\0';
+    error->file[0] = '\0';
 }
 
 void ini_clear_error(IniError* error) { ini_fail(error, nullptr, INI_REASON_NONE, 0); }
@@ -73,6 +74,8 @@ const char* ini_reason_text(int reason)
         "the scan's handler stopped it",
         "comment lines stand within the value, which a value of one line cannot keep",
         "a key alone on its line, which the store's options do not read (INI_READ_BARE_KEYS)",
+        "no write layer, or a file that can be none",
+        "another layer's assignment would hide the change",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {
         return "";

@@ -8,6 +8,7 @@
 #include "syntax/reader.h"
 #include "platform/platform.h"
 #include "store/default.h"
+#include "store/layers.h"
 #include "store/store.h"
 
 namespace {
@@ -20,6 +21,8 @@ bool ini_begin_load(IniStoreRecord* store, unsigned options = 0)
 {
     // The records go as they were made, by the options they were read with.
     ini_store_empty(store);
+    // A load of one file forgets the layers.
+    ini_layers_free(store);
     store->options = options & INI_READ_ALL;
     ini_clear_error(&store->error);
     store->error.line = 0;

@@ -6,6 +6,7 @@
 
 #include "syntax/layout.h"
 #include "syntax/rules.h"
+#include "store/layers.h"
 #include "store/store.h"
 
 namespace {
@@ -187,16 +188,25 @@ struct IniAddValue {
 
 int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_SET, section, key, value, nullptr);
+    }
     return ini_change_value(store, section, key, value, IniSetValue{});
 }
 
 int ini_store_add_value(IniStore* store, const char* section, const char* key, const char* value)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_ADD_VALUE, section, key, value, nullptr);
+    }
     return ini_change_value(store, section, key, value, IniAddValue{});
 }
 
 int ini_store_replace_values(IniStore* store, const char* section, const char* key, const char* value)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_REPLACE, section, key, value, nullptr);
+    }
     return ini_change_value(store, section, key, value, IniReplaceValues{});
 }
 

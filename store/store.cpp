@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Making and freeing stores, finding, adding, replacing and removing their
 // sections and entries. Contracts: <inifile/inifile.h> and store/store.h.
+#include "store/layers.h"
 #include "store/store.h"
 
 #include "syntax/lines.h"
@@ -75,7 +76,7 @@ static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
         return nullptr;
     }
     IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
-    *layout = IniLayout{nullptr, ini_place_none(), false, false, false};
+    *layout = IniLayout{nullptr, ini_place_none(), false, false, false, 0, 0};
     return layout;
 }
 
@@ -419,6 +420,7 @@ void ini_store_free(IniStore* store)
         // Dropped first, the sections' table is not cleared for nothing.
         ini_index_drop(&record->sections, &record->tables);
         ini_store_empty(record);
+        ini_layers_free(record);
         ini_tables_release(&record->tables);
         ini_chunks_release(&record->chunks);
         std::free(ini_record_of(store));
@@ -881,11 +883,17 @@ static int ini_add_result(IniStore* store, int reason)
 
 int ini_store_add_section(IniStore* store, const char* name, const char* comment)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_ADD_SECTION, name, nullptr, nullptr, comment);
+    }
     return store != nullptr ? ini_add_result(store, ini_add_section_to(ini_record_of(store), name, comment)) : 0;
 }
 
 int ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value, const char* comment)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_ADD_ENTRY, section, key, value, comment);
+    }
     if (store == nullptr) {
         return 0;
     }
@@ -899,6 +907,9 @@ int ini_store_add_entry(IniStore* store, const char* section, const char* key, c
 
 int ini_store_set_closing_comment(IniStore* store, const char* comment)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_CLOSING, nullptr, nullptr, nullptr, comment);
+    }
     return store != nullptr ? ini_add_result(store, ini_set_closing_comment_of(ini_record_of(store), comment)) : 0;
 }
 
@@ -1008,6 +1019,9 @@ static void ini_drop_empty_global(IniStore* store, const IniSection* home)
 
 int ini_store_remove_entry(IniStore* store, const char* section, const char* key)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_REMOVE, section, key, nullptr, nullptr);
+    }
     IniSpan k = ini_whole_span(key);
     IniSection* home = ini_store_find_section(store, section);
     // A null key is absent from every section, as in a whole store: no
@@ -1035,6 +1049,9 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
 
 int ini_store_remove_value(IniStore* store, const char* section, const char* key, const char* value)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_REMOVE_VALUE, section, key, value, nullptr);
+    }
     IniSpan k = ini_whole_span(key);
     IniSpan v = ini_whole_span(value);
     IniSection* home = ini_store_find_section(store, section);
@@ -1073,6 +1090,9 @@ int ini_store_remove_value(IniStore* store, const char* section, const char* key
 
 int ini_store_remove_section(IniStore* store, const char* name)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_REMOVE_SECTION, name, nullptr, nullptr, nullptr);
+    }
     IniSpan n = ini_whole_span(name);
     IniSection* section = ini_store_find_section(store, name);
     if (section == nullptr) {

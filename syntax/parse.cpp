@@ -84,6 +84,7 @@ struct IniParse {
     std::size_t wholeRoom;
     IniLineReader* reader; // the input, from which the pending lines are read again
     IniScan* scan;         // the scan's events, or null
+    long long lineNumber;  // the line being parsed, 1 for the first (the layout's parse alone)
 };
 
 // The options a parse reads by: the strict parse's are 0, so that each test
@@ -426,8 +427,11 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
     if (entry == nullptr) {
         return INI_REASON_NO_MEMORY;
     }
-    ini_record_of(entry)->layout->place = placed;
-    ini_record_of(entry)->layout->bare = bare;
+    IniLayout* behind = ini_record_of(entry)->layout;
+    behind->place = placed;
+    behind->bare = bare;
+    // Lines past 4 billion stand at the last, as an error's line stands at INT_MAX.
+    behind->line = p->lineNumber > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(p->lineNumber);
     // Lines indented deeper continue it.
     p->entry = bare ? nullptr : entry;
     p->entryIndent = lead;
@@ -478,6 +482,7 @@ IniParse ini_parse_start(IniStoreRecord* store, unsigned options, IniLineReader*
     p.entryIndent = 0;
     p.skipped = false;
     p.skippedLength = 0;
+    p.lineNumber = 0;
     p.pending = SIZE_MAX;
     p.blockStart = 0;
     p.commentFull = false;
@@ -548,6 +553,7 @@ IniParseResult ini_parse_with_layout(IniStoreRecord* store, IniLineReader* reade
     reader->anyLength = (p.options & INI_READ_LONG_TEXTS) != 0;
     long long lineNumber = 0;
     IniParseResult result = ini_each_line(reader, &lineNumber, [&p, reader](IniSpan line) {
+        ++p.lineNumber;
         std::size_t lineStart = reader->passed + static_cast<std::size_t>(line.text - reader->bytes);
         return ini_parse_line<INI_TO_LAYOUT>(&p, line, lineStart, ini_lines_read(reader));
     });

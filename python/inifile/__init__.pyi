@@ -63,6 +63,8 @@ class Reason(enum.IntEnum):
     STOPPED = 34
     COMMENT_IN_VALUE = 35
     BARE_KEY = 36
+    NO_LAYER = 37
+    SHADOWED = 38
 
 class EventKind(enum.IntEnum):
     SECTION = 1
