@@ -71,6 +71,7 @@ const char* ini_reason_text(int reason)
         "a value holds \";\" or \"#\" that would read as a comment",
         "the global keys stand under no header, above which a comment would stand",
         "the scan's handler stopped it",
+        "the load request is null, or of a version or a keep that this library does not know",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {
         return "";

@@ -60,6 +60,7 @@ class Reason(enum.IntEnum):
     VALUE_COMMENT = 32
     GLOBAL_COMMENT = 33
     STOPPED = 34
+    BAD_REQUEST = 35
 
 class Error(Exception):
     reason: Reason
