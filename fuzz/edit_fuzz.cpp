@@ -370,14 +370,15 @@ void edit_one_section(const std::string& bytes, unsigned options, const std::vec
     if (edits.empty()) {
         return;
     }
-    static TempDir dir;
-    static const std::string path = dir.file("edit.ini");
-    write_bytes(path, bytes);
     IniStore* whole = ini_store_new();
     IniStore* part = ini_store_new();
     INI_FUZZ_CHECK(whole != nullptr && part != nullptr);
     INI_FUZZ_CHECK(ini_store_load_buffer_with(whole, bytes.data(), bytes.size(), options) == 1);
-    INI_FUZZ_CHECK(ini_store_load_for_edit(part, path.c_str(), options, edits[0].section.c_str()) == 1);
+    IniLoad request = INI_LOAD_INIT;
+    request.options = options;
+    request.section = edits[0].section.c_str();
+    request.keep = INI_KEEP_SECTION_TO_EDIT;
+    INI_FUZZ_CHECK(ini_store_load_bytes(part, bytes.data(), bytes.size(), &request) == 1);
     INI_FUZZ_CHECK(formatted(part) == bytes);
     for (const Edit& e : edits) {
         int done = apply(part, e);

@@ -1522,7 +1522,7 @@ static const struct IniPyConstant ini_py_reasons[] = {
     INI_PY_NAMED(INI_REASON_, VALUE_COMMENT),  INI_PY_NAMED(INI_REASON_, GLOBAL_COMMENT),
     INI_PY_NAMED(INI_REASON_, STOPPED),        INI_PY_NAMED(INI_REASON_, COMMENT_IN_VALUE),
     INI_PY_NAMED(INI_REASON_, BARE_KEY),       INI_PY_NAMED(INI_REASON_, NO_LAYER),
-    INI_PY_NAMED(INI_REASON_, SHADOWED),
+    INI_PY_NAMED(INI_REASON_, SHADOWED),       INI_PY_NAMED(INI_REASON_, BAD_REQUEST),
 };
 
 /* An IntEnum of the module named `name`: each of `count` numbers of `table`

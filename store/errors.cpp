@@ -76,6 +76,7 @@ const char* ini_reason_text(int reason)
         "a key alone on its line, which the store's options do not read (INI_READ_BARE_KEYS)",
         "no write layer, or a file that can be none",
         "another layer's assignment would hide the change",
+        "the load request is null, or of a version or a keep that this library does not know",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {
         return "";

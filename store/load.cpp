@@ -16,8 +16,9 @@ namespace {
 // Empties the store and clears its error, as every load begins; the store
 // then reads by `options`, with its writer's layout where they are not 0.
 // False where that layout could not be had: the store then reads by the
-// strict rules, which keep none, and the caller fails the load.
-bool ini_begin_load(IniStoreRecord* store, unsigned options = 0)
+// strict rules, which keep none, and the caller fails the load. `named`:
+// the caller has put the file name in place, which stays.
+bool ini_begin_load(IniStoreRecord* store, unsigned options = 0, bool named = false)
 {
     // The records go as they were made, by the options they were read with.
     ini_store_empty(store);
@@ -27,7 +28,9 @@ bool ini_begin_load(IniStoreRecord* store, unsigned options = 0)
     ini_clear_error(&store->error);
     store->error.line = 0;
     store->partial = false;
-    store->fileName[0] = '\0';
+    if (!named) {
+        store->fileName[0] = '\0';
+    }
     if (store->options != 0) {
         store->layout = ini_file_layout_new();
         if (store->layout == nullptr) {
@@ -84,27 +87,44 @@ IniParseResult ini_parse_file_with_layout(IniStoreRecord* store, const char* fil
     return result;
 }
 
-// How much of a file a load keeps.
-enum IniKeep {
-    INI_KEEP_ALL,
-    INI_KEEP_ONE_TO_READ, // the entries of one section, and no save (ini_store_load_section)
-    INI_KEEP_ONE_TO_EDIT, // the entries of one section, and the others' lines (ini_store_load_for_edit)
-};
-
-// Loads the file named `name` into `store`: a copy, made before anything
-// was freed, or a text that fits no field. With `only`, the entries of the
-// section of that name alone, as `keep` says.
-int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options, const char* only = nullptr,
-                   IniKeep keep = INI_KEEP_ALL)
+// What the store keeps of the input that a load of `keep` read (or read
+// part of: `loaded` 0), the section named `only` alone in the two keeps of
+// one section.
+void ini_settle_keep(IniStoreRecord* store, int loaded, const char* only, int keep)
 {
-    bool begun = ini_begin_load(store, options);
-    if (!ini_span_fits(name)) {
+    if (loaded == 1 && keep == INI_KEEP_SECTION_TO_READ) {
+        // Only part of the file is held: a save would lose the rest, and a
+        // write writes what is held, not the file's bytes.
+        store->partial = true;
+        ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
+    } else if (keep == INI_KEEP_SECTION_TO_EDIT) {
+        // Also where the load failed part-way: the other sections' keys
+        // take no change, and the writer, which copies their lines only from
+        // a store that read the whole file, writes what the store holds.
+        const IniSection* kept = ini_lookup_section(store, ini_whole_span(only));
+        for (IniSection* section = store->store.firstSection; section != nullptr; section = section->next) {
+            ini_record_of(section)->layout->unloaded = section != kept;
+        }
+    }
+}
+
+// Loads the file named `name` into `store`: a text that may lie in the
+// store's records, or one that fits no field, whose bytes are not read.
+// With `only`, the entries of the section of that name alone, as `keep` says.
+int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options, const char* only, int keep)
+{
+    // Copied into place while the records it may lie in are there.
+    bool fits = ini_span_fits(name);
+    if (fits) {
+        ini_copy_span(store->fileName, name);
+    }
+    bool begun = ini_begin_load(store, options, fits);
+    if (!fits) {
         // A cut name would name another file, which a later save would overwrite.
         ini_fail(&store->error, INI_ERROR_LOAD, name.text == nullptr ? INI_REASON_NULL_TEXT : INI_REASON_NAME_TOO_LONG,
                  0);
         return 0;
     }
-    ini_copy_span(store->fileName, name);
     if (!begun) {
         return ini_end_load(store, INI_NO_LAYOUT);
     }
@@ -117,19 +137,8 @@ int ini_load_named(IniStoreRecord* store, IniSpan name, unsigned options, const 
     }
     store->onlySection = nullptr;
     int loaded = ini_end_load(store, result);
-    if (loaded == 1 && keep == INI_KEEP_ONE_TO_READ) {
-        // Only part of the file is held: a save would lose the rest, and a
-        // write writes what is held, not the file's bytes.
-        store->partial = true;
-        ini_mark_changed(store->layout, nullptr, INI_CHANGED_STORE);
-    } else if (keep == INI_KEEP_ONE_TO_EDIT) {
-        // Also where the load failed part-way: the other sections' keys
-        // take no change, and the writer, which copies their lines only from
-        // a store that read the whole file, writes what the store holds.
-        const IniSection* kept = ini_lookup_section(store, ini_whole_span(only));
-        for (IniSection* section = store->store.firstSection; section != nullptr; section = section->next) {
-            ini_record_of(section)->layout->unloaded = section != kept;
-        }
+    if (keep != INI_KEEP_ALL) {
+        ini_settle_keep(store, loaded, only, keep);
     }
     return loaded;
 }
@@ -170,7 +179,10 @@ const char* ini_outside(const IniStoreRecord* store, const char* data, std::size
     return *copy;
 }
 
-int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size, unsigned options)
+// Loads `size` bytes at `data` into `store`; `only` and `keep` as for
+// ini_load_named.
+int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size, unsigned options, const char* only,
+                   int keep)
 {
     if (data == nullptr && size > 0) {
         ini_begin_load(store, options);
@@ -197,9 +209,18 @@ int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size, un
         store->layout->textLength = size;
         IniLineReader reader;
         ini_lines_from_buffer(&reader, text, size);
+        store->onlySection = only;
         IniParseResult result = ini_parse_with_layout(store, &reader);
+        store->onlySection = nullptr;
         result.opened = false;
-        return ini_end_load(store, result);
+        int loaded = ini_end_load(store, result);
+        if (keep != INI_KEEP_ALL) {
+            // Bytes that failed part-way hold part of what an edit would
+            // write back, as a file that failed once opened does.
+            store->partial = store->partial || (loaded == 0 && keep == INI_KEEP_SECTION_TO_EDIT);
+            ini_settle_keep(store, loaded, only, keep);
+        }
+        return loaded;
     }
     // Bytes that the store itself holds are copied before it is emptied.
     char* copy = nullptr;
@@ -212,11 +233,103 @@ int ini_load_bytes(IniStoreRecord* store, const char* data, std::size_t size, un
     ini_begin_load(store, options);
     IniLineReader reader;
     ini_lines_from_buffer(&reader, data, size);
+    store->onlySection = only;
     IniParseResult result = ini_parse_lines(store, &reader);
+    store->onlySection = nullptr;
     // A buffer names no file that a save could cut.
     result.opened = false;
     std::free(copy);
-    return ini_end_load(store, result);
+    int loaded = ini_end_load(store, result);
+    if (keep != INI_KEEP_ALL) {
+        ini_settle_keep(store, loaded, only, keep);
+    }
+    return loaded;
+}
+
+// The section a load of one section keeps, copied before the store that
+// may hold it is emptied: in `field` where it fits, else on the heap.
+struct IniOnly {
+    char field[INI_FIELD_SIZE];
+    char* text; // the copy; null where no memory was had
+    bool own;   // `text` is on the heap
+};
+
+bool ini_keep_only(IniOnly* only, const char* section)
+{
+    std::size_t length = std::strlen(section) + 1;
+    only->own = length > sizeof only->field;
+    only->text = only->own ? static_cast<char*>(std::malloc(length)) : only->field;
+    if (only->text == nullptr) {
+        return false;
+    }
+    std::memcpy(only->text, section, length);
+    return true;
+}
+
+// Loads one section of the file named `name` (as ini_load_named takes it)
+// or, without a name, of `size` bytes at `data`, into `store`, as `keep`
+// says. The strict format has one written form, which its writer makes of
+// every record: its load for an edit loads them all.
+int ini_load_one(IniStoreRecord* store, const IniSpan* name, const char* data, std::size_t size, unsigned options,
+                 const char* section, int keep)
+{
+    if (section != nullptr && keep == INI_KEEP_SECTION_TO_EDIT && (options & INI_READ_ALL) == 0) {
+        return name != nullptr ? ini_load_named(store, *name, options, nullptr, INI_KEEP_ALL)
+                               : ini_load_bytes(store, data, size, options, nullptr, INI_KEEP_ALL);
+    }
+    IniOnly only;
+    if (section == nullptr || !ini_keep_only(&only, section)) {
+        ini_begin_load(store, options);
+        ini_fail(&store->error, INI_ERROR_LOAD, section == nullptr ? INI_REASON_NULL_TEXT : INI_REASON_NO_MEMORY, 0);
+        return 0;
+    }
+    int loaded = name != nullptr ? ini_load_named(store, *name, options, only.text, keep)
+                                 : ini_load_bytes(store, data, size, options, only.text, keep);
+    if (only.own) {
+        std::free(only.text);
+    }
+    return loaded;
+}
+
+// Every load of a file: `name` as ini_load_named takes it.
+int ini_load_file(IniStore* store, IniSpan name, unsigned options, const char* section, int keep)
+{
+    if (store == nullptr) {
+        return 0;
+    }
+    return keep == INI_KEEP_ALL ? ini_load_named(ini_record_of(store), name, options, nullptr, keep)
+                                : ini_load_one(ini_record_of(store), &name, nullptr, 0, options, section, keep);
+}
+
+// Every load of bytes.
+int ini_load_data(IniStore* store, const char* data, std::size_t size, unsigned options, const char* section, int keep)
+{
+    if (store == nullptr) {
+        return 0;
+    }
+    return keep == INI_KEEP_ALL ? ini_load_bytes(ini_record_of(store), data, size, options, nullptr, keep)
+                                : ini_load_one(ini_record_of(store), nullptr, data, size, options, section, keep);
+}
+
+// Whether this library can carry out a request: one of a version it knows
+// that asks for a kind of keep it knows. A request of an older version
+// would be read here into one of this version, the fields it lacks as its
+// INI_LOAD_INIT gives them.
+bool ini_known(const IniLoad* request)
+{
+    return request != nullptr && request->version >= 1 && request->version <= INI_LOAD_VERSION &&
+           (request->keep == INI_KEEP_ALL || request->keep == INI_KEEP_SECTION_TO_READ ||
+            request->keep == INI_KEEP_SECTION_TO_EDIT);
+}
+
+// The load of a request that the library cannot carry out: it fails before
+// it reads, the store empty and reading by the strict format.
+int ini_refuse_request(IniStore* store)
+{
+    IniStoreRecord* record = ini_record_of(store);
+    ini_begin_load(record);
+    ini_fail(&record->error, INI_ERROR_LOAD, INI_REASON_BAD_REQUEST, 0);
+    return 0;
 }
 
 // A copy of the name, taken before the store that may hold it is freed.
@@ -236,72 +349,50 @@ void ini_keep_name(IniName* name, const char* fileName)
 
 } // namespace
 
+int ini_store_load_from(IniStore* store, const char* fileName, const IniLoad* request)
+{
+    if (store == nullptr || !ini_known(request)) {
+        return store != nullptr ? ini_refuse_request(store) : 0;
+    }
+    return ini_load_file(store, ini_span(fileName), request->options, request->section, request->keep);
+}
+
+int ini_store_load_bytes(IniStore* store, const char* data, size_t size, const IniLoad* request)
+{
+    if (store == nullptr || !ini_known(request)) {
+        return store != nullptr ? ini_refuse_request(store) : 0;
+    }
+    return ini_load_data(store, data, size, request->options, request->section, request->keep);
+}
+
+int ini_store_load(IniStore* store, const char* fileName)
+{
+    return ini_load_file(store, ini_span(fileName), 0, nullptr, INI_KEEP_ALL);
+}
+
 int ini_store_load_with(IniStore* store, const char* fileName, unsigned options)
 {
-    if (store == nullptr) {
-        return 0;
-    }
-    IniName name;
-    ini_keep_name(&name, fileName);
-    return ini_load_named(ini_record_of(store), name.span, options);
+    return ini_load_file(store, ini_span(fileName), options, nullptr, INI_KEEP_ALL);
 }
-
-int ini_store_load(IniStore* store, const char* fileName) { return ini_store_load_with(store, fileName, 0); }
-
-namespace {
-
-// ini_store_load_section and ini_store_load_for_edit.
-int ini_load_one(IniStore* store, const char* fileName, unsigned options, const char* section, IniKeep keep)
-{
-    if (store == nullptr) {
-        return 0;
-    }
-    IniStoreRecord* record = ini_record_of(store);
-    if (section == nullptr) {
-        ini_begin_load(record, options);
-        ini_fail(&record->error, INI_ERROR_LOAD, INI_REASON_NULL_TEXT, 0);
-        return 0;
-    }
-    // Either text may be the store's own, which the load empties.
-    IniName name;
-    ini_keep_name(&name, fileName);
-    std::size_t length = std::strlen(section) + 1;
-    char* only = static_cast<char*>(std::malloc(length));
-    if (only == nullptr) {
-        ini_begin_load(record, options);
-        ini_fail(&record->error, INI_ERROR_LOAD, INI_REASON_NO_MEMORY, 0);
-        return 0;
-    }
-    std::memcpy(only, section, length);
-    int loaded = ini_load_named(record, name.span, options, only, keep);
-    std::free(only);
-    return loaded;
-}
-
-} // namespace
 
 int ini_store_load_section(IniStore* store, const char* fileName, unsigned options, const char* section)
 {
-    return ini_load_one(store, fileName, options, section, INI_KEEP_ONE_TO_READ);
+    return ini_load_file(store, ini_span(fileName), options, section, INI_KEEP_SECTION_TO_READ);
 }
 
 int ini_store_load_for_edit(IniStore* store, const char* fileName, unsigned options, const char* section)
 {
-    // The strict format has one written form, which its writer makes of
-    // every record: it loads them all.
-    return (options & INI_READ_ALL) == 0 && section != nullptr
-               ? ini_store_load_with(store, fileName, options)
-               : ini_load_one(store, fileName, options, section, INI_KEEP_ONE_TO_EDIT);
+    return ini_load_file(store, ini_span(fileName), options, section, INI_KEEP_SECTION_TO_EDIT);
 }
 
 int ini_store_load_buffer_with(IniStore* store, const char* data, size_t size, unsigned options)
 {
-    return store != nullptr ? ini_load_bytes(ini_record_of(store), data, size, options) : 0;
+    return ini_load_data(store, data, size, options, nullptr, INI_KEEP_ALL);
 }
 
 int ini_store_load_buffer(IniStore* store, const char* data, size_t size)
 {
-    return ini_store_load_buffer_with(store, data, size, 0);
+    return ini_load_data(store, data, size, 0, nullptr, INI_KEEP_ALL);
 }
 
 int ini_load_with(const char* fileName, unsigned options)
@@ -310,8 +401,7 @@ int ini_load_with(const char* fileName, unsigned options)
     ini_keep_name(&name, fileName);
     ini_default_error()->line = 0;
     ini_create_store();
-    IniStoreRecord* store = ini_default_record();
-    return store != nullptr ? ini_load_named(store, name.span, options) : 0;
+    return ini_load_file(ini_default_store(), name.span, options, nullptr, INI_KEEP_ALL);
 }
 
 int ini_load(const char* fileName) { return ini_load_with(fileName, 0); }
@@ -328,8 +418,7 @@ int ini_load_buffer(const char* data, size_t size)
     }
     data = bytes;
     ini_create_store();
-    IniStoreRecord* store = ini_default_record();
-    int loaded = store != nullptr ? ini_load_bytes(store, data, size, 0) : 0;
+    int loaded = ini_load_data(ini_default_store(), data, size, 0, nullptr, INI_KEEP_ALL);
     std::free(copy);
     return loaded;
 }

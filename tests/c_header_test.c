@@ -23,6 +23,7 @@ int main(void)
     IniStore* store;
     long port = 0;
     int on = 0;
+    IniLoad request = INI_LOAD_INIT;
     static const char data[] = "[server]\nport=9090 ; the port\nworkers=4\n";
 
     check(ini_get_store() == NULL, "no store before the first load");
@@ -55,6 +56,12 @@ int main(void)
     check(ini_store_read_long(store, "server", "workers", &port) == 1 && port == 4, "a number");
     check(ini_store_read_long(store, "server", "absent", &port) == 0 && port == 4, "an absent key");
     check(strcmp(ini_store_get_text(store, "server", "host", "localhost"), "localhost") == 0, "a text's fallback");
+    request.options = INI_READ_COMMON;
+    request.section = "server";
+    request.keep = INI_KEEP_SECTION_TO_EDIT;
+    check(ini_store_load_bytes(store, data, sizeof data - 1, &request) == 1 &&
+              ini_store_find_section(store, "server")->entryCount == 2,
+          "a load request");
     ini_store_free(store);
 
     printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures == 0 ? 0 : 1);

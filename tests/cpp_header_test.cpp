@@ -99,6 +99,15 @@ int main(int argc, char** argv)
               one.error().reason == INI_REASON_PARTIAL_STORE && one.set("other", "k", "v") && one.save() &&
               other.load(path) && other.at("server", "port").as<int>() == 1 && other.value("other", "k") == "v",
           "load_for_edit: the other sections as they were");
+    IniLoad request = INI_LOAD_INIT;
+    request.options = inifile::defaults;
+    request.section = "other";
+    request.keep = INI_KEEP_SECTION_TO_EDIT;
+    check(one.load(path, request) && !one.set("server", "port", "2") && one.set("other", "k", "w") &&
+              one.load_buffer(one.format(), request) && one.value("other", "k") == "w" &&
+              !one.value("server", "port") && one.format().find("port=1") != std::string::npos && !one.save() &&
+              one.error().reason == INI_REASON_NO_FILE_NAME,
+          "a load request, of a file and of bytes");
 
     inifile::Store moved(std::move(other));
     check(!other && static_cast<bool>(moved), "moved");

@@ -250,6 +250,192 @@ TEST(Stores, RemovalKeepsTheIndexRight)
     EXPECT_EQ(ini_store_find_section(owned.store, "S")->lastEntry->key, names[0]);
 }
 
+// What a store shows after a load: its records, the last error, and its
+// written form.
+std::string load_state(const IniStore* store, int loaded)
+{
+    const char* message = ini_store_last_error(store);
+    return std::to_string(loaded) + " " + (message != nullptr ? message : "(none)") + " reason " +
+           std::to_string(ini_store_last_error_reason(store)) + " line " +
+           std::to_string(ini_store_last_error_line(store)) + "\n" + dump_store(store) + "--\n" + formatted(store);
+}
+
+// A set in the kept section and one in another, with their results.
+std::string edited(IniStore* store)
+{
+    std::string done;
+    for (const char* section : {"a", "b"}) {
+        done += std::to_string(ini_store_set_value(store, section, "k", "9")) + " " +
+                std::to_string(ini_store_last_error_reason(store)) + "\n";
+    }
+    return done + formatted(store);
+}
+
+// Every request of a file or of bytes, strict or with options, keeping all,
+// one section to read or one to edit, loads as the load it replaces: the
+// same store, the same last error, the same written form, the same edits.
+// Bytes kept in part have no load to replace: they load as the same bytes
+// from a file, and their write gives what that file's save wrote.
+TEST(LoadRequest, EveryKindLoadsAsTheLoadItReplaces)
+{
+    struct Input {
+        const char* name;
+        std::string bytes;
+    };
+    const Input inputs[] = {
+        {"whole", "# top\n[a]\nk=1\n# about b\n[b]\nk=2\nj=3\n[a]\nm=4\n# end\n"},
+        {"failing in another section", "[a]\nk=1\n[b]\nk=2\nbad line\n[c]\nx=1\n"},
+        {"failing in the kept section", "[b]\nk=2\n[a]\nk=1\nbad line\n"},
+        {"without the kept section", "[b]\nk=2\n[c]\nx=1\n"},
+    };
+    const int keeps[] = {INI_KEEP_ALL, INI_KEEP_SECTION_TO_READ, INI_KEEP_SECTION_TO_EDIT};
+    TempDir dir;
+    const std::string path = dir.file("new.ini");
+    const std::string old = dir.file("old.ini");
+    for (const Input& input : inputs) {
+        for (bool fromFile : {true, false}) {
+            for (unsigned options : {0u, unsigned{INI_READ_COMMON}}) {
+                for (int keep : keeps) {
+                    SCOPED_TRACE(std::string(input.name) + (fromFile ? ", file" : ", bytes") + ", options " +
+                                 std::to_string(options) + ", keep " + std::to_string(keep));
+                    write_bytes(path, input.bytes);
+                    write_bytes(old, input.bytes);
+                    IniLoad request = INI_LOAD_INIT;
+                    request.options = options;
+                    request.section = "a";
+                    request.keep = keep;
+                    OwnedStore asked;
+                    OwnedStore before;
+                    int loaded =
+                        fromFile ? ini_store_load_from(asked.store, path.c_str(), &request)
+                                 : ini_store_load_bytes(asked.store, input.bytes.data(), input.bytes.size(), &request);
+                    int reference = 0;
+                    if (!fromFile && keep == INI_KEEP_ALL) {
+                        reference = options == 0
+                                        ? ini_store_load_buffer(before.store, input.bytes.data(), input.bytes.size())
+                                        : ini_store_load_buffer_with(before.store, input.bytes.data(),
+                                                                     input.bytes.size(), options);
+                    } else if (keep == INI_KEEP_ALL) {
+                        reference = options == 0 ? ini_store_load(before.store, old.c_str())
+                                                 : ini_store_load_with(before.store, old.c_str(), options);
+                    } else if (keep == INI_KEEP_SECTION_TO_READ) {
+                        reference = ini_store_load_section(before.store, old.c_str(), options, "a");
+                    } else {
+                        reference = ini_store_load_for_edit(before.store, old.c_str(), options, "a");
+                    }
+                    ASSERT_EQ(load_state(asked.store, loaded), load_state(before.store, reference));
+                    ASSERT_EQ(edited(asked.store), edited(before.store));
+                    int saved = ini_store_save(before.store);
+                    if (fromFile || keep == INI_KEEP_ALL) {
+                        EXPECT_EQ(ini_store_save(asked.store), saved);
+                        EXPECT_EQ(ini_store_last_error_reason(asked.store), ini_store_last_error_reason(before.store));
+                        EXPECT_EQ(read_bytes(path), read_bytes(old));
+                    } else {
+                        EXPECT_EQ(ini_store_save(asked.store), 0) << "bytes name no file";
+                        if (saved == 1) {
+                            ASSERT_EQ(ini_store_write_file(asked.store, path.c_str()), 1);
+                            EXPECT_EQ(read_bytes(path), read_bytes(old));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Bytes loaded for an edit keep the other sections' lines as they stood:
+// their save has no file to go to, and their written form is the bytes
+// edited. Bytes that failed part-way hold part of them, as a file does.
+TEST(LoadRequest, BytesLoadedForAnEditAreWrittenBackAsTheyStood)
+{
+    const std::string bytes = "[a]\nk = 1\n\n# about b\n[b]\n  j = 2\n";
+    OwnedStore owned;
+    IniLoad request = INI_LOAD_INIT;
+    request.options = INI_READ_COMMON;
+    request.section = "a";
+    request.keep = INI_KEEP_SECTION_TO_EDIT;
+    ASSERT_EQ(ini_store_load_bytes(owned.store, bytes.data(), bytes.size(), &request), 1);
+    EXPECT_EQ(ini_store_find_section(owned.store, "b")->entryCount, 0);
+    EXPECT_EQ(formatted(owned.store), bytes);
+    EXPECT_EQ(ini_store_set_value(owned.store, "b", "j", "3"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(owned.store), INI_REASON_PARTIAL_STORE);
+    ASSERT_EQ(ini_store_set_value(owned.store, "a", "k", "2"), 1);
+    EXPECT_EQ(ini_store_save(owned.store), 0);
+    EXPECT_EQ(ini_store_last_error(owned.store), INI_ERROR_OPEN);
+    EXPECT_EQ(ini_store_last_error_reason(owned.store), INI_REASON_NO_FILE_NAME);
+    const std::string after = "[a]\nk = 2\n\n# about b\n[b]\n  j = 2\n";
+    EXPECT_EQ(formatted(owned.store), after);
+    TempDir dir;
+    ASSERT_EQ(ini_store_write_file(owned.store, dir.file("out.ini").c_str()), 1);
+    EXPECT_EQ(read_bytes(dir.file("out.ini")).value_or(""), after);
+
+    // The bytes and the section may be the store's own texts.
+    ASSERT_EQ(ini_store_set_value(owned.store, "a", "n", "b"), 1);
+    const std::string own = formatted(owned.store);
+    ASSERT_EQ(ini_store_set_closing_comment(owned.store, ("#" + own).c_str()), 1);
+    request.section = ini_store_value(owned.store, "a", "n");
+    const char* text = owned.store->closingComment + 1;
+    ASSERT_EQ(ini_store_load_bytes(owned.store, text, own.size(), &request), 1);
+    EXPECT_EQ(formatted(owned.store), own);
+    EXPECT_EQ(ini_store_find_section(owned.store, "a")->entryCount, 0);
+    EXPECT_EQ(ini_store_find_section(owned.store, "b")->entryCount, 1);
+
+    const std::string failing = "[a]\nk=1\n[b]\nj=2\nbad line\n";
+    request.section = "a";
+    EXPECT_EQ(ini_store_load_bytes(owned.store, failing.data(), failing.size(), &request), 0);
+    EXPECT_EQ(ini_store_last_error_reason(owned.store), INI_REASON_NO_EQUALS);
+    EXPECT_EQ(formatted(owned.store), "[a]\nk=1\n[b]\n");
+    EXPECT_EQ(ini_store_save(owned.store), 0);
+    EXPECT_EQ(ini_store_last_error_reason(owned.store), INI_REASON_PARTIAL_STORE);
+}
+
+// A request the library cannot carry out whole fails the load before it
+// reads, as every load begins: the store empty, no name remembered.
+TEST(LoadRequest, UnknownRequestsAreRefused)
+{
+    IniLoad good = INI_LOAD_INIT;
+    IniLoad later = good;
+    later.version = INI_LOAD_VERSION + 1;
+    IniLoad none = good;
+    none.version = 0;
+    IniLoad keep = good;
+    keep.keep = 3;
+    IniLoad noSection = good;
+    noSection.keep = INI_KEEP_SECTION_TO_READ;
+    const struct {
+        const char* name;
+        const IniLoad* request;
+        int reason;
+    } cases[] = {
+        {"null", nullptr, INI_REASON_BAD_REQUEST},
+        {"a later version", &later, INI_REASON_BAD_REQUEST},
+        {"version 0", &none, INI_REASON_BAD_REQUEST},
+        {"no kind of keep", &keep, INI_REASON_BAD_REQUEST},
+        {"a keep of no section", &noSection, INI_REASON_NULL_TEXT},
+    };
+    TempDir dir;
+    const std::string path = dir.file("s.ini");
+    write_bytes(path, "[a]\nk=1\n");
+    OwnedStore owned;
+    for (const auto& c : cases) {
+        for (bool fromFile : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (fromFile ? ", file" : ", bytes"));
+            ASSERT_EQ(ini_store_load_from(owned.store, path.c_str(), &good), 1);
+            EXPECT_EQ(fromFile ? ini_store_load_from(owned.store, path.c_str(), c.request)
+                               : ini_store_load_bytes(owned.store, "[a]\n", 4, c.request),
+                      0);
+            EXPECT_EQ(ini_store_last_error(owned.store), INI_ERROR_LOAD);
+            EXPECT_EQ(ini_store_last_error_reason(owned.store), c.reason);
+            EXPECT_STRNE(ini_reason_text(c.reason), "");
+            EXPECT_EQ(dump_store(owned.store), "");
+            EXPECT_EQ(ini_store_save(owned.store), 0);
+            EXPECT_EQ(ini_store_last_error_reason(owned.store), INI_REASON_NO_FILE_NAME);
+        }
+    }
+    EXPECT_EQ(ini_store_load_from(nullptr, path.c_str(), &good), 0);
+    EXPECT_EQ(ini_store_load_bytes(nullptr, "", 0, nullptr), 0);
+}
+
 // Each thread loads, changes and saves a file of its own, many times.
 TEST(Stores, ThreadsUseTheirOwnStoresAtOnce)
 {

@@ -195,6 +195,7 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_BARE_KEY 36           /* a key alone where the options lack INI_READ_BARE_KEYS */
 #define INI_REASON_NO_LAYER 37           /* no write layer, or a file that can be none */
 #define INI_REASON_SHADOWED 38           /* another layer's assignment would hide the change */
+#define INI_REASON_BAD_REQUEST 39        /* a load request that is null, or of a version or keep not known */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -214,25 +215,120 @@ INIFILE_API IniStore* ini_store_new(void);
  * Pointers into it are invalid afterwards. */
 INIFILE_API void ini_store_free(IniStore* store);
 
-/* Empties `store`, remembers `fileName` for `ini_store_save`, and reads the
- * file into it. Returns 1 when the whole file was read, with the last error
- * none. Returns 0 with INI_ERROR_LOAD for every failure, its reason set: the
- * file cannot be opened or read, a line breaks a rule of the format (the
- * line is set), a record could not be allocated, or the name is longer than
- * INI_TEXT_MAX characters (then the name remembered is empty, so that no
- * save can go to a cut name). The sections and entries of the lines before
- * the failing line stay in the store. The file is never written. A null
- * store returns 0 and records nothing. The memory of the records it empties
- * stays with the store and holds the records read, so that loading the same
- * store again takes no new memory for its records until a file needs more
- * than every one before it; pointers into the store from before the load
- * are invalid. */
-INIFILE_API int ini_store_load(IniStore* store, const char* fileName);
+/* ---- Loading ------------------------------------------------------------ */
 
-/* As `ini_store_load`, from `size` bytes at `data`, by exactly the rules of a
- * file (a NUL byte among them is an error; 0x1A ends them). Remembers no file
- * name: `ini_store_save` then fails with INI_REASON_NO_FILE_NAME until a load
- * of a file gives one; `ini_store_write_file` writes anywhere. */
+/* A load request: how a load reads its input and what of it the store
+ * keeps. Begin with INI_LOAD_INIT, the strict load of everything, and set
+ * the fields that differ:
+ *
+ *     IniLoad request = INI_LOAD_INIT;
+ *     request.options = INI_READ_COMMON;
+ *     request.section = "Service";
+ *     request.keep = INI_KEEP_SECTION_TO_EDIT;
+ *     if (!ini_store_load_from(store, "unit.ini", &request)) ...
+ *
+ * Versions: `version` tells which fields the caller knows; INI_LOAD_INIT
+ * sets it to INI_LOAD_VERSION of the header the program was built with. A
+ * later release adds a field only at the end, raises INI_LOAD_VERSION, and
+ * reads a request of an older version only as far as that version's
+ * fields go, taking each later field as its INI_LOAD_INIT gives it, which
+ * asks for what the older release did: a program built with this header
+ * keeps its behaviour and no byte past its struct is read. A version this
+ * library does not know (below 1, or above its own: a program built with a
+ * later header) is refused with INI_REASON_BAD_REQUEST, so that no field
+ * the caller set is passed over in silence. */
+typedef struct IniLoad {
+    int version;         /* INI_LOAD_VERSION */
+    unsigned options;    /* INI_READ_ options (below); 0 reads the strict format */
+    const char* section; /* the section kept by INI_KEEP_SECTION_TO_READ and _TO_EDIT */
+    int keep;            /* what the store keeps: an INI_KEEP_ kind */
+} IniLoad;
+
+/* The version of IniLoad that this header describes. */
+#define INI_LOAD_VERSION 1
+
+/* What a load keeps. The store always holds every section of the input in
+ * its place, with its comment; the kinds differ in the entries it holds and
+ * in what a save then writes. */
+#define INI_KEEP_ALL 0             /* every entry; `section` is not read */
+#define INI_KEEP_SECTION_TO_READ 1 /* the entries of `section` alone, for a program that saves nothing */
+#define INI_KEEP_SECTION_TO_EDIT 2 /* the same, and the others' lines, for a program that changes it and saves */
+
+/* The strict load of everything: version 1, options 0, no section, all. */
+/* clang-format off */
+#define INI_LOAD_INIT {INI_LOAD_VERSION, 0u, NULL, INI_KEEP_ALL}
+/* clang-format on */
+
+/* In detail:
+ *   - INI_KEEP_ALL: the store holds the whole input, which a save writes
+ *     back, with the store's changes, to the file loaded.
+ *   - INI_KEEP_SECTION_TO_READ: every line of the input is read and checked
+ *     as INI_KEEP_ALL reads it, and the load fails where and as that load
+ *     fails, but the entries of every other section take no record. The
+ *     store holds part of its input: a save is refused, and a write
+ *     (`ini_store_write_file`, `ini_store_format`) gives the lines of what
+ *     the store holds, not the input.
+ *   - INI_KEEP_SECTION_TO_EDIT: as INI_KEEP_SECTION_TO_READ, but the store
+ *     also keeps the other sections' lines as the input has them, which a
+ *     save or write gives back unchanged (a file of many sections is edited
+ *     without a record for each of their entries). The store takes any
+ *     change but to the entries of those other sections: a set, add, add of
+ *     a value, replacement or removal of one of their keys returns 0 with
+ *     INI_REASON_PARTIAL_STORE and changes nothing. Sections may be added,
+ *     removed and given comments; `section` may be absent from the input,
+ *     and a set then adds it. With options 0 (the strict format, whose
+ *     writer writes every record anew) every entry is loaded, as by
+ *     INI_KEEP_ALL. A load that fails part-way leaves what a failed
+ *     INI_KEEP_SECTION_TO_READ leaves: the other sections' keys take no
+ *     change, and a write gives the lines of what the store holds.
+ * `section` is matched as a lookup matches a name (with INI_READ_ANY_CASE
+ * without regard to ASCII letter case) and may be a text of the store
+ * itself; a null one fails the load with INI_REASON_NULL_TEXT.
+ *
+ * What `ini_store_save` does after each load: it writes to the file that
+ * the load named. It is refused, returning 0 with INI_ERROR_OPEN, when the
+ * store holds only part of its input (INI_REASON_PARTIAL_STORE): after an
+ * INI_KEEP_SECTION_TO_READ load that succeeded; after a load of a file that
+ * opened it and failed part-way, or that could not open a file that is
+ * there (no descriptor left, a file the process may write but not read);
+ * and after an INI_KEEP_SECTION_TO_EDIT load of bytes, with options, that
+ * failed. Only a load that failed because the file did not exist
+ * (INI_REASON_FILE_NOT_FOUND) lets a save create it. Any other load of
+ * bytes names no file: a save is refused with INI_REASON_NO_FILE_NAME until
+ * a load of a file gives one, and `ini_store_write_file` (to any file) and
+ * `ini_store_format` give the store's bytes, for INI_KEEP_SECTION_TO_EDIT
+ * the other sections' lines as the bytes loaded had them. */
+
+/* Empties `store`, remembers `fileName` for `ini_store_save`, and reads the
+ * file into it as `request` says. The file is never written.
+ *
+ * Returns 1 when the whole file was read, with the last error none (line
+ * 0). Returns 0 with INI_ERROR_LOAD for every failure, its reason set: the
+ * file cannot be opened or read (line 0), a line breaks a rule of the
+ * format (`ini_store_last_error_line` gives it), a record could not be
+ * allocated, a null `fileName` or `section` (INI_REASON_NULL_TEXT), the
+ * name is longer than INI_TEXT_MAX characters (then the name remembered is
+ * empty, so that no save can go to a cut name), or `request` is null, of a
+ * version this library does not know or asks for no INI_KEEP_ kind
+ * (INI_REASON_BAD_REQUEST: the store is left empty, reading by the strict
+ * format, with no name). The sections and entries of the lines before a
+ * failing line stay in the store. A null store returns 0 and records
+ * nothing.
+ *
+ * The memory of the records it empties stays with the store and holds the
+ * records read, so that loading the same store again takes no new memory
+ * for its records until a file needs more than every one before it;
+ * pointers into the store from before the load are invalid. */
+INIFILE_API int ini_store_load_from(IniStore* store, const char* fileName, const IniLoad* request);
+
+/* As `ini_store_load_from`, from `size` bytes at `data`, by exactly the
+ * rules of a file (a NUL byte among them is an error; 0x1A ends them);
+ * `data` may lie in the store itself. Remembers no file name. A null
+ * `data` with a `size` above 0 fails with INI_REASON_NULL_TEXT. */
+INIFILE_API int ini_store_load_bytes(IniStore* store, const char* data, size_t size, const IniLoad* request);
+
+/* As `ini_store_load_from` and `ini_store_load_bytes` with INI_LOAD_INIT. */
+INIFILE_API int ini_store_load(IniStore* store, const char* fileName);
 INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t size);
 
 /* ---- Reading the INI files people already have ------------------------ */
@@ -386,42 +482,14 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     Without it such a line fails the load with INI_REASON_NO_EQUALS, as
  *     ever, whose text names the option. */
 
-/* `ini_store_load` and `ini_store_load_buffer` with `options`; options 0 is
- * exactly the strict load. */
+/* As `ini_store_load_from` and `ini_store_load_bytes` with INI_LOAD_INIT
+ * but for `options`. */
 INIFILE_API int ini_store_load_with(IniStore* store, const char* fileName, unsigned options);
 INIFILE_API int ini_store_load_buffer_with(IniStore* store, const char* data, size_t size, unsigned options);
 
-/* As `ini_store_load_with`, but keeping the entries of the section named
- * `section` alone, for a program that reads one section and saves nothing:
- * every line of the file is read and checked as that load reads it, and the
- * load fails where and as that load fails, but the entries of every other
- * section take no record. The store holds every section of the file in its
- * place, with its comment, and the others without entries; `section` is
- * matched as a lookup matches a name (with INI_READ_ANY_CASE without regard
- * to ASCII letter case). The store holds part of the file:
- * `ini_store_save` refuses it, returning 0 with INI_ERROR_OPEN and
- * INI_REASON_PARTIAL_STORE, and a write (`ini_store_write_file`,
- * `ini_store_format`) gives the lines of what it holds, not the file.
- * `section` may be a text of the store itself. A null `section` fails the
- * load as a null file name does (INI_REASON_NULL_TEXT). */
+/* As `ini_store_load_from` with `options`, `section` and the keep
+ * INI_KEEP_SECTION_TO_READ and INI_KEEP_SECTION_TO_EDIT. */
 INIFILE_API int ini_store_load_section(IniStore* store, const char* fileName, unsigned options, const char* section);
-
-/* As `ini_store_load_section`, but for a program that changes that one
- * section and saves: the store holds the entries of `section` alone, every
- * section of the file, and for the others their lines as the file has them,
- * which a save or write gives back unchanged (a file of many sections is
- * edited without a record for each of their entries). The store takes any
- * change but to the entries of those other sections: a set, add, add of a
- * value, replacement or removal of one of their keys returns 0 with
- * INI_REASON_PARTIAL_STORE and changes nothing. Sections may be added,
- * removed and given comments; `section` itself may be absent from the file,
- * and a set then adds it. With options 0, the strict format, whose writer
- * writes every record anew, every entry is loaded, as by
- * `ini_store_load_with`. A null `section` fails the load
- * (INI_REASON_NULL_TEXT). A load that fails part-way leaves what a failed
- * `ini_store_load_section` leaves: the other sections' keys take no change,
- * a save is refused (INI_REASON_PARTIAL_STORE), and a write gives the lines
- * of what the store holds. */
 INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, unsigned options, const char* section);
 
 /* ---- Layers: several files read as one ---------------------------------- */
@@ -796,7 +864,7 @@ INIFILE_API int ini_store_set_value(IniStore* store, const char* section, const 
  * them. Returns 1 when removed, 0 when absent (or a null store). The lists,
  * counts and last pointers stay consistent; the other records keep their
  * order. Leaves the last error alone, but for the refusal of a key of a
- * section whose entries are not loaded (`ini_store_load_for_edit`): 0 with
+ * section whose entries are not loaded (INI_KEEP_SECTION_TO_EDIT): 0 with
  * INI_REASON_PARTIAL_STORE and that section and key. */
 INIFILE_API int ini_store_remove_entry(IniStore* store, const char* section, const char* key);
 INIFILE_API int ini_store_remove_section(IniStore* store, const char* name);
@@ -851,7 +919,7 @@ INIFILE_API int ini_store_add_bare_key(IniStore* store, const char* section, con
  * changing nothing, when none matched, the section or key is absent, or a
  * text is null (or the store is). Leaves the last error alone, but for the
  * refusal of a key of a section whose entries are not loaded
- * (`ini_store_load_for_edit`): -1, changing nothing, with
+ * (INI_KEEP_SECTION_TO_EDIT): -1, changing nothing, with
  * INI_REASON_PARTIAL_STORE and that section and key. As with a removal of
  * the key, the last global key removed (INI_READ_GLOBAL_KEYS) takes the
  * section named "" with it. */
@@ -945,14 +1013,10 @@ INIFILE_API int ini_store_remove_value(IniStore* store, const char* section, con
 INIFILE_API int ini_store_write_file(const IniStore* store, const char* fileName);
 
 /* `ini_store_write_file` to the name remembered by the last load of `store`.
- * When that load opened its file and failed part-way, the store holds only
- * part of the file: the save is refused, returning 0 with INI_ERROR_OPEN and
- * INI_REASON_PARTIAL_STORE (`ini_store_write_file` with the name still
- * writes). A load that could not open a file that is there (no descriptor
- * left, a file the process may write but not read) holds none of it, and its
- * save is refused the same way. Only a load that failed because the file did
- * not exist (INI_REASON_FILE_NOT_FOUND) lets a save create it. After
- * `ini_store_load_buffer`: 0 with INI_ERROR_OPEN and INI_REASON_NO_FILE_NAME.
+ * Refused after the loads that the load request says (INI_REASON_PARTIAL_STORE
+ * for a store that holds part of its input, INI_REASON_NO_FILE_NAME after a
+ * load of bytes), returning 0 with INI_ERROR_OPEN; `ini_store_write_file`
+ * with a name still writes.
  *
  * Nothing written when nothing changed: a store read with options whose
  * written form is byte for byte what its last load read (no change, or

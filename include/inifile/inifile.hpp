@@ -495,6 +495,19 @@ public:
         refused_ = 0;
         return ini_store_load_buffer_with(store_, bytes.data(), bytes.size(), options) == 1;
     }
+    // ini_store_load_from and ini_store_load_bytes: the load that `request`
+    // asks for, its options as it gives them (INI_LOAD_INIT's are strict).
+    [[nodiscard]] bool load(std::string_view path, const IniLoad& request) noexcept
+    {
+        detail::Text p(path);
+        refused_ = 0;
+        return ini_store_load_from(store_, p.c_str(), &request) == 1;
+    }
+    [[nodiscard]] bool load_buffer(std::string_view bytes, const IniLoad& request) noexcept
+    {
+        refused_ = 0;
+        return ini_store_load_bytes(store_, bytes.data(), bytes.size(), &request) == 1;
+    }
 
     // ini_store_save, ini_store_write_file.
     [[nodiscard]] bool save() noexcept { return c_result(ini_store_save(store_)); }

@@ -65,6 +65,7 @@ class Reason(enum.IntEnum):
     BARE_KEY = 36
     NO_LAYER = 37
     SHADOWED = 38
+    BAD_REQUEST = 39
 
 class EventKind(enum.IntEnum):
     SECTION = 1
