@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // For each file named on standard input, one line: whether it loads in the
-// strict format, with INI_READ_COMMON, and with inih; whether what loads
-// with INI_READ_COMMON is written back byte for byte; and how many one-line
-// edits were made of it, and how many of those changed any other line.
+// strict format, with INI_READ_COMMON, with the options the inifile tool
+// reads by, and with inih; whether what loads with the tool's options is
+// written back byte for byte; and how many one-line edits were made of it,
+// and how many of those changed any other line.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,9 @@
 #include <inifile/inifile.h>
 
 namespace {
+
+// What the inifile tool reads files with.
+const unsigned kTool = INI_READ_COMMON | INI_READ_LONG_TEXTS | INI_READ_BARE_KEYS;
 
 int ignore(void*, const char*, const char*, const char*) { return 1; }
 
@@ -68,7 +72,8 @@ bool own_line(const std::string& line, const std::string& key, std::size_t inden
     while (after < rest.size() && (rest[after] == ' ' || rest[after] == '\t')) {
         ++after;
     }
-    return after < rest.size() && (rest[after] == '=' || rest[after] == ':');
+    // A key alone, or an assignment of it.
+    return after == rest.size() || rest[after] == '=' || rest[after] == ':';
 }
 
 // Whether an edit of `key` (whose first assignment is indented by
@@ -142,7 +147,7 @@ void edit_once(const std::string& bytes, const Picked& picked, const char* added
         return;
     }
     IniStore* store = ini_store_new();
-    if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), INI_READ_COMMON) == 1 && edit(store) == 1) {
+    if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), kTool) == 1 && edit(store) == 1) {
         edits->made++;
         std::size_t indent = 0;
         for (const std::string& line : lines_of(bytes)) {
@@ -154,7 +159,7 @@ void edit_once(const std::string& bytes, const Picked& picked, const char* added
         std::string after = formatted(store);
         bool readsBack = false;
         IniStore* check = ini_store_new();
-        if (ini_store_load_buffer_with(check, after.data(), after.size(), INI_READ_COMMON) == 1) {
+        if (ini_store_load_buffer_with(check, after.data(), after.size(), kTool) == 1) {
             readsBack = true;
         }
         ini_store_free(check);
@@ -177,9 +182,10 @@ int main()
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         int strict = ini_store_load_buffer(store, bytes.data(), bytes.size());
         int common = ini_store_load_buffer_with(store, bytes.data(), bytes.size(), INI_READ_COMMON);
+        int tool = ini_store_load_buffer_with(store, bytes.data(), bytes.size(), kTool);
         int same = 0;
         Edits edits;
-        if (common == 1) {
+        if (tool == 1) {
             same = formatted(store) == bytes ? 1 : 0;
             Picked single;
             Picked several;
@@ -204,7 +210,8 @@ int main()
             });
         }
         int inih = ini_parse(path.c_str(), ignore, nullptr) == 0 ? 1 : 0;
-        std::printf("%d %d %d %d %d %d %s\n", strict, common, same, inih, edits.made, edits.others, path.c_str());
+        std::printf("%d %d %d %d %d %d %d %s\n", strict, common, tool, same, inih, edits.made, edits.others,
+                    path.c_str());
     }
     ini_store_free(store);
     return 0;
