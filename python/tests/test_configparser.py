@@ -34,6 +34,10 @@ APART = {
     # configparser skips it and reads the indented line after it as more of
     # the value.
     "an edit that leaves an indented entry after a shallower one",
+    # Blanks within a header's brackets are its name's there; the common
+    # options trim them.
+    "a new header takes the blanks within the last header's brackets",
+    "the strict format writes a new section in its own form",
 }
 
 CASES = [(name, data) for name, data in fixtures() if parsed(data) is not None]
