@@ -520,7 +520,7 @@ bool ini_put_header_anew(IniWriter* w, const IniSection* section)
         const char* inside = line + lead + 1;
         std::size_t blanks = static_cast<std::size_t>(close - inside);
         opening = ini_lead_of(inside, close);
-        while (opening + closing < blanks && ini_is_blank(close[-1 - closing])) {
+        while (opening + closing < blanks && ini_is_blank(*(close - 1 - closing))) {
             ++closing;
         }
         opening = opening < blanks ? opening : 0; // "[ ]" shows no form of a name
