@@ -466,8 +466,9 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout
 }
 
 // A new entry, in the layout of `model` (the entry before it in its section
-// as the file had it, else the file's last), or as "key=value"; indented as `least` where the model is
-// not as deep, so that the line that follows does not continue its value.
+// as the file had it, else the file's last), or as "key=value"; indented
+// as `least` where the model is not as deep, so that the line that follows
+// does not continue its value.
 bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniPlace* model, const IniIndent& least)
 {
     if (!ini_begin_line(w)) {
