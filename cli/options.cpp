@@ -52,7 +52,9 @@ const Command kCommands[] = {
      "is created. A key that the file assigns several times is refused (use --add\n"
      "or --all). What would not read back as it was given is refused, writing\n"
      "nothing.\n",
-     {{"--comment", "TEXT", "set the comment above the key too (\"added\" is stored\nas \"#added\")"},
+     {{"--comment", "TEXT",
+       "set the comment above the key too (\"added\" is stored\nas \"# added\", or with the marker of the file's "
+       "last\ncomment line)"},
       {"--existing", nullptr, "fail, writing nothing, unless FILE, SECTION and\nKEY exist"},
       {"--add", nullptr, "add one more assignment of KEY, after its last one"},
       {"--all", nullptr,

@@ -34,6 +34,10 @@ struct Model {
     bool exists = false;
     std::vector<ModelSection> sections;
     std::string closing;
+    // What the comment rule puts in front of a comment without its marker:
+    // "#" in a strict store, else the file's own (file_mark). No part of
+    // what a store holds.
+    std::string mark = "#";
 };
 
 // Reads operations and texts from the fuzzer's bytes; zeros once they run out.
@@ -89,15 +93,46 @@ bool fits(const std::string& text) { return text.size() <= INI_TEXT_MAX; }
 const unsigned kLongOptions = INI_READ_COMMON | INI_READ_LONG_TEXTS;
 const int kLongStore = 2;
 
-std::string stored_comment(const std::string& comment)
+std::string stored_comment(const std::string& comment, const std::string& mark)
 {
     if (comment.empty() || comment[0] == '#' || comment[0] == ';') {
         return comment;
     }
-    return "#" + comment;
+    return mark + comment;
 }
 
-bool comment_fits(const std::string& comment) { return fits(stored_comment(comment)); }
+bool comment_fits(const std::string& comment, const std::string& mark) { return fits(stored_comment(comment, mark)); }
+
+// The marker and blank of the last comment line with text after its marker
+// that a scan of the file (or, with a null file, of `bytes`) reports, or
+// "# ": what a store read with options puts in front of a comment.
+std::string file_mark(const char* file, const std::string& bytes, unsigned options)
+{
+    std::string mark = "# ";
+    auto take = [](void* user, const IniScanEvent* event) {
+        if (event->kind == INI_SCAN_COMMENT) {
+            std::string line(event->raw, event->rawLength);
+            if (!line.empty() && line.back() == '\n') {
+                line.pop_back();
+                if (!line.empty() && line.back() == '\r') {
+                    line.pop_back();
+                }
+            }
+            line.erase(0, line.find_first_not_of(" \t"));
+            if (line.size() > 1) {
+                *static_cast<std::string*>(user) = line.substr(0, line[1] == ' ' || line[1] == '\t' ? 2 : 1);
+            }
+        }
+        return 1;
+    };
+    IniScanError error;
+    if (file != nullptr) {
+        ini_scan_file(file, options, take, &mark, &error);
+    } else {
+        ini_scan_buffer(bytes.data(), bytes.size(), options, take, &mark, &error);
+    }
+    return mark;
+}
 
 ModelSection* find(Model& model, const std::string& name)
 {
@@ -233,6 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             owned[t] = new_store(t);
         }
         models[t].exists = true;
+        models[t].mark = t == kLongStore ? "# " : "#";
     }
     int steps = 0;
     while (in.more() && steps++ < 64) {
@@ -244,7 +280,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A store read with INI_READ_LONG_TEXTS takes texts of any length.
         const bool anyLength = t == kLongStore;
         auto takes = [anyLength](const std::string& text) { return anyLength || fits(text); };
-        auto takesComment = [anyLength](const std::string& comment) { return anyLength || comment_fits(comment); };
+        auto takesComment = [anyLength, &model](const std::string& comment) {
+            return anyLength || comment_fits(comment, model.mark);
+        };
         switch (op % 12) {
         case 0: {
             std::string name = in.text(), comment = in.text();
@@ -261,9 +299,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             INI_FUZZ_CHECK(error_of(t) == nullptr);
             if (ModelSection* s = find(model, name)) {
-                s->comment = stored_comment(comment);
+                s->comment = stored_comment(comment, model.mark);
             } else {
-                model.sections.push_back({name, stored_comment(comment), {}});
+                model.sections.push_back({name, stored_comment(comment, model.mark), {}});
             }
             break;
         }
@@ -292,12 +330,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (ModelEntry& e : s->entries) {
                 if (e.key == key) {
                     e.value = value;
-                    e.comment = stored_comment(comment);
+                    e.comment = stored_comment(comment, model.mark);
                     replaced = true;
                 }
             }
             if (!replaced) {
-                s->entries.push_back({key, value, stored_comment(comment)});
+                s->entries.push_back({key, value, stored_comment(comment, model.mark)});
             }
             break;
         }
@@ -305,9 +343,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string comment = in.text();
             int set = t == 0 ? (ini_set_closing_comment(comment.c_str()), 1)
                              : ini_store_set_closing_comment(store, comment.c_str());
-            INI_FUZZ_CHECK(t == 0 || set == (model.exists && comment_fits(comment) ? 1 : 0));
-            if (model.exists && comment_fits(comment)) {
-                model.closing = stored_comment(comment);
+            INI_FUZZ_CHECK(t == 0 || set == (model.exists && comment_fits(comment, model.mark) ? 1 : 0));
+            if (model.exists && comment_fits(comment, model.mark)) {
+                model.closing = stored_comment(comment, model.mark);
             }
             INI_FUZZ_CHECK(error_of(t) == errorBefore);
             break;
@@ -357,6 +395,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 owned[t] = new_store(t);
                 model = Model{};
                 model.exists = true;
+                model.mark = t == kLongStore ? "# " : "#";
             }
             break;
         case 6:
@@ -369,6 +408,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 7: {
             t == 0 ? ini_load(file.c_str()) : ini_store_load_with(store, file.c_str(), options_of(t));
             model = from_store(store_of(t));
+            model.mark = t == kLongStore ? file_mark(file.c_str(), "", kLongOptions) : "#";
             INI_FUZZ_CHECK(model.exists);
             break;
         }
@@ -444,6 +484,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 : ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options_of(t));
             INI_FUZZ_CHECK(loaded == 1 ? error_of(t) == nullptr : error_of(t) == INI_ERROR_LOAD);
             model = from_store(store_of(t));
+            model.mark = t == kLongStore ? file_mark(nullptr, bytes, kLongOptions) : "#";
             break;
         }
         }

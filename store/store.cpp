@@ -196,6 +196,16 @@ static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** whole
     return true;
 }
 
+// The marker that the comment rule puts in front of a comment in `store`.
+static IniSpan ini_mark_of(const IniStoreRecord* store)
+{
+    if (store->layout == nullptr) {
+        return INI_STRICT_MARK;
+    }
+    const char* mark = store->layout->commentMark;
+    return IniSpan{mark, std::strlen(mark)};
+}
+
 // Stores `comment` in `field` by the comment rule; one longer than a field
 // (INI_READ_LONG_TEXTS) also whole among the record's long texts `*whole`.
 // False, changing nothing, with the memory error.
@@ -214,22 +224,23 @@ static inline bool ini_set_comment(IniStoreRecord* store, char* field, IniLongTe
 
 static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment)
 {
-    if (ini_comment_fits(comment)) {
-        ini_store_comment(field, comment);
+    IniSpan mark = ini_mark_of(store);
+    if (ini_comment_fits(comment, mark)) {
+        ini_store_comment(field, comment, mark);
         ini_drop_long(store, whole, INI_PART_COMMENT);
         return true;
     }
     if (!ini_needs_marker(comment)) {
         return ini_set_text(store, field, whole, INI_PART_COMMENT, comment, 0);
     }
-    char* marked = static_cast<char*>(std::malloc(comment.length + 1));
+    char* marked = static_cast<char*>(std::malloc(comment.length + mark.length));
     if (marked == nullptr) {
         ini_fail(&store->error, INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, 0);
         return false;
     }
-    marked[0] = '#';
-    std::memcpy(marked + 1, comment.text, comment.length);
-    bool set = ini_set_text(store, field, whole, INI_PART_COMMENT, IniSpan{marked, comment.length + 1}, 0);
+    std::memcpy(marked, mark.text, mark.length);
+    std::memcpy(marked + mark.length, comment.text, comment.length);
+    bool set = ini_set_text(store, field, whole, INI_PART_COMMENT, IniSpan{marked, comment.length + mark.length}, 0);
     std::free(marked);
     return set;
 }
@@ -794,13 +805,13 @@ const char* ini_store_value(const IniStore* store, const char* section, const ch
 
 // Why an add refuses its texts before it changes anything, or none.
 // With `anyLength` (INI_READ_LONG_TEXTS) the texts may be of any length.
-static int ini_refusal(std::initializer_list<IniSpan> texts, IniSpan comment, bool anyLength = false)
+static int ini_refusal(std::initializer_list<IniSpan> texts, IniSpan comment, IniSpan mark, bool anyLength = false)
 {
     if (comment.text == nullptr ||
         std::any_of(texts.begin(), texts.end(), [](IniSpan text) { return text.text == nullptr; })) {
         return INI_REASON_NULL_TEXT;
     }
-    if (!anyLength && (!std::all_of(texts.begin(), texts.end(), ini_span_fits) || !ini_comment_fits(comment))) {
+    if (!anyLength && (!std::all_of(texts.begin(), texts.end(), ini_span_fits) || !ini_comment_fits(comment, mark))) {
         return INI_REASON_TEXT_TOO_LONG;
     }
     return INI_REASON_NONE;
@@ -817,7 +828,7 @@ int ini_add_section_to(IniStoreRecord* store, const char* name, const char* comm
 {
     IniSpan n = ini_span_for(store, name);
     IniSpan c = ini_span_for(store, comment);
-    int refused = ini_refusal({n}, c, (store->options & INI_READ_LONG_TEXTS) != 0);
+    int refused = ini_refusal({n}, c, ini_mark_of(store), (store->options & INI_READ_LONG_TEXTS) != 0);
     if (refused != INI_REASON_NONE) {
         return refused;
     }
@@ -836,7 +847,7 @@ int ini_add_entry_to(IniStoreRecord* store, const char* section, const char* key
     IniSpan k = ini_span_for(store, key);
     IniSpan v = ini_span_for(store, value);
     IniSpan c = ini_span_for(store, comment);
-    int refused = ini_refusal({s, k, v}, c, (store->options & INI_READ_LONG_TEXTS) != 0);
+    int refused = ini_refusal({s, k, v}, c, ini_mark_of(store), (store->options & INI_READ_LONG_TEXTS) != 0);
     if (refused != INI_REASON_NONE) {
         return refused;
     }
@@ -857,11 +868,12 @@ int ini_add_entry_to(IniStoreRecord* store, const char* section, const char* key
 int ini_set_closing_comment_of(IniStoreRecord* store, const char* comment)
 {
     IniSpan c = ini_span(comment);
-    int refused = ini_refusal({}, c);
+    IniSpan mark = ini_mark_of(store);
+    int refused = ini_refusal({}, c, mark);
     if (refused != INI_REASON_NONE) {
         return refused;
     }
-    ini_store_comment(store->store.closingComment, c);
+    ini_store_comment(store->store.closingComment, c, mark);
     ini_mark_changed(store->layout, nullptr, INI_CHANGED_COMMENT);
     return INI_REASON_NONE;
 }

@@ -27,18 +27,16 @@ bool ini_needs_marker(IniSpan comment)
     return comment.length > 0 && comment.text[0] != '#' && comment.text[0] != ';';
 }
 
-bool ini_comment_fits(IniSpan comment)
+bool ini_comment_fits(IniSpan comment, IniSpan mark)
 {
-    return ini_span_fits(comment) && comment.length + (ini_needs_marker(comment) ? 1 : 0) <= INI_TEXT_MAX;
+    return ini_span_fits(comment) && comment.length + (ini_needs_marker(comment) ? mark.length : 0) <= INI_TEXT_MAX;
 }
 
-void ini_store_comment_text(char* field, IniSpan comment)
+void ini_store_comment_text(char* field, IniSpan comment, IniSpan mark)
 {
-    std::size_t marker = ini_needs_marker(comment) ? 1 : 0;
+    std::size_t marker = ini_needs_marker(comment) ? mark.length : 0;
     std::memmove(field + marker, comment.text, comment.length);
-    if (marker != 0) {
-        field[0] = '#';
-    }
+    std::memcpy(field, mark.text, marker);
     field[marker + comment.length] = '\0';
 }
 

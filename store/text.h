@@ -43,24 +43,28 @@ inline bool ini_copy_span(char* field, IniSpan span)
     return fits;
 }
 
-// Whether a comment gets "#" in front by the comment rule.
+// Whether a comment gets a marker in front by the comment rule.
 bool ini_needs_marker(IniSpan comment);
 
-// Whether a comment fits a field once stored by the comment rule.
-bool ini_comment_fits(IniSpan comment);
+// The marker that the comment rule puts in front in a strict store; a store
+// read with options takes its file's (IniFileLayout::commentMark).
+constexpr IniSpan INI_STRICT_MARK{"#", 1};
+
+// Whether a comment fits a field once stored by the comment rule with `mark`.
+bool ini_comment_fits(IniSpan comment, IniSpan mark = INI_STRICT_MARK);
 
 // Stores a comment that fits into a comment field by the comment rule: empty
 // stays empty, a text that begins with a comment marker is kept as it is,
-// any other gets "#" in front. The comment may lie in the field itself.
-void ini_store_comment_text(char* field, IniSpan comment);
-inline void ini_store_comment(char* field, IniSpan comment)
+// any other gets `mark` in front. The comment may lie in the field itself.
+void ini_store_comment_text(char* field, IniSpan comment, IniSpan mark);
+inline void ini_store_comment(char* field, IniSpan comment, IniSpan mark = INI_STRICT_MARK)
 {
     // Most records have none, and take no call.
     if (comment.length == 0) {
         field[0] = '\0';
         return;
     }
-    ini_store_comment_text(field, comment);
+    ini_store_comment_text(field, comment, mark);
 }
 
 // `c` in lower case where it is an ASCII capital letter.

@@ -128,6 +128,11 @@ struct IniWriter {
     // than it would continue its value; INI_NOT_OPEN after any other line.
     std::size_t open;
     int broken;
+    // The models of lines written anew where their section has none: the
+    // file's last assignment (null for a file without one), and its last
+    // header line (empty for a file without one).
+    const IniPlace* lastEntry;
+    IniSpan lastHeader;
 };
 
 // Writes out the run of the file's bytes held back.
@@ -465,9 +470,10 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout
                                                       : ini_put(w, raw + ending, length - ending);
 }
 
-// A new entry, in the layout of `model` (an entry of its section as the
-// file had it), or as "key=value"; indented as `least` where the model is
-// not as deep, so that the line that follows does not continue its value.
+// A new entry, in the layout of `model` (the entry before it in its section
+// as the file had it, else the file's last), or as "key=value"; indented
+// as `least` where the model is not as deep, so that the line that follows
+// does not continue its value.
 bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniPlace* model, const IniIndent& least)
 {
     if (!ini_begin_line(w)) {
@@ -515,12 +521,41 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniPlace* model, con
     return true;
 }
 
+// A new header in the form of the file's last: its indentation and, where
+// the reader trims a name, the blanks within its brackets; else "[name]".
 bool ini_put_header_anew(IniWriter* w, const IniSection* section)
 {
-    w->open = INI_NOT_OPEN;
+    const char* line = w->lastHeader.text;
+    std::size_t end = ini_without_line_end(line, w->lastHeader.length);
+    std::size_t lead = ini_lead_of(line, line + end);
+    const char* close = lead < end && line[lead] == '[' ? ini_find_last_byte(line + lead, ']', end - lead) : nullptr;
+    std::size_t opening = 0;
+    std::size_t closing = 0;
+    if (close == nullptr) {
+        lead = 0;
+    } else if (ini_has(w->options, INI_READ_TRIM)) {
+        const char* inside = line + lead + 1;
+        std::size_t blanks = static_cast<std::size_t>(close - inside);
+        opening = ini_lead_of(inside, close);
+        while (opening + closing < blanks && ini_is_blank(*(close - 1 - closing))) {
+            ++closing;
+        }
+        opening = opening < blanks ? opening : 0; // "[ ]" shows no form of a name
+    }
+    // Deeper than the assignment before it, it would continue that value.
+    if (w->open != INI_NOT_OPEN && lead > w->open && ini_has(w->options, INI_READ_CONTINUATION)) {
+        lead = w->open;
+    }
     const char* name = ini_section_name(section);
-    return ini_begin_line(w) && ini_put(w, "[", 1) && ini_put(w, name, std::strlen(name)) && ini_put(w, "]", 1) &&
-           ini_end_line(w);
+    std::size_t length = std::strlen(name);
+    // A name that fits its line bare but not so dressed goes bare.
+    if (!ini_has(w->options, INI_READ_LONG_TEXTS) && lead + opening + length + closing + 2 > INI_LINE_MAX) {
+        lead = opening = closing = 0;
+    }
+    w->open = INI_NOT_OPEN;
+    return ini_begin_line(w) && ini_put(w, line, lead) && ini_put(w, "[", 1) && ini_put(w, line + lead + 1, opening) &&
+           ini_put(w, name, length) && ini_put(w, close != nullptr ? close - closing : line, closing) &&
+           ini_put(w, "]", 1) && ini_end_line(w);
 }
 
 // The entries that stand under each header of the file, as the first of
@@ -548,6 +583,20 @@ bool ini_find_runs(const IniStoreRecord* store, IniRuns* runs)
         }
     }
     return true;
+}
+
+// The file's last assignment and last header line, which lines written
+// anew copy where their section has no model of its own.
+void ini_find_models(IniWriter* w)
+{
+    const IniFileLayout* file = w->file;
+    w->lastEntry = file->lastAssignment.lineLength > 0 ? &file->lastAssignment : nullptr;
+    for (std::uint32_t h = file->headerCount; h-- > 0;) {
+        if (file->headers[h].lineLength > 0) {
+            w->lastHeader = IniSpan{file->text + file->headers[h].lineStart, file->headers[h].lineLength};
+            return;
+        }
+    }
 }
 
 // The indentation that a new entry at the end of the block of header `h`
@@ -599,7 +648,10 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
     bool global =
         ini_has(w->options, INI_READ_GLOBAL_KEYS) && section->name[0] == '\0' && section == store->store.firstSection;
     IniIndent least = h != INI_NO_HEADER ? ini_least_indent(store, h) : IniIndent{"", 0, 0};
-    const IniPlace* model = nullptr;
+    // A new line copies the entry before it, or the file's last; a key alone
+    // that takes a value, its neighbours in its section first.
+    const IniPlace* model = w->lastEntry;
+    const IniPlace* before = nullptr;
     for (; entry != nullptr && (h == INI_NO_HEADER || ini_record_of(entry)->layout->place.header == h);
          entry = entry->next) {
         *failed = entry;
@@ -633,9 +685,9 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
             if (broken != 0) {
                 return broken;
             }
-            written = loaded
-                          ? ini_put_changed(w, entry, own, moved, model != nullptr ? model : ini_model_after(entry, h))
-                          : ini_put_new(w, entry, model, least);
+            const IniPlace* neighbour = before != nullptr ? before : ini_model_after(entry, h);
+            written = loaded ? ini_put_changed(w, entry, own, moved, neighbour != nullptr ? neighbour : model)
+                             : ini_put_new(w, entry, model, least);
         }
         if (!written) {
             return w->broken;
@@ -643,6 +695,7 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
         // A key alone has no separator for another line to take.
         if (loaded && !ini_is_bare_line(*own)) {
             model = own;
+            before = own;
         }
     }
     return 0;
@@ -709,7 +762,8 @@ IniFileLayout* ini_file_layout_new()
 {
     IniFileLayout* file = static_cast<IniFileLayout*>(std::malloc(sizeof(IniFileLayout)));
     if (file != nullptr) {
-        *file = IniFileLayout{nullptr, 0, true, false, true, nullptr, 0, 0, ini_place_none()};
+        *file = IniFileLayout{nullptr,         0, true, false, {'#', ' ', '\0'}, true, nullptr, 0, 0, ini_place_none(),
+                              ini_place_none()};
     }
     return file;
 }
@@ -771,7 +825,9 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
                 0,
                 0,
                 INI_NOT_OPEN,
-                0};
+                0,
+                nullptr,
+                IniSpan{"", 0}};
     auto refused = [&w](int reason, const IniSection* section, const IniEntry* entry) {
         return ini_refused(&w.out, reason, section, entry);
     };
@@ -790,6 +846,7 @@ IniFormatted ini_format_layout(const IniStoreRecord* store)
         w.rawStart = 3;
         w.rawEnd = 3;
     }
+    ini_find_models(&w);
     IniRuns runs;
     if (!ini_find_runs(store, &runs)) {
         return refused(INI_REASON_NO_MEMORY, nullptr, nullptr);

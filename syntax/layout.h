@@ -74,25 +74,33 @@ struct IniHeader {
 // The lastLead of a header with no such assignment under it.
 constexpr std::uint32_t INI_NO_LEAD = UINT32_MAX;
 
-// The file as the writer keeps it: its bytes, the line end and byte order
-// mark that lines written anew follow, every header in file order, where its
-// closing comment and blank lines stand, and whether any record was added,
-// changed or removed since the load (until then the file's own bytes are
-// what a save writes).
+// The file as the writer keeps it: its bytes, the line end, byte order
+// mark and comment marker that lines written anew follow, every header in
+// file order, where its closing comment and blank lines stand, and whether
+// any record was added, changed or removed since the load (until then the
+// file's own bytes are what a save writes).
 struct IniFileLayout {
     char* text;
     std::size_t textLength;
     bool lineEndLf;
     bool byteOrderMark;
+    // The marker, and the blank after it, of the file's last comment line
+    // with text: what a comment handed over without a marker gets in front.
+    // "# " for a file without one.
+    char commentMark[3];
     bool changed;
     IniHeader* headers;
     std::uint32_t headerCount;
     std::uint32_t headerRoom;
     IniPlace closing;
+    // The first line of the file's last assignment, whether its entry took a
+    // record or not (a length of 0 for none): the model of an entry written
+    // anew where its section has none.
+    IniPlace lastAssignment;
 };
 
 // A file layout for a store read with options but from no file yet: no
-// bytes, LF line ends, and changed, so that what is added is written anew.
+// bytes, LF line ends, comments marked "# ", and changed, so that what is added is written anew.
 // Null when no memory can be had.
 IniFileLayout* ini_file_layout_new();
 

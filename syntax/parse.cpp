@@ -132,6 +132,13 @@ bool ini_add_whole_line(IniParse* p, IniSpan line)
 template <IniSink Sink>
 int ini_add_comment_line(IniParse* p, IniSpan line)
 {
+    // A line of its marker alone shows no blank either way.
+    if (Sink == INI_TO_LAYOUT && line.length > 1) {
+        char* mark = p->store->layout->commentMark;
+        mark[0] = line.text[0];
+        mark[1] = ini_is_blank(line.text[1]) ? line.text[1] : '\0';
+        mark[2] = '\0';
+    }
     if (ini_has<Sink>(*p, INI_READ_LONG_TEXTS)) {
         if (Sink == INI_TO_SCAN) {
             return 0; // a block of any length breaks no rule, and a scan keeps none
@@ -396,6 +403,24 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
         p->entryIndent = parts.lead;
         return ini_scan_entry(p->scan, key, value, lineStart, lineEnd, ini_has<Sink>(*p, INI_READ_CONTINUATION), bare);
     }
+    if (Layout) {
+        // Its parts for the writer from the line's start, taken before the
+        // store's call, which the line's parts then need not outlive.
+        auto at = [line](const char* part) { return ini_offset(static_cast<std::size_t>(part - line.text)); };
+        placed.indent = at(parts.content.text);
+        placed.keyEnd = key.length > 0 ? at(key.text + key.length) : placed.indent;
+        // A key alone: its separator and empty value stand at the key's end.
+        placed.separator = bare ? at(value.text) : at(parts.separator);
+        placed.valueStart = at(value.text);
+        placed.valueEnd = at(value.text + value.length);
+        // A key alone has no separator for a new line to copy.
+        if (!bare) {
+            IniPlace& last = p->store->layout->lastAssignment;
+            last = placed;
+            last.lineStart = ini_offset(lineStart);
+            last.lineLength = ini_offset(lineEnd - lineStart);
+        }
+    }
     if (!p->keep) {
         // Another section's, in a load of one (ini_store_load_section, _for_edit).
         p->skipped = Layout && !bare;
@@ -411,16 +436,7 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
         // The strict format holds a key once: the later value stands.
         return ini_put_entry(p->store, p->section, key, value, &comment) != nullptr ? 0 : INI_REASON_NO_MEMORY;
     }
-    // Its header, and its parts for the writer from the line's start, taken
-    // before the store's call, which the line's parts then need not outlive.
     placed.header = p->store->layout->headerCount - 1;
-    auto at = [line](const char* part) { return ini_offset(static_cast<std::size_t>(part - line.text)); };
-    placed.indent = at(parts.content.text);
-    placed.keyEnd = key.length > 0 ? at(key.text + key.length) : placed.indent;
-    // A key alone: its separator and empty value stand at the key's end.
-    placed.separator = bare ? at(value.text) : at(parts.separator);
-    placed.valueStart = at(value.text);
-    placed.valueEnd = at(value.text + value.length);
     std::size_t lead = parts.lead;
     // Every assignment is an entry of its own, a repeated key too.
     IniEntry* entry = ini_append_entry(p->store, p->section, key, value, comment, true);

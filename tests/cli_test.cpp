@@ -274,14 +274,22 @@ const CliCase kCases[] = {
      "",
      0,
      kFile + "[log]\n# added\nlevel=3\n"},
-    {"set with a comment given its marker",
+    {"set in a new section writes in the file's style",
+     {"set", "--comment", "added", "FILE", "log", "level", "3"},
+     "# about\n[ server ]\n  port = 80\n",
+     "",
+     "",
+     "",
+     0,
+     "# about\n[ server ]\n  port = 80\n[ log ]\n# added\n  level = 3\n"},
+    {"set with a comment without its marker takes the file's last marker",
      {"set", "--comment", "added", "FILE", "log", "level", "3"},
      kFile,
      "",
      "",
      "",
      0,
-     kFile + "[log]\n#added\nlevel=3\n"},
+     kFile + "[log]\n; added\nlevel=3\n"},
     {"set a value beginning with -",
      {"set", "FILE", "log", "--", "level", "-3"},
      kFile,
@@ -1145,7 +1153,7 @@ const CliCase kCases[] = {
      "",
      "",
      0,
-     kMyCnf + "#no TCP\nskip-networking\n"},
+     kMyCnf + "# no TCP\nskip-networking\n"},
     {"set --bare of a key alone leaves it",
      {"set", "FILE", "mysqld", "skip-name-resolve", "--bare"},
      kMyCnf,
@@ -1475,7 +1483,7 @@ TEST(Cli, MergeFromAFile)
     ProgramRun run = run_program(INI_TOOL_PATH, {"merge", path, source}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(read_bytes(path), "# app\n[server]\n  port = 80\n\n[log]\n  level = 3\n; where\n  file = /var/log/app\n"
-                                "# added\n[cache]\nsize=10\n");
+                                "# added\n[cache]\n  size = 10\n");
     write_bytes(path, app);
     write_bytes(source, "g = 1\n[server]\nport = 1\n");
     run = run_program(INI_TOOL_PATH, {"merge", path, source}, dir.path());

@@ -349,7 +349,8 @@ int main(int argc, char** argv)
           "a long section name and long keys found whole");
     check(longNames.set(longName, longKey, "3") && longNames.add(longName + "x", longKey, "4") &&
               longNames.remove(longName, longKey + "x") &&
-              longNames.format() == "[" + longName + "]\n" + longKey + " = 3\n[" + longName + "x]\n" + longKey + "=4\n",
+              longNames.format() ==
+                  "[" + longName + "]\n" + longKey + " = 3\n[" + longName + "x]\n" + longKey + " = 4\n",
           "a long section name and key set, added and removed whole");
     check(!fields.set(longName, "k", "v") && fields.error().reason == INI_REASON_TEXT_TOO_LONG,
           "a store without INI_READ_LONG_TEXTS refuses a long name");

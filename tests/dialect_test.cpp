@@ -52,7 +52,7 @@ const DialectCase kCases[] = {
      "[a]\r\nk = 1\r\nj = 2\r\n"},
     {"a last line without a line end", "[a]\nk=1", kAll, "[a]\n  k=1\n", "a", "j", "2", "[a]\nk=1\nj=2\n"},
     {"a new section goes last", "k = 1\n\n[a]\n  j = 2\n", kAll, "[]\n  k=1\n[a]\n  j=2\n", "b", "x", "y",
-     "k = 1\n\n[a]\n  j = 2\n[b]\nx=y\n"},
+     "k = 1\n\n[a]\n  j = 2\n[b]\n  x = y\n"},
     {"a set value of several lines", "[tox]\ndeps = a\n", kAll, "[tox]\n  deps=a\n", "tox", "deps", "a\nb",
      "[tox]\ndeps = a\n    b\n"},
     {"a new key takes the layout of the last", "[a]\n    one   = 1\n\n[b]\n", kAll, "[a]\n  one=1\n[b]\n", "a", "two",
@@ -168,7 +168,7 @@ TEST(DialectFiles, RemovalTakesTheRecordsLinesAndBlock)
     EXPECT_EQ(ini_store_remove_section(store, "b"), 1);
     EXPECT_EQ(formatted(store), "[a]\n\nj = 2\n");
     ini_store_add_entry(store, "a", "j", "3", "new comment");
-    EXPECT_EQ(formatted(store), "[a]\n#new comment\nj = 3\n");
+    EXPECT_EQ(formatted(store), "[a]\n# new comment\nj = 3\n");
     ini_store_free(store);
 }
 

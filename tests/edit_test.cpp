@@ -209,7 +209,7 @@ const EditCase kCases[] = {
     {"a long section name set in", "[" + kLongName + "]\nk = 1\n[b]\n[" + kLongName + "]\nj = 2\n", kLong, SET,
      kLongName.c_str(), "k", "3", 0, "[" + kLongName + "]\nk = 3\n[b]\n[" + kLongName + "]\nj = 2\n"},
     {"a long section name added", "[a]\nk = 1\n", kLong, SET, kLongName.c_str(), "k", "2", 0,
-     "[a]\nk = 1\n[" + kLongName + "]\nk=2\n"},
+     "[a]\nk = 1\n[" + kLongName + "]\nk = 2\n"},
     {"a long section name removed", "[" + kLongName + "]\nk = 1\n[a]\nj = 2\n", kLong, REMOVE_SECTION,
      kLongName.c_str(), "", "", 0, "[a]\nj = 2\n"},
     {"a long comment block above a value set", "[a]\n" + kLongBlock + "k = 1\n", kLong, SET, "a", "k", "2", 0,
@@ -225,9 +225,9 @@ const EditCase kCases[] = {
     {"a key of 64 KiB given a value", "[a]\nk = 1\n", kLong, ADD_VALUE, "a", kKey64K.c_str(), "2", 0,
      "[a]\nk = 1\n" + kKey64K + " = 2\n"},
     {"a section name of 600 bytes set in", "[a]\nk = 1\n", kLong, SET, kName600.c_str(), "k", "2", 0,
-     "[a]\nk = 1\n[" + kName600 + "]\nk=2\n"},
+     "[a]\nk = 1\n[" + kName600 + "]\nk = 2\n"},
     {"a section name of 64 KiB replaced in", "[a]\nk = 1\n", kLong, REPLACE, kName64K.c_str(), "k", "2", 0,
-     "[a]\nk = 1\n[" + kName64K + "]\nk=2\n"},
+     "[a]\nk = 1\n[" + kName64K + "]\nk = 2\n"},
     {"a value of 64 KiB set", "[a]\nk = 1\n", kLong, SET, "a", "k", kValue64K.c_str(), 0,
      "[a]\nk = " + kValue64K + "\n"},
     {"a long section name of bytes that are no UTF-8", "", kLong, SET, kNameOfNoCharacter.c_str(), "k", "v", 0,
@@ -249,11 +249,14 @@ const EditCase kCases[] = {
     {"a section's removal leaves an indented header after an assignment", "[a]\nk = v\n[s]\n  x = 1\n  [b]\n  y = 2\n",
      kCommon, REMOVE_SECTION, "s", "", "", 0, "[a]\nk = v\n[b]\n  y = 2\n"},
     {"a new section after a last line without a line end", "[a]\nk = 1\n[b]\nj = 2", kCommon, SET, "n", "x", "1", 0,
-     "[a]\nk = 1\n[b]\nj = 2\n[n]\nx=1\n"},
+     "[a]\nk = 1\n[b]\nj = 2\n[n]\nx = 1\n"},
     {"a byte order mark, CR LF and global keys", "\xEF\xBB\xBFk = 0\r\n[a]\r\nx = 1\r\n[b]\r\ny = 2\r\n", kCommon, SET,
      "b", "y", "3", 0, "\xEF\xBB\xBFk = 0\r\n[a]\r\nx = 1\r\n[b]\r\ny = 3\r\n"},
     {"a new section before the closing comment", "[a]\nk = 1\n  more\n# end\n", kCommon, SET, "b", "j", "2", 0,
-     "[a]\nk = 1\n  more\n[b]\nj=2\n# end\n"},
+     "[a]\nk = 1\n  more\n[b]\nj = 2\n# end\n"},
+    // Read untrimmed, the blanks within a header's brackets are its name's.
+    {"a new header of a file read untrimmed is bare", "[ a ]\nk = 1\n", kUnindented, SET, "b", "j", "2", 0,
+     "[ a ]\nk = 1\n[b]\nj=2\n"},
     {"a key alone longer than a line buffer", "[s]\n", kLong | INI_READ_BARE_KEYS, ADD_BARE_KEY, "s", kKey600.c_str(),
      "", 0, "[s]\n" + kKey600 + "\n"},
     // Keys alone (INI_READ_BARE_KEYS).
@@ -554,6 +557,67 @@ INSTANTIATE_TEST_SUITE_P(Files, Edit, ::testing::ValuesIn(all_cases()),
                          [](const ::testing::TestParamInfo<EditCase>& info) { return test_name(info.param.name); });
 
 // Every assignment is an entry a walker sees; every lookup gives the last.
+// A comment handed over without its marker takes the marker and blank of
+// the file's last comment line, or "# "; the strict format's is "#".
+struct CommentCase {
+    const char* name;
+    std::string bytes;
+    unsigned options;
+    const char* section;
+    const char* key; // null for the section's own comment
+    std::string comment;
+    int reason;
+    std::string after;
+};
+
+// Comments that fill a line once "#" or "# " stands in front.
+const std::string kComment252(252, 'c');
+const std::string kComment253(253, 'c');
+
+const CommentCase kCommentCases[] = {
+    {"a file of \"# \" comments", "# about\n[a]\nk = 1\n", kCommon, "a", "j", "added", 0,
+     "# about\n[a]\nk = 1\n# added\nj = 2\n"},
+    {"a file of \"; \" comments", "; about\n[a]\nk = 1\n", kCommon, "a", "j", "added", 0,
+     "; about\n[a]\nk = 1\n; added\nj = 2\n"},
+    {"a file of comments without a blank", "#about\n[a]\nk=1\n", kCommon, "a", "j", "added", 0,
+     "#about\n[a]\nk=1\n#added\nj=2\n"},
+    {"the file's last comment line decides", "; one\n[a]\n#\ttwo\nk = 1\n", kCommon, "a", "j", "added", 0,
+     "; one\n[a]\n#\ttwo\nk = 1\n#\tadded\nj = 2\n"},
+    {"a line of its marker alone shows no form", "; one\n[a]\n#\nk = 1\n", kCommon, "a", "j", "added", 0,
+     "; one\n[a]\n#\nk = 1\n; added\nj = 2\n"},
+    {"a file without comments", "[a]\nk = 1\n", kCommon, "a", "j", "added", 0, "[a]\nk = 1\n# added\nj = 2\n"},
+    {"a file without comments or entries", "", kCommon, "a", "j", "added", 0, "[a]\n# added\nj=2\n"},
+    {"a comment given its marker stays", "; about\n[a]\nk = 1\n", kCommon, "a", "j", "#given", 0,
+     "; about\n[a]\nk = 1\n#given\nj = 2\n"},
+    {"a new section's comment", "; about\n[a]\nk = 1\n", kCommon, "b", nullptr, "added", 0,
+     "; about\n[a]\nk = 1\n; added\n[b]\n"},
+    {"a comment that fills a line with its marker", "#x\n[a]\n", kCommon, "a", "j", kComment252, 0,
+     "#x\n[a]\n#" + kComment252 + "\nj=2\n"},
+    {"a comment too long with the blank", "# x\n[a]\n", kCommon, "a", "j", kComment253, INI_REASON_TEXT_TOO_LONG,
+     "# x\n[a]\n"},
+    {"the strict format keeps its marker", "# about\n[a]\nk = 1\n", 0, "a", "j", "added", 0,
+     "# about\r\n[a]\r\nk = 1\r\n#added\r\nj=2\r\n"},
+};
+
+TEST(CommentsWrittenAnew, TakeTheFilesMarker)
+{
+    for (const CommentCase& c : kCommentCases) {
+        SCOPED_TRACE(c.name);
+        IniStore* store = ini_store_new();
+        ASSERT_EQ(ini_store_load_buffer_with(store, c.bytes.data(), c.bytes.size(), c.options), 1);
+        int done = c.key != nullptr ? ini_store_add_entry(store, c.section, c.key, "2", c.comment.c_str())
+                                    : ini_store_add_section(store, c.section, c.comment.c_str());
+        EXPECT_EQ(done, c.reason == 0 ? 1 : 0);
+        EXPECT_EQ(ini_store_last_error_reason(store), c.reason);
+        const std::string after = formatted(store);
+        EXPECT_EQ(after, c.after);
+        const std::string edited = dump_store(store);
+        ASSERT_EQ(ini_store_load_buffer_with(store, after.data(), after.size(), c.options), 1);
+        EXPECT_EQ(dump_store(store), edited) << "what is written reads back to the store edited";
+        ini_store_free(store);
+    }
+}
+
 TEST(RepeatedKeys, WalkersSeeEveryAssignmentLookupsTheLast)
 {
     IniStore* store = ini_store_new();
@@ -626,8 +690,8 @@ TEST(RepeatedKeys, WalkersSeeEveryAssignmentLookupsTheLast)
     ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nk = 1\n", 10, kLong), 1);
     EXPECT_EQ(ini_store_add_entry(store, "a", "j", "2", block.c_str()), 1);
     EXPECT_EQ(ini_store_add_section(store, "b", ("many lines\n" + block).c_str()), 1);
-    EXPECT_EQ(std::string(ini_section_comment(ini_store_find_section(store, "b"))), "#many lines\n" + block);
-    EXPECT_EQ(formatted(store), "[a]\nk = 1\n" + kLongBlock + "j = 2\n#many lines\n" + kLongBlock + "[b]\n");
+    EXPECT_EQ(std::string(ini_section_comment(ini_store_find_section(store, "b"))), "# many lines\n" + block);
+    EXPECT_EQ(formatted(store), "[a]\nk = 1\n" + kLongBlock + "j = 2\n# many lines\n" + kLongBlock + "[b]\n");
     EXPECT_EQ(ini_store_add_entry(store, "a", "j", "2", (block + "\n\n# after an empty line").c_str()), 1);
     EXPECT_EQ(ini_store_format(store, nullptr, 0), 0u);
     EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_COMMENT_MARKER) << "an empty line reads back as none";
@@ -773,10 +837,10 @@ TEST(LoadForEdit, OtherSectionsKeysTakeNoChange)
     EXPECT_EQ(ini_store_set_value(store, "c", "x", "1"), 1);
     EXPECT_EQ(ini_store_set_value(store, "a", "k", "2"), 1);
     ASSERT_EQ(ini_store_save(store), 1);
-    EXPECT_EQ(read_bytes(path).value_or(""), "[a]\nk = 2\n# b\n[B]\nj = 2\n[c]\nx=1\n");
+    EXPECT_EQ(read_bytes(path).value_or(""), "[a]\nk = 2\n# b\n[B]\nj = 2\n[c]\nx = 1\n");
     EXPECT_EQ(ini_store_remove_section(store, "B"), 1);
     ASSERT_EQ(ini_store_save(store), 1);
-    EXPECT_EQ(read_bytes(path).value_or(""), "[a]\nk = 2\n[c]\nx=1\n");
+    EXPECT_EQ(read_bytes(path).value_or(""), "[a]\nk = 2\n[c]\nx = 1\n");
 
     // The section is named as a lookup names it; the strict format loads
     // every entry; a missing file is made by the save.

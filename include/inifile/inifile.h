@@ -362,8 +362,13 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * change touches only its own lines: a value set is rewritten in its line's
  * layout (indent, key, blanks around "=", what follows the value); an entry
  * added goes after the last entry of its section's last block, in the
- * layout of the section's last entry; an added value goes right after its
- * key's last assignment; a removal takes the record's own lines and the
+ * layout of the entry before it there (indent, blanks around its "=" or ":"
+ * and which of the two; for a section without one, of the file's last
+ * assignment; "key=value" in a file without one); an added value goes
+ * right after its key's last assignment; a new section goes last, its
+ * header in the form of the file's last header (its indent, no deeper than
+ * the assignment before it, and with INI_READ_TRIM the blanks within its
+ * brackets; "[name]" in a file without one); a removal takes the record's own lines and the
  * comment and blank lines above it (for a section, above each of its
  * headers); a comment replaced is written as its lines. Lines written anew
  * end as the file's first line ended (LF or CR LF; LF for a file without
@@ -797,7 +802,10 @@ INIFILE_API int ini_entry_has_value(const IniEntry* entry);
 
 /* Comment rule, for every comment handed to the store: an empty comment is
  * stored empty; one that begins with "#" or ";" is stored as it is; any other
- * gets "#" in front, so that it reads back as a comment.
+ * gets a marker in front, so that it reads back as a comment: "#" in a
+ * strict store; in a store read with options the marker, and the blank
+ * after it, of its file's last comment line with text after its marker
+ * ("# added" or "; added"), "# " where the file has none.
  *
  * Length rule, for every add: a name, key or value longer than INI_TEXT_MAX
  * characters, or a comment longer than that once stored, does not fit its

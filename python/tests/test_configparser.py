@@ -28,6 +28,13 @@ def parsed(data):
     return {name: dict(parser[name]) for name in parser.sections()}
 
 
+# Where the two read a fixture apart, on purpose: blanks within a header's
+# brackets are its name's there; the common options trim them.
+APART = {
+    "a new header takes the blanks within the last header's brackets",
+    "the strict format writes a new section in its own form",
+}
+
 CASES = [(name, data) for name, data in fixtures() if parsed(data) is not None]
 
 
@@ -35,7 +42,10 @@ CASES = [(name, data) for name, data in fixtures() if parsed(data) is not None]
 def test_the_same_values_as_configparser(name, data):
     store = inifile.loads(data)
     ours = {section: dict(store[section]) for section in store}
-    assert ours == parsed(data)
+    if name in APART:
+        assert ours != parsed(data)
+    else:
+        assert ours == parsed(data)
 
 
 def test_most_fixtures_are_compared():
