@@ -71,6 +71,7 @@ const char* ini_reason_text(int reason)
         "a value holds \";\" or \"#\" that would read as a comment",
         "the global keys stand under no header, above which a comment would stand",
         "the scan's handler stopped it",
+        "several sections hold the name: name one of them",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {
         return "";

@@ -23,6 +23,7 @@ COLON: int
 COMMON: int
 INLINE_COMMENTS: int
 LONG_TEXTS: int
+SECTION_BLOCKS: int
 
 class Reason(enum.IntEnum):
     NONE = 0
@@ -60,6 +61,7 @@ class Reason(enum.IntEnum):
     VALUE_COMMENT = 32
     GLOBAL_COMMENT = 33
     STOPPED = 34
+    SEVERAL_SECTIONS = 35
 
 class Error(Exception):
     reason: Reason
