@@ -106,9 +106,9 @@ int run_del(const Call& call)
     if (int status = pick_block(store, call, section, &block)) {
         return status;
     }
-    int count = block ? 1 : count_blocks(store, section);
-    if (count > 1) {
-        return several_sections(file, section, count);
+    int held = block ? 1 : count_blocks(store, section);
+    if (held > 1) {
+        return several_sections(file, section, held);
     }
     bool removed = false;
     if (block) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -145,27 +146,26 @@ int pick_block(const inifile::Store& store, const Call& call, const std::string&
         }
         return kDone;
     }
-    const std::string* where = call.value("--where");
-    if (where == nullptr) {
+    const std::string* pair = call.value("--where");
+    if (pair == nullptr) {
         return kDone;
     }
-    std::string key = where->substr(0, where->find('='));
-    std::string value = where->substr(key.size() + 1);
+    std::string key = pair->substr(0, pair->find('='));
+    std::string value = pair->substr(key.size() + 1);
     int matched = 0;
     for (int i = 0; i < count; ++i) {
         inifile::Section s = *store.block(name, i);
-        for (inifile::Entry e : s.entries()) {
-            if (e.key() == key && e.value() == value) {
-                *picked = s;
-                ++matched;
-                break;
-            }
+        inifile::Entries entries = s.entries();
+        if (std::any_of(entries.begin(), entries.end(),
+                        [&](inifile::Entry e) { return e.key() == key && e.value() == value; })) {
+            *picked = s;
+            ++matched;
         }
     }
     if (matched != 1) {
         picked->reset();
         std::fprintf(stderr, "inifile: %s: %d of the %d sections [%s] have %s: --where picks one alone\n", file.c_str(),
-                     matched, count, name.c_str(), where->c_str());
+                     matched, count, name.c_str(), pair->c_str());
         return kFailed;
     }
     return kDone;

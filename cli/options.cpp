@@ -240,15 +240,15 @@ std::string command_help(const Command& command)
 int check_blocks(const Call& call)
 {
     const std::string* block = call.value("--block");
-    const std::string* where = call.value("--where");
-    bool blocks = call.has("--blocks") || block != nullptr || where != nullptr;
+    const std::string* pair = call.value("--where");
+    bool blocks = call.has("--blocks") || block != nullptr || pair != nullptr;
     if (!blocks) {
         return 0;
     }
     if (call.strict) {
         return usage_error("--blocks is of the common dialect: it goes without --strict", call.command);
     }
-    if (block != nullptr && where != nullptr) {
+    if (block != nullptr && pair != nullptr) {
         return usage_error("--block and --where exclude each other", call.command);
     }
     bool isNew = block != nullptr && *block == "new" && std::string(call.command->name) == "set";
@@ -258,10 +258,10 @@ int check_blocks(const Call& call)
         bool set = std::string(call.command->name) == "set";
         return usage_error(std::string("--block takes a number from 1") + (set ? ", or new" : ""), call.command);
     }
-    if (where != nullptr && (where->find('=') == std::string::npos || where->find('=') == 0)) {
+    if (pair != nullptr && (pair->find('=') == std::string::npos || pair->find('=') == 0)) {
         return usage_error("--where takes KEY=VALUE", call.command);
     }
-    bool picked = block != nullptr || where != nullptr;
+    bool picked = block != nullptr || pair != nullptr;
     if (picked && call.args.size() < 2) {
         return usage_error("--block and --where go with SECTION", call.command);
     }

@@ -247,17 +247,20 @@ struct Edit {
     std::string section;
     std::string key;
     std::string value;
+    int block = 0; // the block calls': which section of the name
 };
 
 // Makes `e` in `store`; 1 when done, else 0.
 int apply(IniStore* store, const Edit& e)
 {
-    return apply_edit(store, e.operation, e.section.c_str(), e.key.c_str(), e.value.c_str());
+    return apply_edit(store, e.operation, e.section.c_str(), e.key.c_str(), e.value.c_str(), e.block);
 }
 
 // The operations that an input's byte picks, in an order that inputs kept
 // in the corpus rely on.
 const EditOperation kOperations[] = {SET, ADD_ENTRY, ADD_VALUE, REMOVE_ENTRY, REPLACE, REMOVE_SECTION, REMOVE_VALUE};
+// Drawn besides, in a store read with INI_READ_SECTION_BLOCKS.
+const EditOperation kBlockOperations[] = {SET_BLOCK, ADD_BLOCK_VALUE, REMOVE_BLOCK_ENTRY, REMOVE_BLOCK, ADD_BLOCK};
 
 // The edits made again to the file loaded whole and loaded for an edit of
 // the first one's section: each that the second takes (every one but those
@@ -301,7 +304,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in(data, size);
     std::uint8_t mode = in.byte();
     unsigned options = INI_READ_COMMON | ((mode & 1) != 0 ? INI_READ_ANY_CASE : 0u) |
-                       ((mode & 2) != 0 ? INI_READ_INLINE_COMMENTS : 0u) | ((mode & 4) != 0 ? INI_READ_LONG_TEXTS : 0u);
+                       ((mode & 2) != 0 ? INI_READ_INLINE_COMMENTS : 0u) |
+                       ((mode & 4) != 0 ? INI_READ_LONG_TEXTS : 0u) | ((mode & 8) != 0 ? INI_READ_SECTION_BLOCKS : 0u);
     bool anyCase = (options & INI_READ_ANY_CASE) != 0;
     std::string bytes;
     std::vector<Line> lines = make_file(in, options, &bytes);
@@ -316,6 +320,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         INI_FUZZ_CHECK(formatted(store) == bytes);
         while (in.more()) {
             Edit e{in.pick(kOperations), "", "", ""};
+            if ((options & INI_READ_SECTION_BLOCKS) != 0 && in.byte() % 2 == 0) {
+                e.operation = in.pick(kBlockOperations);
+                e.block = in.byte() % 3;
+            }
             e.section = in.byte() % 8 == 0 ? "" : in.pick(kNames);
             e.key = in.pick(kKeys);
             e.value = in.pick(kValues);
@@ -337,6 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             int done = apply(store, e);
             switch (e.operation) {
             case SET:
+            case SET_BLOCK:
                 // A set rewrites its own lines, not the block above them.
                 if (done == 1) {
                     touch(lines, ofKey, false);
@@ -347,6 +356,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 touch(lines, ofKey, true);
                 break;
             case ADD_VALUE:
+            case ADD_BLOCK_VALUE:
+            case ADD_BLOCK:
                 break;
             case REMOVE_VALUE:
                 // Only the assignments of the value go, but a removal may
@@ -356,6 +367,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             case REMOVE_ENTRY:
+            case REMOVE_BLOCK_ENTRY:
             case REPLACE:
                 // Every assignment's lines; a replacement rewrites the first's.
                 if (done == 1) {
@@ -363,6 +375,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             case REMOVE_SECTION:
+            case REMOVE_BLOCK:
+                // Of a block, every section of its name is taken as touched.
                 if (done == 1) {
                     touch(
                         lines, [&](const Line& line) { return same(line.section, section, anyCase); }, true);

@@ -1181,9 +1181,9 @@ IniSection* ini_store_add_block(IniStore* store, const char* name, const char* c
     int reason = ini_refusal({n}, c, (record->options & INI_READ_LONG_TEXTS) != 0);
     if (reason == INI_REASON_NONE) {
         const IniSection* found = ini_lookup_section(record, n);
+        // The global keys stand first, under no header: none follows the file's last line.
         bool global = n.length == 0 && (record->options & INI_READ_GLOBAL_KEYS) != 0;
-        reason = global && (found != nullptr || c.length > 0)
-                     ? (found != nullptr ? INI_REASON_EMPTY_SECTION_NAME : INI_REASON_GLOBAL_COMMENT)
+        reason = global                        ? INI_REASON_EMPTY_SECTION_NAME
                  : found != nullptr && !blocks ? INI_REASON_SEVERAL_SECTIONS
                                                : INI_REASON_NONE;
     }

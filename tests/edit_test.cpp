@@ -311,6 +311,8 @@ const EditCase kCases[] = {
      "[a]\r\nk=1\r\n[b]\r\nj=2\r\n"},
     {"a second block of the global keys is refused", "k = 1\n[a]\nj = 2\n", kBlocks, ADD_BLOCK, "", "", "",
      INI_REASON_EMPTY_SECTION_NAME, "k = 1\n[a]\nj = 2\n"},
+    {"a block of the global keys after the last line is refused", "[a]\nj = 2\n", kBlocks, ADD_BLOCK, "", "", "",
+     INI_REASON_EMPTY_SECTION_NAME, "[a]\nj = 2\n"},
 };
 
 // The cases of tests/edits.txt, which the Python module's tests read too

@@ -668,12 +668,11 @@ INIFILE_API IniSection* ini_store_find_block(IniStore* store, const char* name, 
  * the end of `store`, written after the file's last line, whether or not
  * sections of that name exist, and returns it; it then stands last among
  * those of its name. Refused, returning null and changing nothing, as
- * `ini_store_add_section` is (the length rule, INI_REASON_GLOBAL_COMMENT,
- * INI_ERROR_NO_MEMORY), and where the name exists in a store read without
- * INI_READ_SECTION_BLOCKS, which would read both as one section
- * (INI_REASON_SEVERAL_SECTIONS), or is the global keys' "" (with
- * INI_READ_GLOBAL_KEYS), which has no header to repeat
- * (INI_REASON_EMPTY_SECTION_NAME). Sets the last error to null when added;
+ * `ini_store_add_section` is (the length rule, INI_ERROR_NO_MEMORY), where
+ * the name exists in a store read without INI_READ_SECTION_BLOCKS, which
+ * would read both as one section (INI_REASON_SEVERAL_SECTIONS), and for the
+ * name "" in a store read with INI_READ_GLOBAL_KEYS, whose section stands
+ * first, under no header (INI_REASON_EMPTY_SECTION_NAME). Sets the last error to null when added;
  * a refusal sets the reason alone, as for the adds. The section lives as
  * those `ini_store_find_block` gives. */
 INIFILE_API IniSection* ini_store_add_block(IniStore* store, const char* name, const char* comment);
