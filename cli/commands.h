@@ -22,8 +22,9 @@ const int kUsage = 2;
 const int kCannotLoad = 3;
 
 // What the tool reads without --strict: the common dialect, with lines and
-// values of any length (--inline-comments adds INI_READ_INLINE_COMMENTS).
-const unsigned kDialect = inifile::defaults;
+// values of any length and keys alone (--inline-comments adds
+// INI_READ_INLINE_COMMENTS).
+const unsigned kDialect = inifile::defaults | INI_READ_BARE_KEYS;
 
 int run_get(const Call& call);
 int run_set(const Call& call);

@@ -31,6 +31,17 @@ int absent(const inifile::Store& store, const std::string& file, const std::stri
 int run_set(const Call& call)
 {
     const std::string& file = call.args[0];
+    bool bare = call.has("--bare");
+    if (call.args.size() == (bare ? 4u : 3u)) {
+        return usage_error(bare ? "--bare takes no VALUE" : "missing argument", call.command);
+    }
+    if (bare && (call.has("--add") || call.has("--all"))) {
+        return usage_error("--bare goes without --add and --all", call.command);
+    }
+    // A key alone is added by the section's name: one of several is not named.
+    if (bare && (call.has("--block") || call.has("--where"))) {
+        return usage_error("--bare goes without --block and --where", call.command);
+    }
     FileLock lock;
     inifile::Store store;
     // The other sections' entries take no record: a save writes their lines
@@ -40,7 +51,7 @@ int run_set(const Call& call)
         return status;
     }
     const std::string& key = call.args[2];
-    const std::string& value = call.args[3];
+    const std::string value = bare ? "" : call.args[3];
     std::optional<inifile::Section> block;
     const std::string* number = call.value("--block");
     if (number != nullptr && *number == "new") {
@@ -62,7 +73,17 @@ int run_set(const Call& call)
         return absent(store, file, section, key, " (without --existing, set adds it)");
     }
     bool done = false;
-    if (call.has("--add")) {
+    if (bare) {
+        // A key alone already there stays as it stands; a key with a value
+        // keeps it, as which one the user means is not clear.
+        std::optional<inifile::Entry> found = store.entry(section, key);
+        if (found && found->has_value()) {
+            std::fprintf(stderr, "inifile: %s: cannot set %s in [%s] bare: it has a value (del it first)\n",
+                         file.c_str(), key.c_str(), section.c_str());
+            return kFailed;
+        }
+        done = found || store.add_bare_key(section, key);
+    } else if (call.has("--add")) {
         done = block ? store.add(*block, key, value) : store.add(section, key, value);
     } else if (call.has("--all")) {
         done = store.replace(section, key, value);
@@ -73,7 +94,9 @@ int run_set(const Call& call)
         bool several = store.error().reason == INI_REASON_SEVERAL_VALUES;
         std::fprintf(stderr, "inifile: %s: cannot set %s in [%s]: %s%s\n", file.c_str(), key.c_str(), section.c_str(),
                      reason_of(store).c_str(),
-                     several ? " (--add adds one more, --all leaves one with the new value)" : "");
+                     several ? " (--add adds one more, --all leaves one with the new value)"
+                     : store.error().reason == INI_REASON_BARE_KEY ? " (--bare goes without --strict)"
+                                                                   : "");
         return kFailed;
     }
     const std::string* comment = call.value("--comment");
@@ -177,7 +200,13 @@ int run_merge(const Call& call)
             // A key that FILE assigns several times is refused by the set
             // (INI_REASON_SEVERAL_VALUES): which one to change is not clear.
             bool added = newSection || !store.value(s.name(), e.key());
-            if (!store.set(s.name(), e.key(), e.value())) {
+            // A key alone goes in alone where FILE lacks the key, and leaves
+            // FILE's key alone as it stands.
+            std::optional<inifile::Entry> kept = store.entry(s.name(), e.key());
+            bool done = !e.has_value() && (added || !kept->has_value())
+                            ? (!added || store.add_bare_key(s.name(), e.key()))
+                            : store.set(s.name(), e.key(), e.value());
+            if (!done) {
                 return refused(e.key(), s.name());
             }
             if (added && !e.comment().empty() && !store.set_comment(s.name(), e.key(), e.comment())) {

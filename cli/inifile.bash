@@ -93,7 +93,7 @@ _inifile()
         case $command in
         "") options="--help --version --strict" ;;
         get) options="--default --all --format -z --blocks --block --where $options" ;;
-        set) options="--comment --existing --add --all --verbose --blocks --block --where $options" ;;
+        set) options="--comment --existing --add --all --bare --verbose --blocks --block --where $options" ;;
         del) options="--existing --value --verbose --blocks --block --where $options" ;;
         merge) options="--verbose $options" ;;
         list) options="--format --prefix -z --blocks --block --where $options" ;;

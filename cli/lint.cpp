@@ -61,6 +61,11 @@ struct Lint {
     {
         std::string_view key(e.key, e.keyLength);
         std::string_view value(e.value, e.valueLength);
+        if (e.hasValue == 0) {
+            out.push_back(
+                {e.line, "the key " + quoted(key) + " stands alone, without a value: a line that lost its \"=\"?"});
+            return;
+        }
         if (strict) {
             ends(e.line, "key", key);
             ends(e.line, "value", value);

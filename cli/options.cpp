@@ -58,7 +58,7 @@ const Command kCommands[] = {
      "inifile get app.ini server port --default 80",
      run_get},
     {"set",
-     4,
+     3,
      4,
      "FILE SECTION KEY VALUE",
      "set a value, keeping the key's comment and place",
@@ -74,6 +74,9 @@ const Command kCommands[] = {
       {"--all", nullptr,
        "leave one assignment of KEY, with VALUE, where its\n"
        "first stood"},
+      {"--bare", nullptr,
+       "without VALUE: add KEY alone on its line, a key\n"
+       "without a value (after its last assignment)"},
       kVerbose,
       kInlineComments,
       kBlocks,
@@ -179,8 +182,8 @@ const char kAbout[] = "Reads and edits INI files, keeping every comment; a chang
                       "only whole, and set, del and merge lock it against other runs of inifile.\n";
 
 const char kRules[] = "Files are read as INI files commonly are (blank lines, indentation, blanks\n"
-                      "around \"=\", key: value, keys before the first section, lines of any length,\n"
-                      "...) and written back byte for byte but for what changed; a key assigned\n"
+                      "around \"=\", key: value, keys before the first section, keys alone, lines of\n"
+                      "any length, ...) and written back byte for byte but for what changed; a key assigned\n"
                       "several times and a repeated header stay where they stand. FILE - is standard\n"
                       "input; set, del and merge then write the result to standard output. Options\n"
                       "may stand anywhere; an argument that begins with \"-\" but is no option (-5, -)\n"

@@ -24,7 +24,9 @@ std::string json_entries(inifile::Section section)
     std::string text = "{";
     for (inifile::Entry e : section.entries()) {
         if (is_last(section, e)) {
-            text += (text.size() > 1 ? "," : "") + json_string(e.key()) + ":" + json_string(e.value());
+            // A key alone has no value: null, not "".
+            text += (text.size() > 1 ? "," : "") + json_string(e.key()) + ":" +
+                    (e.has_value() ? json_string(e.value()) : "null");
         }
     }
     return text + "}";
@@ -146,8 +148,8 @@ int run_get(const Call& call)
     const char end = nul ? '\0' : '\n';
     inifile::Store store;
     const std::string& file = call.args[0];
-    // A get reads one section and saves nothing: the other sections' entries
-    // take no record (bench, typical: 169 page faults to 78, get 1.44x to 1.15x its floor).
+    // A get reads one section and saves nothing, so the other sections'
+    // entries take no record.
     // A key with a default has it also in a missing file.
     bool missingIsEmpty = call.args.size() == 3 && call.has("--default");
     if (int loaded = load(&store, file, call.readOptions(), missingIsEmpty, Keep{&call.args[1], false})) {
@@ -167,26 +169,29 @@ int run_get(const Call& call)
             if (const char* why = nul ? nullptr : splits_record(e.value(), false)) {
                 return split_refused(file, "the value of " + std::string(e.key()) + " in [" + call.args[1] + "]", why);
             }
-            text.append(e.key()).append("=").append(e.value()) += end;
+            text.append(e.key()).append(e.has_value() ? "=" : "").append(e.value()) += end;
         }
         out(text);
         return kDone;
     }
-    std::vector<std::string> values;
+    // A key alone has no value: an empty line, or null in JSON.
+    std::vector<std::optional<std::string>> values;
+    auto valueOf = [](inifile::Entry e) {
+        return e.has_value() ? std::optional<std::string>(e.value()) : std::nullopt;
+    };
     bool picking = call.has("--block") || call.has("--where");
     if (all && count_blocks(store, call.args[1]) > 1 && !picking) {
         // Every section's values of KEY, in file order.
         for (int i = 0; std::optional<inifile::Section> s = store.block(call.args[1], i); ++i) {
             for (inifile::Entry e : s->entries()) {
                 if (e.key() == call.args[2]) {
-                    values.emplace_back(e.value());
+                    values.push_back(valueOf(e));
                 }
             }
         }
     } else if (all && !picking) {
         inifile::Values every = store.values(call.args[1], call.args[2]);
-        std::transform(every.begin(), every.end(), std::back_inserter(values),
-                       [](inifile::Entry e) { return std::string(e.value()); });
+        std::transform(every.begin(), every.end(), std::back_inserter(values), valueOf);
     } else if (store.section(call.args[1])) {
         std::optional<inifile::Section> section = section_read(store, call, call.args[1], &status);
         if (!section) {
@@ -194,30 +199,32 @@ int run_get(const Call& call)
         }
         for (inifile::Entry e : section->entries()) {
             if (e.key() == call.args[2] && (all || is_last(*section, e))) {
-                values.emplace_back(e.value());
+                values.push_back(valueOf(e));
             }
         }
     }
     const std::string* fallback = call.value("--default");
     bool fallen = values.empty() && fallback != nullptr;
     if (fallen) {
-        values.push_back(*fallback);
+        values.emplace_back(*fallback);
     }
     // One value is the whole output, whatever it holds; each of --all must
     // read as one line.
     if (all && !json && !nul) {
-        auto split = std::find_if(values.begin(), values.end(),
-                                  [](const std::string& value) { return splits_record(value, false) != nullptr; });
+        auto split = std::find_if(values.begin(), values.end(), [](const std::optional<std::string>& value) {
+            return value && splits_record(*value, false) != nullptr;
+        });
         if (split != values.end()) {
             return split_refused(
                 file, fallen ? "the --default text" : "a value of " + call.args[2] + " in [" + call.args[1] + "]",
-                splits_record(*split, false));
+                splits_record(**split, false));
         }
     }
     if (!values.empty()) {
         std::string text;
-        for (const std::string& value : values) {
-            text += json ? (text.empty() ? "" : ",") + json_string(value) : value + end;
+        for (const std::optional<std::string>& value : values) {
+            std::string shown = json ? (value ? json_string(*value) : "null") : value.value_or("") + end;
+            text += (json && !text.empty() ? "," : "") + shown;
         }
         out(json && all ? "[" + text + "]\n" : json ? text + "\n" : text);
         return kDone;

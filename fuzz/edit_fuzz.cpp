@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Edits of a file in the common dialect: a file made from the bytes, line
-// by line, with repeated headers and keys, indentation, comments, blank and
-// continuation lines; then sets, adds, added values and removals. After
+// Edits of a file read with options: a file made from the bytes, line by
+// line, with repeated headers and keys, indentation, comments, blank and
+// continuation lines as the options read them; then sets, adds, added values
+// and removals. After
 // every edit the written form (a) loads with the same options to exactly
 // the store edited and (b) holds every line of the file that no edit
 // touched, byte for byte and in order. Loaded for an edit of one section,
-// the file takes the same edits to the same bytes. With INI_FUZZ_SHOW set in the
-// environment it prints the file and each step, to read a failing input.
+// the file takes the same edits to the same bytes. A write may be refused
+// only where no layout keeps a key (its blanks, without INI_READ_INDENTED).
+// With INI_FUZZ_SHOW set in the environment it prints the file and each
+// step, to read a failing input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +47,49 @@ const char* const kValues[] = {"1", "", "v w", "a=b", "/bin/run --now", "a\nb", 
 const char* const kEquals[] = {"=", " = ", "= ", " =", "   =  ", ":", ": ", " : "};
 const char* const kIndents[] = {"", " ", "  ", "    ", "\t"};
 const char* const kComments[] = {"# c", "; d", "#", "# [s]", "#k=v"};
+
+// Names and keys reach 64 KiB like the other texts.
+constexpr std::size_t kTextMost = 65536;
+constexpr std::size_t kNameMost = kTextMost;
+
+// A length for a text past a field, up to `most`: mostly near a field's
+// size, and now and then up to 64 KiB.
+std::size_t long_length(Input& in, std::size_t most)
+{
+    std::uint8_t scale = in.byte() % 8;
+    std::size_t n = in.byte();
+    if (scale >= 3 && scale < 6) {
+        n += 200;
+    } else if (scale == 6) {
+        n *= 16;
+    } else if (scale == 7) {
+        n = n << 8 | in.byte();
+    }
+    return n < most ? n : most;
+}
+
+// The texts drawn past a field in a run, for edits to name again.
+struct Drawn {
+    std::vector<std::string> names;
+    std::vector<std::string> keys;
+};
+
+// A section's name or a key: one of `choices`, with INI_READ_LONG_TEXTS
+// at times made long, or one drawn so before.
+template <std::size_t N>
+std::string draw_name(Input& in, unsigned options, const char* const (&choices)[N], std::vector<std::string>* drawn)
+{
+    std::string name = in.pick(choices);
+    if ((options & INI_READ_LONG_TEXTS) == 0 || in.byte() % 4 != 0) {
+        return name;
+    }
+    if (!drawn->empty() && in.byte() % 2 == 0) {
+        return (*drawn)[in.byte() % drawn->size()];
+    }
+    name += std::string(long_length(in, kNameMost - name.size()), 'n');
+    drawn->push_back(name);
+    return name;
+}
 
 enum Kind { HEADER, ASSIGNMENT, CONTINUATION, COMMENT, BLANK };
 
@@ -85,9 +131,13 @@ std::size_t lead_of(const std::string& text)
     return n;
 }
 
+bool has(unsigned options, unsigned option) { return (options & option) != 0; }
+
 // Makes the file: each line as the options read it, so that it loads.
-std::vector<Line> make_file(Input& in, unsigned options, std::string* bytes)
+std::vector<Line> make_file(Input& in, unsigned options, bool drawAll, std::string* bytes, Drawn* drawn)
 {
+    bool indented = has(options, INI_READ_INDENTED);
+    bool continued = has(options, INI_READ_CONTINUATION);
     std::vector<Line> lines;
     std::string section;
     std::string key;
@@ -101,29 +151,42 @@ std::vector<Line> make_file(Input& in, unsigned options, std::string* bytes)
         if (open != SIZE_MAX && indent.size() > open) {
             indent.resize(open); // not deeper, or it would continue the value
         }
-        if (what == 0 || (!anyHeader && what <= 3 && in.byte() % 2 == 0)) {
-            section = in.pick(kNames);
-            line.text = indent + "[" + section + "]";
+        // Without the option, keys before the first header fail the load.
+        if (what == 0 || (!anyHeader && what <= 3 && (in.byte() % 2 == 0 || !has(options, INI_READ_GLOBAL_KEYS)))) {
+            section = draw_name(in, options, kNames, &drawn->names);
+            line.text = (indented ? indent : "") + "[" + section + "]";
             line.kind = HEADER;
             line.section = section;
             anyHeader = true;
             open = SIZE_MAX;
         } else if (what <= 3) {
-            key = in.pick(kKeys);
+            std::string name = draw_name(in, options, kKeys, &drawn->keys);
             std::string value = in.pick(kValues);
-            if (value.find('\n') != std::string::npos) {
+            std::string equals = in.pick(kEquals);
+            // A line is split at its last "=" unless told, and at ":" only when told.
+            if (value.find('\n') != std::string::npos ||
+                (!has(options, INI_READ_FIRST_EQUALS) && value.find('=') != std::string::npos)) {
                 value = "v";
             }
-            if ((options & INI_READ_LONG_TEXTS) != 0 && in.byte() % 4 == 0) {
-                value += std::string(250, 'l');
+            if (!has(options, INI_READ_COLON) && equals.find(':') != std::string::npos) {
+                equals = "=";
             }
-            line.text = indent + key + in.pick(kEquals) + value;
-            if ((options & INI_READ_INLINE_COMMENTS) != 0 && in.byte() % 2 == 0) {
+            if (has(options, INI_READ_LONG_TEXTS) && in.byte() % 4 == 0) {
+                value += std::string(long_length(in, kTextMost), 'l');
+            }
+            // A key alone opens no value.
+            bool bare = has(options, INI_READ_BARE_KEYS) && in.byte() % 4 == 0;
+            line.text = indent + name + (bare ? "" : equals + value);
+            if (has(options, INI_READ_INLINE_COMMENTS) && in.byte() % 2 == 0) {
                 line.text += " ; note";
             }
             line.kind = ASSIGNMENT;
+            // The key as read: the blanks around it are its own unless the
+            // options read indentation and trim.
+            key = (indented || has(options, INI_READ_TRIM) ? "" : indent) + name +
+                  (has(options, INI_READ_TRIM) || bare ? "" : equals.substr(0, equals.find_first_of("=:")));
             line.key = key;
-            open = indent.size();
+            open = continued && !bare ? indent.size() : SIZE_MAX;
         } else if (what == 4 && open != SIZE_MAX) {
             line.text = std::string(open, ' ') + in.pick(kIndents) + " " + in.pick(kValues);
             if (line.text.find('\n') != std::string::npos) {
@@ -132,13 +195,15 @@ std::vector<Line> make_file(Input& in, unsigned options, std::string* bytes)
             if (lead_of(line.text) == line.text.size()) {
                 line.text += "more";
             }
+            if (drawAll && has(options, INI_READ_INLINE_COMMENTS) && in.byte() % 2 == 0) {
+                line.text += " ; more";
+            }
             line.kind = CONTINUATION;
             line.key = key;
-        } else if (what <= 5) {
-            // Only a comment at the line's start ends a value.
-            line.text = indent + in.pick(kComments);
+        } else if (what <= 5 || !has(options, INI_READ_BLANK_LINES)) {
+            // No comment ends a value: a deeper line after it continues it.
+            line.text = (indented || continued ? indent : "") + in.pick(kComments);
             line.kind = COMMENT;
-            open = indent.empty() ? SIZE_MAX : open;
         } else {
             line.text = in.byte() % 2 == 0 ? "" : indent;
             line.kind = BLANK;
@@ -146,7 +211,7 @@ std::vector<Line> make_file(Input& in, unsigned options, std::string* bytes)
         lines.push_back(line);
         *bytes += line.text + (in.byte() % 4 == 0 ? "\r\n" : "\n");
     }
-    // Blank and indented comment lines before a continuation line belong
+    // Blank and comment lines before a continuation line belong
     // to the value; any other comment or blank line to the record below it.
     for (std::size_t i = lines.size(); i-- > 1;) {
         Line& before = lines[i - 1];
@@ -164,6 +229,14 @@ std::vector<Line> make_file(Input& in, unsigned options, std::string* bytes)
         }
     }
     return lines;
+}
+
+// Whether the line is a comment line among a value's lines (no line of
+// a value that the file is made with begins as a comment).
+bool among_value(const Line& line)
+{
+    std::size_t lead = lead_of(line.text);
+    return line.kind == CONTINUATION && lead < line.text.size() && (line.text[lead] == '#' || line.text[lead] == ';');
 }
 
 // Marks the lines of the records that `match` takes, and, `withBlocks`,
@@ -247,13 +320,43 @@ struct Edit {
     std::string section;
     std::string key;
     std::string value;
-    int block = 0; // the block calls': which section of the name
+    int block = 0;       // the block calls': which section of the name
+    std::string comment; // an add's
 };
 
 // Makes `e` in `store`; 1 when done, else 0.
 int apply(IniStore* store, const Edit& e)
 {
-    return apply_edit(store, e.operation, e.section.c_str(), e.key.c_str(), e.value.c_str(), e.block);
+    return apply_edit(store, e.operation, e.section.c_str(), e.key.c_str(), e.value.c_str(), e.comment.c_str(),
+                      e.block);
+}
+
+// An add's comment: a few comment lines, with INI_READ_LONG_TEXTS at times
+// lines of 200 bytes up to 64 KiB in all (a line may not be longer than a
+// line may be).
+std::string draw_comment(Input& in, unsigned options)
+{
+    std::string comment;
+    for (int n = in.byte() % 3; n > 0; --n) {
+        comment += std::string(comment.empty() ? "" : "\n") + in.pick(kComments);
+    }
+    if (has(options, INI_READ_LONG_TEXTS) && in.byte() % 4 == 0) {
+        for (std::size_t n = long_length(in, kTextMost) / 200; n > 0; --n) {
+            comment += std::string(comment.empty() ? "" : "\n") + "#" + std::string(199, 'c');
+        }
+    }
+    return comment;
+}
+
+// Whether a set of the edit's texts is taken by a store read with `options`,
+// which then writes them so that they read back.
+bool settable(unsigned options, const Edit& e)
+{
+    IniStore* probe = ini_store_new();
+    INI_FUZZ_CHECK(probe != nullptr && ini_store_load_buffer_with(probe, "", 0, options) == 1);
+    bool taken = ini_store_set_value(probe, e.section.c_str(), e.key.c_str(), e.value.c_str()) == 1;
+    ini_store_free(probe);
+    return taken;
 }
 
 // The operations that an input's byte picks, in an order that inputs kept
@@ -303,12 +406,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Input in(data, size);
     std::uint8_t mode = in.byte();
-    unsigned options = INI_READ_COMMON | ((mode & 1) != 0 ? INI_READ_ANY_CASE : 0u) |
-                       ((mode & 2) != 0 ? INI_READ_INLINE_COMMENTS : 0u) |
-                       ((mode & 4) != 0 ? INI_READ_LONG_TEXTS : 0u) | ((mode & 8) != 0 ? INI_READ_SECTION_BLOCKS : 0u);
-    bool anyCase = (options & INI_READ_ANY_CASE) != 0;
+    unsigned options = ((mode & 1) != 0 ? INI_READ_ANY_CASE : 0u) | ((mode & 2) != 0 ? INI_READ_INLINE_COMMENTS : 0u) |
+                       ((mode & 4) != 0 ? INI_READ_LONG_TEXTS : 0u) | ((mode & 0x20) != 0 ? INI_READ_BARE_KEYS : 0u) |
+                       ((mode & 0x80) != 0 ? INI_READ_SECTION_BLOCKS : 0u);
+    // With three bits of the first byte set, two more give every other
+    // option; else the common dialect, as the corpus's older inputs have it.
+    bool drawAll = (mode & 0x58) == 0x58;
+    unsigned common = INI_READ_COMMON;
+    if (drawAll) {
+        common = in.byte();
+        common = (common | static_cast<unsigned>(in.byte()) << 8) & (INI_READ_COMMON | INI_READ_SECTION_BLOCKS);
+    }
+    options |= common != 0 || options != 0 ? common : INI_READ_COMMON; // 0 would be the strict format
+    bool anyCase = has(options, INI_READ_ANY_CASE);
     std::string bytes;
-    std::vector<Line> lines = make_file(in, options, &bytes);
+    if (drawAll && has(options, INI_READ_BOM) && in.byte() % 4 == 0) {
+        bytes = "\xEF\xBB\xBF";
+    }
+    Drawn drawn;
+    std::vector<Line> lines = make_file(in, options, drawAll, &bytes, &drawn);
     IniStore* store = ini_store_new();
     IniStore* check = ini_store_new();
     INI_FUZZ_CHECK(store != nullptr && check != nullptr);
@@ -316,19 +432,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "options %x file:\n%s--\n", options, bytes.c_str());
     }
     std::vector<Edit> edits;
+    bool added = false; // an add was made, which the rule does not check
     if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options) == 1) {
         INI_FUZZ_CHECK(formatted(store) == bytes);
         while (in.more()) {
-            Edit e{in.pick(kOperations), "", "", ""};
-            if ((options & INI_READ_SECTION_BLOCKS) != 0 && in.byte() % 2 == 0) {
+            Edit e{in.pick(kOperations), "", "", "", 0, ""};
+            if (has(options, INI_READ_BARE_KEYS) && e.operation == ADD_VALUE && in.byte() % 2 == 0) {
+                e.operation = ADD_BARE_KEY; // an added value that is a key alone
+            }
+            if (has(options, INI_READ_SECTION_BLOCKS) && in.byte() % 2 == 0) {
                 e.operation = in.pick(kBlockOperations);
                 e.block = in.byte() % 3;
             }
-            e.section = in.byte() % 8 == 0 ? "" : in.pick(kNames);
-            e.key = in.pick(kKeys);
+            e.section = in.byte() % 8 == 0 ? "" : draw_name(in, options, kNames, &drawn.names);
+            e.key = draw_name(in, options, kKeys, &drawn.keys);
             e.value = in.pick(kValues);
-            if ((options & INI_READ_LONG_TEXTS) != 0 && in.byte() % 4 == 0) {
-                e.value = std::string(200 + in.byte(), 'L') + e.value; // past a field
+            if (has(options, INI_READ_LONG_TEXTS) && in.byte() % 4 == 0) {
+                e.value = std::string(long_length(in, kTextMost), 'L') + e.value; // past a field
+            }
+            // The keys that the file's blanks make, where they are the key's.
+            if (drawAll && !has(options, INI_READ_INDENTED | INI_READ_TRIM) && in.byte() % 4 == 0) {
+                e.key = in.pick(kIndents) + e.key;
+            }
+            if (drawAll && !has(options, INI_READ_TRIM) && in.byte() % 4 == 0) {
+                e.key += " ";
+            }
+            if (e.operation == ADD_ENTRY && (drawAll || has(options, INI_READ_LONG_TEXTS))) {
+                e.comment = draw_comment(in, options);
             }
             const std::string& section = e.section;
             const std::string& key = e.key;
@@ -337,18 +467,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        same(line.key, key, anyCase);
             };
             // An add takes what no file can hold (entries under "" after the
-            // first section), which the writer then refuses: not that.
-            if (e.operation == ADD_ENTRY && section.empty()) {
+            // first section, texts that a set refuses), which the writer
+            // then refuses: not that.
+            if (e.operation == ADD_ENTRY && (section.empty() || !settable(options, e))) {
                 continue;
             }
             edits.push_back(e);
             int done = apply(store, e);
+            added = added || (e.operation == ADD_ENTRY && done == 1);
             switch (e.operation) {
             case SET:
             case SET_BLOCK:
-                // A set rewrites its own lines, not the block above them.
+                // A set rewrites its own lines, not the block above them nor
+                // the comment lines among them.
                 if (done == 1) {
-                    touch(lines, ofKey, false);
+                    touch(
+                        lines, [&](const Line& line) { return ofKey(line) && !among_value(line); }, false);
                 }
                 break;
             case ADD_ENTRY:
@@ -358,6 +492,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case ADD_VALUE:
             case ADD_BLOCK_VALUE:
             case ADD_BLOCK:
+            case ADD_BARE_KEY:
                 break;
             case REMOVE_VALUE:
                 // Only the assignments of the value go, but a removal may
@@ -389,6 +524,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             INI_FUZZ_CHECK(ini_fuzz_consistent(store));
             std::string written = formatted(store);
+            if (written.empty() && store->firstSection != nullptr) {
+                // Refused: a key of blanks that a removal leaves after a
+                // shallower one, or a value of one line that an add put where
+                // comment lines stand among its lines.
+                int reason = ini_store_last_error_reason(store);
+                INI_FUZZ_CHECK((reason == INI_REASON_EDGE_BLANK && !has(options, INI_READ_INDENTED | INI_READ_TRIM) &&
+                                has(options, INI_READ_CONTINUATION)) ||
+                               (reason == INI_REASON_COMMENT_IN_VALUE && added));
+                continue;
+            }
             INI_FUZZ_CHECK(ini_store_load_buffer_with(check, written.data(), written.size(), options) == 1);
             if (std::getenv("INI_FUZZ_SHOW") != nullptr && dump_store(check) != dump_store(store)) {
                 std::fprintf(stderr, "edited:\n%s--read back:\n%s--\n", dump_store(store).c_str(),
@@ -396,7 +541,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             INI_FUZZ_CHECK(dump_store(check) == dump_store(store));
             INI_FUZZ_CHECK(whole_values(check) == whole_values(store));
-            INI_FUZZ_CHECK(untouched_kept(lines, written));
+            INI_FUZZ_CHECK(
+                untouched_kept(lines, written.compare(0, 3, "\xEF\xBB\xBF") == 0 ? written.substr(3) : written));
         }
         edit_one_section(bytes, options, edits);
     }

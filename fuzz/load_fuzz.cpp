@@ -37,7 +37,7 @@ void ini_fuzz_dialect(const std::uint8_t* data, std::size_t size, const std::str
         return;
     }
     unsigned options = (static_cast<unsigned>(data[0]) | (static_cast<unsigned>(data[1]) << 8)) &
-                       (INI_READ_COMMON | INI_READ_ANY_CASE);
+                       (INI_READ_COMMON | INI_READ_ANY_CASE | INI_READ_BARE_KEYS);
     if (options == 0) {
         return; // the strict load, which the rest of the target checks
     }

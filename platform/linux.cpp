@@ -729,3 +729,77 @@ const char* ini_find_last_byte(const char* text, char c, std::size_t length)
 {
     return static_cast<const char*>(memrchr(text, c, length));
 }
+
+IniFileKind ini_file_kind(const char* path, bool* empty)
+{
+    *empty = false;
+    struct stat status;
+    if (stat(path, &status) != 0) {
+        return INI_KIND_NONE;
+    }
+    if (S_ISREG(status.st_mode)) {
+        *empty = status.st_size == 0;
+        return INI_KIND_REGULAR;
+    }
+    struct stat null;
+    if (S_ISCHR(status.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+        status.st_rdev == null.st_rdev) {
+        return INI_KIND_NULL_DEVICE;
+    }
+    return INI_KIND_OTHER;
+}
+
+IniSystemResult ini_folder_names(const char* path, bool (*take)(void* context, const char* name), void* context)
+{
+    DIR* folder = opendir(path);
+    if (folder == nullptr) {
+        int error = errno;
+        return ini_failed(error == ENOENT || error == ENOTDIR ? INI_REASON_FILE_NOT_FOUND : INI_REASON_CANNOT_READ,
+                          error);
+    }
+    IniSystemResult result = ini_ok();
+    for (;;) {
+        errno = 0;
+        const struct dirent* found = readdir(folder);
+        if (found == nullptr) {
+            if (errno != 0) {
+                result = ini_failed(INI_REASON_CANNOT_READ, errno);
+            }
+            break;
+        }
+        if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0) {
+            continue;
+        }
+        if (!take(context, found->d_name)) {
+            break;
+        }
+    }
+    closedir(folder);
+    return result;
+}
+
+bool ini_is_separator(char c) { return c == '/'; }
+
+IniSystemResult ini_make_folders(const char* path)
+{
+    char folder[PATH_MAX];
+    std::size_t length = std::strlen(path);
+    if (length >= sizeof folder) {
+        return ini_failed(INI_REASON_WRITE_FAILED, ENAMETOOLONG);
+    }
+    std::memcpy(folder, path, length + 1);
+    // Each folder from the top down, so that every one above the last exists.
+    for (std::size_t at = 1; at <= length; ++at) {
+        if (at < length && folder[at] != '/') {
+            continue;
+        }
+        folder[at] = '\0';
+        if (mkdir(folder, 0755) != 0 && errno != EEXIST) {
+            return ini_failed(INI_REASON_WRITE_FAILED, errno);
+        }
+        if (at < length) {
+            folder[at] = '/';
+        }
+    }
+    return ini_ok();
+}

@@ -50,6 +50,25 @@ struct IniContent {
 // it is, after every check that could refuse the save.
 IniSystemResult ini_file_replace(const char* path, const IniContent& content);
 
+// What a name in a folder of layers is, its links followed: nothing, a
+// regular file (`empty` when it holds no byte), the null device (a link to
+// it masks a file of its name; none on Windows), or anything else.
+enum IniFileKind { INI_KIND_NONE, INI_KIND_REGULAR, INI_KIND_NULL_DEVICE, INI_KIND_OTHER };
+IniFileKind ini_file_kind(const char* path, bool* empty);
+
+// Hands each name in the folder `path` (but "." and "..") to `take`, in the
+// system's order, until it returns false. A missing folder gives
+// INI_REASON_FILE_NOT_FOUND, one that cannot be listed INI_REASON_CANNOT_READ.
+IniSystemResult ini_folder_names(const char* path, bool (*take)(void* context, const char* name), void* context);
+
+// Whether `c` parts a folder from a name in a path: "/", and on Windows
+// "\\" too.
+bool ini_is_separator(char c);
+
+// Makes the folder `path` and every missing folder above it, mode 0755
+// (less the process's mask); an existing folder is no error.
+IniSystemResult ini_make_folders(const char* path);
+
 // A block of `size` bytes (a multiple of 2 MiB) aligned to 2 MiB, which the
 // system is asked to back with huge pages where it offers them; null when
 // no memory can be had. Freed only by ini_free_huge_block.

@@ -567,3 +567,94 @@ const char* ini_find_last_byte(const char* text, char c, std::size_t length)
     }
     return nullptr;
 }
+
+IniFileKind ini_file_kind(const char* path, bool* empty)
+{
+    *empty = false;
+    IniWide wide;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!wide.from_utf8(path) || !GetFileAttributesExW(wide.get(), GetFileExInfoStandard, &data)) {
+        return INI_KIND_NONE;
+    }
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return INI_KIND_OTHER;
+    }
+    *empty = data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+    return INI_KIND_REGULAR;
+}
+
+IniSystemResult ini_folder_names(const char* path, bool (*take)(void* context, const char* name), void* context)
+{
+    std::size_t length = std::strlen(path);
+    char* pattern = static_cast<char*>(std::malloc(length + 3));
+    if (pattern == nullptr) {
+        return ini_failed(INI_REASON_NO_MEMORY, ERROR_NOT_ENOUGH_MEMORY);
+    }
+    std::memcpy(pattern, path, length);
+    std::memcpy(pattern + length, "\\*", 3);
+    IniWide wide;
+    bool converted = wide.from_utf8(pattern);
+    std::free(pattern);
+    if (!converted) {
+        return ini_failed(INI_REASON_CANNOT_READ, GetLastError());
+    }
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide.get(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND
+                   ? ini_ok()
+                   : ini_failed(ini_is_missing(error) ? INI_REASON_FILE_NOT_FOUND : INI_REASON_CANNOT_READ, error);
+    }
+    IniSystemResult result = ini_ok();
+    do {
+        if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) {
+            continue;
+        }
+        int size = WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, nullptr, 0, nullptr, nullptr);
+        char* name = size > 0 ? static_cast<char*>(std::malloc(static_cast<std::size_t>(size))) : nullptr;
+        if (name == nullptr) {
+            result = ini_failed(INI_REASON_NO_MEMORY, ERROR_NOT_ENOUGH_MEMORY);
+            break;
+        }
+        WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, name, size, nullptr, nullptr);
+        bool more = take(context, name);
+        std::free(name);
+        if (!more) {
+            break;
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return result;
+}
+
+bool ini_is_separator(char c) { return c == '/' || c == '\\'; }
+
+IniSystemResult ini_make_folders(const char* path)
+{
+    std::size_t length = std::strlen(path);
+    char* folder = static_cast<char*>(std::malloc(length + 1));
+    if (folder == nullptr) {
+        return ini_failed(INI_REASON_NO_MEMORY, ERROR_NOT_ENOUGH_MEMORY);
+    }
+    std::memcpy(folder, path, length + 1);
+    IniSystemResult result = ini_ok();
+    // Each folder from the top down; a drive ("C:") exists or fails as it is.
+    for (std::size_t at = 1; at <= length && result.reason == INI_REASON_NONE; ++at) {
+        if (at < length && folder[at] != '/' && folder[at] != '\\') {
+            continue;
+        }
+        char kept = folder[at];
+        folder[at] = '\0';
+        IniWide wide;
+        if (!wide.from_utf8(folder)) {
+            result = ini_failed(INI_REASON_WRITE_FAILED, GetLastError());
+        } else if (folder[at - 1] != ':' && !CreateDirectoryW(wide.get(), nullptr) &&
+                   GetLastError() != ERROR_ALREADY_EXISTS) {
+            result = ini_failed(INI_REASON_WRITE_FAILED, GetLastError());
+        }
+        folder[at] = kept;
+    }
+    std::free(folder);
+    return result;
+}

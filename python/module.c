@@ -26,6 +26,12 @@ static PyObject* ini_py_access_error;
 static PyObject* ini_py_parse_error;
 static PyObject* ini_py_refused_error;
 static PyObject* ini_py_memory_error;
+static PyObject* ini_py_event_type;
+static PyObject* ini_py_scan_type;
+static PyObject* ini_py_kind_enum;
+/* The EventKind members by their INI_SCAN_ number, made once: an event
+ * takes one without calling the enumeration. */
+static PyObject* ini_py_kind_members[INI_SCAN_BLANK + 1];
 
 typedef struct {
     PyObject ob_base;
@@ -112,9 +118,10 @@ static int ini_py_set_attribute(PyObject* object, const char* name, PyObject* va
     return result;
 }
 
-/* Raises the error of `reason`, its message the library's text for it;
- * returns null. */
-static PyObject* ini_py_raise(int reason, int line, const char* section, const char* key, int error_number, int loading)
+/* The error of `reason`, its message the library's text for it, as a new
+ * exception object; null with an error set. */
+static PyObject* ini_py_make_exception(int reason, int line, const char* section, const char* key, int error_number,
+                                       int loading)
 {
     PyObject* cls = ini_py_error_class(reason, error_number, loading);
     PyObject* error = PyObject_CallFunction(cls, "N", ini_py_str(ini_reason_text(reason)));
@@ -129,9 +136,22 @@ static PyObject* ini_py_raise(int reason, int line, const char* section, const c
         Py_DECREF(error);
         return NULL;
     }
-    PyErr_SetObject(cls, error);
+    return error;
+}
+
+/* Raises `error` and releases it; returns null. */
+static PyObject* ini_py_raise_exception(PyObject* error)
+{
+    PyErr_SetObject((PyObject*)Py_TYPE(error), error);
     Py_DECREF(error);
     return NULL;
+}
+
+/* Raises the error of `reason`; returns null. */
+static PyObject* ini_py_raise(int reason, int line, const char* section, const char* key, int error_number, int loading)
+{
+    PyObject* error = ini_py_make_exception(reason, line, section, key, error_number, loading);
+    return error != NULL ? ini_py_raise_exception(error) : NULL;
 }
 
 /* Raises what the store's last error says of its last call. */
@@ -249,13 +269,14 @@ struct IniPyConstant {
 };
 
 static const struct IniPyConstant ini_py_options[] = {
-    INI_PY_NAMED(INI_READ_, BLANK_LINES),   INI_PY_NAMED(INI_READ_, INDENTED),
-    INI_PY_NAMED(INI_READ_, TRIM),          INI_PY_NAMED(INI_READ_, FIRST_EQUALS),
-    INI_PY_NAMED(INI_READ_, LONG_COMMENTS), INI_PY_NAMED(INI_READ_, BOM),
-    INI_PY_NAMED(INI_READ_, GLOBAL_KEYS),   INI_PY_NAMED(INI_READ_, CONTINUATION),
-    INI_PY_NAMED(INI_READ_, ANY_CASE),      INI_PY_NAMED(INI_READ_, COLON),
-    INI_PY_NAMED(INI_READ_, COMMON),        INI_PY_NAMED(INI_READ_, INLINE_COMMENTS),
-    INI_PY_NAMED(INI_READ_, LONG_TEXTS),    INI_PY_NAMED(INI_READ_, SECTION_BLOCKS),
+    INI_PY_NAMED(INI_READ_, BLANK_LINES),    INI_PY_NAMED(INI_READ_, INDENTED),
+    INI_PY_NAMED(INI_READ_, TRIM),           INI_PY_NAMED(INI_READ_, FIRST_EQUALS),
+    INI_PY_NAMED(INI_READ_, LONG_COMMENTS),  INI_PY_NAMED(INI_READ_, BOM),
+    INI_PY_NAMED(INI_READ_, GLOBAL_KEYS),    INI_PY_NAMED(INI_READ_, CONTINUATION),
+    INI_PY_NAMED(INI_READ_, ANY_CASE),       INI_PY_NAMED(INI_READ_, COLON),
+    INI_PY_NAMED(INI_READ_, COMMON),         INI_PY_NAMED(INI_READ_, INLINE_COMMENTS),
+    INI_PY_NAMED(INI_READ_, LONG_TEXTS),     INI_PY_NAMED(INI_READ_, BARE_KEYS),
+    INI_PY_NAMED(INI_READ_, SECTION_BLOCKS),
 };
 
 /* The options of a load: the INI_READ_ flags, and no other bit. */
@@ -277,12 +298,13 @@ static int ini_py_options_arg(PyObject* number, void* out)
     return 1;
 }
 
-/* Stores come from load and loads alone, views from a store. */
+/* Stores come from load and loads alone, views from a store, a scan's
+ * iterator from scan. */
 static PyObject* ini_py_no_new(PyTypeObject* type, PyObject* args, PyObject* kwargs)
 {
     (void)args;
     (void)kwargs;
-    PyErr_Format(PyExc_TypeError, "%R is made by inifile.load or inifile.loads", (PyObject*)type);
+    PyErr_Format(PyExc_TypeError, "cannot create %R instances: the module's calls make them", (PyObject*)type);
     return NULL;
 }
 
@@ -597,16 +619,35 @@ static PyObject* ini_py_values(PyObject* object, PyObject* args)
 
 enum IniPyChange { INI_PY_SET, INI_PY_ADD, INI_PY_REPLACE };
 
+/* A section name, a key and a value as the library takes them, in
+ * `texts` (new references, each null until made): 0, or -1 with an error
+ * set. The caller releases all three either way. */
+static int ini_py_three_texts(PyObject* name, PyObject* key, PyObject* value, PyObject* texts[3])
+{
+    texts[0] = texts[1] = texts[2] = NULL;
+    if (ini_py_text_arg(name, "a section name", &texts[0]) < 0 || ini_py_text_arg(key, "a key", &texts[1]) < 0 ||
+        ini_py_text_arg(value, "a value", &texts[2]) < 0) {
+        return -1;
+    }
+    return 0;
+}
+
+static void ini_py_release_texts(PyObject* texts[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        Py_XDECREF(texts[i]);
+    }
+}
+
 static int ini_py_change_store(IniPyStore* self, PyObject* name, PyObject* key, PyObject* value,
                                enum IniPyChange change)
 {
     if (ini_py_ready(self) < 0) {
         return -1;
     }
-    PyObject* texts[3] = {NULL, NULL, NULL};
+    PyObject* texts[3];
     int result = -1;
-    if (ini_py_text_arg(name, "a section name", &texts[0]) == 0 && ini_py_text_arg(key, "a key", &texts[1]) == 0 &&
-        ini_py_text_arg(value, "a value", &texts[2]) == 0) {
+    if (ini_py_three_texts(name, key, value, texts) == 0) {
         const char* s = ini_py_bytes(texts[0]);
         const char* k = ini_py_bytes(texts[1]);
         const char* v = ini_py_bytes(texts[2]);
@@ -619,9 +660,7 @@ static int ini_py_change_store(IniPyStore* self, PyObject* name, PyObject* key, 
             ini_py_raise_last(self->store, 0);
         }
     }
-    for (int i = 0; i < 3; ++i) {
-        Py_XDECREF(texts[i]);
-    }
+    ini_py_release_texts(texts);
     return result;
 }
 
@@ -676,6 +715,26 @@ static PyObject* ini_py_remove(PyObject* object, PyObject* args)
     }
     int removed = ini_py_remove_record((IniPyStore*)object, name, key);
     return removed < 0 ? NULL : PyBool_FromLong(removed);
+}
+
+static PyObject* ini_py_remove_value(PyObject* object, PyObject* args)
+{
+    IniPyStore* self = (IniPyStore*)object;
+    PyObject* name = NULL;
+    PyObject* key = NULL;
+    PyObject* value = NULL;
+    if (!PyArg_ParseTuple(args, "OOO:remove_value", &name, &key, &value) || ini_py_ready(self) < 0) {
+        return NULL;
+    }
+    PyObject* texts[3];
+    PyObject* result = NULL;
+    if (ini_py_three_texts(name, key, value, texts) == 0) {
+        int removed =
+            ini_store_remove_value(self->store, ini_py_bytes(texts[0]), ini_py_bytes(texts[1]), ini_py_bytes(texts[2]));
+        result = removed < 0 ? ini_py_raise_last(self->store, 0) : PyLong_FromLong(removed);
+    }
+    ini_py_release_texts(texts);
+    return result;
 }
 
 static PyObject* ini_py_remove_section(PyObject* object, PyObject* name)
@@ -872,6 +931,14 @@ static PyMethodDef ini_py_store_methods[] = {
      "remove(section, key)\n--\n\n"
      "Removes key with every assignment of it and the comment above each: True\n"
      "when removed, False when absent."},
+    {"remove_value", ini_py_remove_value, METH_VARARGS,
+     "remove_value(section, key, value)\n--\n\n"
+     "Removes each assignment of key whose value is value (compared byte for\n"
+     "byte, whatever the options), each with the comment above it; the key's\n"
+     "other assignments stay where they stand, with theirs (a unit's middle\n"
+     "Environment= line goes alone). Returns how many it removed: 0 when none\n"
+     "matched or the section or key is absent. Raises inifile.Error where the\n"
+     "library refuses the removal."},
     {"remove_section", ini_py_remove_section, METH_O,
      "remove_section(name)\n--\n\n"
      "Removes the section with all its keys and every header of it: True when\n"
@@ -1158,6 +1225,239 @@ static PyType_Spec ini_py_section_spec = {
     "inifile.Section", sizeof(IniPySection), 0, Py_TPFLAGS_DEFAULT, ini_py_section_slots,
 };
 
+/* ---- Reading without a store --------------------------------------------- */
+
+/* The iterator that scan returns: the events it read, each handed out once,
+ * then the error of the line it failed at, if any. */
+typedef struct {
+    PyObject ob_base;
+    PyObject* events; /* list; null once every event is handed out */
+    Py_ssize_t next;
+    PyObject* error; /* the exception to raise after the last event, or null */
+} IniPyScan;
+
+/* What the scan's handler fills, under the interpreter lock. */
+struct IniPyScanState {
+    PyObject* events; /* list */
+    Py_ssize_t limit; /* how many events to read; -1 for all */
+    int failed;       /* a Python error is set: the scan was stopped for it */
+};
+
+static PyObject* ini_py_span(const char* text, size_t length)
+{
+    return PyUnicode_DecodeUTF8(text != NULL ? text : "", (Py_ssize_t)length, "surrogateescape");
+}
+
+static PyObject* ini_py_span_or_none(const char* text, size_t length)
+{
+    if (text == NULL) {
+        Py_RETURN_NONE;
+    }
+    return ini_py_span(text, length);
+}
+
+#define INI_PY_EVENT_FIELDS 7
+
+/* An inifile.Event with copies of the event's texts, which live for the
+ * handler's call alone; null with an error set. */
+static PyObject* ini_py_event(const IniScanEvent* event)
+{
+    PyObject* items[INI_PY_EVENT_FIELDS];
+    if (event->kind >= INI_SCAN_SECTION && event->kind <= INI_SCAN_BLANK) {
+        items[0] = ini_py_kind_members[event->kind];
+        Py_INCREF(items[0]);
+    } else {
+        items[0] = PyLong_FromLong(event->kind);
+    }
+    items[1] = PyLong_FromLong(event->line);
+    items[2] = PyLong_FromLong(event->lineCount);
+    items[3] = ini_py_span(event->raw, event->rawLength);
+    items[4] = ini_py_span_or_none(event->section, event->sectionLength);
+    items[5] = ini_py_span_or_none(event->key, event->keyLength);
+    items[6] = ini_py_span_or_none(event->value, event->valueLength);
+    PyObject* result = PyStructSequence_New((PyTypeObject*)ini_py_event_type);
+    int made = result != NULL;
+    for (int i = 0; i < INI_PY_EVENT_FIELDS; ++i) {
+        made = made && items[i] != NULL;
+    }
+    if (!made) {
+        for (int i = 0; i < INI_PY_EVENT_FIELDS; ++i) {
+            Py_XDECREF(items[i]);
+        }
+        Py_XDECREF(result);
+        return NULL;
+    }
+    for (int i = 0; i < INI_PY_EVENT_FIELDS; ++i) {
+        PyStructSequence_SetItem(result, i, items[i]);
+    }
+    return result;
+}
+
+static int ini_py_scan_handler(void* user, const IniScanEvent* event)
+{
+    struct IniPyScanState* state = (struct IniPyScanState*)user;
+    if (state->limit >= 0 && PyList_Size(state->events) >= state->limit) {
+        return 0;
+    }
+    PyObject* item = ini_py_event(event);
+    if (item == NULL || PyList_Append(state->events, item) < 0) {
+        Py_XDECREF(item);
+        state->failed = 1;
+        return 0;
+    }
+    Py_DECREF(item);
+    /* Stopping at the last event wanted reads no line after it. */
+    return state->limit < 0 || PyList_Size(state->events) < state->limit;
+}
+
+/* The limit of a scan: None for none, else a count from 0. */
+static int ini_py_limit_arg(PyObject* limit, void* out)
+{
+    Py_ssize_t count = -1;
+    if (limit != Py_None) {
+        count = PyLong_AsSsize_t(limit);
+        if (count == -1 && PyErr_Occurred()) {
+            return 0;
+        }
+        if (count < 0) {
+            PyErr_Format(PyExc_ValueError, "limit must be None or at least 0, not %R", limit);
+            return 0;
+        }
+    }
+    *(Py_ssize_t*)out = count;
+    return 1;
+}
+
+static PyObject* ini_py_scan(PyObject* module, PyObject* args, PyObject* kwargs)
+{
+    (void)module;
+    static char* names[] = {"source", "options", "limit", NULL};
+    PyObject* source = NULL;
+    unsigned options = INI_PY_DEFAULT_OPTIONS;
+    struct IniPyScanState state = {NULL, -1, 0};
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$O&O&:scan", names, &source, ini_py_options_arg, &options,
+                                     ini_py_limit_arg, &state.limit)) {
+        return NULL;
+    }
+    PyObject* data = NULL;
+    PyObject* path = NULL;
+    if (PyBytes_Check(source)) {
+        data = source;
+        Py_INCREF(data);
+    } else if (PyByteArray_Check(source)) {
+        /* A copy: a finalizer that runs while the events are made could
+         * resize the bytearray under the scan. */
+        data = PyBytes_FromStringAndSize(PyByteArray_AsString(source), PyByteArray_Size(source));
+    } else if (!PyUnicode_FSConverter(source, &path)) {
+        return NULL;
+    }
+    if (data == NULL && path == NULL) {
+        return NULL;
+    }
+    state.events = PyList_New(0);
+    IniScanError error = {0, 0, 0};
+    int scanned = 0;
+    if (state.events != NULL && data != NULL) {
+        scanned = ini_scan_buffer(PyBytes_AsString(data), (size_t)PyBytes_Size(data), options, ini_py_scan_handler,
+                                  &state, &error);
+    } else if (state.events != NULL) {
+        scanned = ini_scan_file(PyBytes_AsString(path), options, ini_py_scan_handler, &state, &error);
+    }
+    Py_XDECREF(data);
+    Py_XDECREF(path);
+    if (state.events == NULL || state.failed) {
+        Py_XDECREF(state.events);
+        return NULL;
+    }
+    PyObject* exception = NULL;
+    if (!scanned && error.reason != INI_REASON_STOPPED) {
+        exception = ini_py_make_exception(error.reason, error.line, NULL, NULL, error.systemError, 1);
+        /* A file that could not be opened or read gave nothing to hand
+         * out: it raises at the call, as load does. */
+        if (exception == NULL || (error.line == 0 && PyList_Size(state.events) == 0)) {
+            Py_DECREF(state.events);
+            return exception != NULL ? ini_py_raise_exception(exception) : NULL;
+        }
+    }
+    PyTypeObject* type = (PyTypeObject*)ini_py_scan_type;
+    allocfunc alloc = (allocfunc)PyType_GetSlot(type, Py_tp_alloc);
+    IniPyScan* self = (IniPyScan*)alloc(type, 0);
+    if (self == NULL) {
+        Py_DECREF(state.events);
+        Py_XDECREF(exception);
+        return NULL;
+    }
+    self->events = state.events;
+    self->next = 0;
+    self->error = exception;
+    return (PyObject*)self;
+}
+
+static PyObject* ini_py_scan_next(PyObject* object)
+{
+    IniPyScan* self = (IniPyScan*)object;
+    if (self->events != NULL && self->next < PyList_Size(self->events)) {
+        /* The list lets go of each event as it is handed out, so that a
+         * caller that keeps none holds one at a time. */
+        PyObject* event = PyList_GetItem(self->events, self->next);
+        Py_INCREF(event);
+        Py_INCREF(Py_None);
+        PyList_SetItem(self->events, self->next, Py_None);
+        ++self->next;
+        return event;
+    }
+    Py_CLEAR(self->events);
+    if (self->error != NULL) {
+        PyObject* error = self->error;
+        self->error = NULL;
+        return ini_py_raise_exception(error);
+    }
+    return NULL;
+}
+
+static void ini_py_scan_dealloc(PyObject* object)
+{
+    IniPyScan* self = (IniPyScan*)object;
+    PyTypeObject* type = Py_TYPE(object);
+    Py_XDECREF(self->events);
+    Py_XDECREF(self->error);
+    freefunc free_object = (freefunc)PyType_GetSlot(type, Py_tp_free);
+    free_object(object);
+    Py_DECREF(type);
+}
+
+static PyType_Slot ini_py_scan_slots[] = {
+    {Py_tp_doc, "The events of one inifile.scan, each handed out once, then the error of the\n"
+                "line the scan failed at, if any."},
+    {Py_tp_new, ini_py_no_new},
+    {Py_tp_dealloc, ini_py_scan_dealloc},
+    {Py_tp_iter, PyObject_SelfIter},
+    {Py_tp_iternext, ini_py_scan_next},
+    {0, NULL},
+};
+
+static PyType_Spec ini_py_scan_spec = {
+    "inifile.ScanIterator", sizeof(IniPyScan), 0, Py_TPFLAGS_DEFAULT, ini_py_scan_slots,
+};
+
+static PyStructSequence_Field ini_py_event_fields[] = {
+    {"kind", "an inifile.EventKind: SECTION, ENTRY, COMMENT or BLANK"},
+    {"line", "the line it starts at, 1 for the first"},
+    {"line_count", "the lines it spans: 1 but for a continued value"},
+    {"raw", "the text of the lines it spans, their line ends included"},
+    {"section", "a header's name, or an entry's section (\"\" for the global keys); else None"},
+    {"key", "an entry's key, as a load reads it; else None"},
+    {"value", "an entry's value, as a load reads it (a continued value whole, its lines joined by LF); else None"},
+    {NULL, NULL},
+};
+
+static PyStructSequence_Desc ini_py_event_desc = {
+    "inifile.Event",
+    "One header, assignment, comment or blank line that inifile.scan read.",
+    ini_py_event_fields,
+    INI_PY_EVENT_FIELDS,
+};
+
 /* ---- The module ----------------------------------------------------------- */
 
 static PyMethodDef ini_py_functions[] = {
@@ -1172,6 +1472,18 @@ static PyMethodDef ini_py_functions[] = {
      "loads(data, *, options=COMMON | LONG_TEXTS)\n--\n\n"
      "Reads bytes (or a str, encoded as UTF-8) into a new Store, by the rules of\n"
      "a file; its save needs a path. Raises as load does."},
+    {"scan", (PyCFunction)(void (*)(void))ini_py_scan, METH_VARARGS | METH_KEYWORDS,
+     "scan(source, *, options=COMMON | LONG_TEXTS, limit=None)\n--\n\n"
+     "The lines of a file read without a store, for a program that wants none:\n"
+     "an iterator of inifile.Event (kind, line, line_count, raw, section, key,\n"
+     "value), one for each header, assignment (a continued value whole), comment\n"
+     "and blank line, in file order, read by the rules of load with the same\n"
+     "options. source is a path (str or os.PathLike), or the data itself as bytes\n"
+     "or bytearray. The events are read at the call and held until handed out;\n"
+     "limit stops the reading at that many, the rest of the file neither read\n"
+     "nor checked. A file that cannot be opened raises at the call as load does;\n"
+     "a failing line raises inifile.ParseError (.reason, .line) from the\n"
+     "iterator, after the events of the lines before it."},
     {NULL, NULL, 0, NULL},
 };
 
@@ -1209,16 +1521,18 @@ static const struct IniPyConstant ini_py_reasons[] = {
     INI_PY_NAMED(INI_REASON_, KEY_EQUALS),     INI_PY_NAMED(INI_REASON_, SEVERAL_VALUES),
     INI_PY_NAMED(INI_REASON_, FILE_TOO_LARGE), INI_PY_NAMED(INI_REASON_, KEY_COLON),
     INI_PY_NAMED(INI_REASON_, VALUE_COMMENT),  INI_PY_NAMED(INI_REASON_, GLOBAL_COMMENT),
-    INI_PY_NAMED(INI_REASON_, STOPPED),        INI_PY_NAMED(INI_REASON_, SEVERAL_SECTIONS),
+    INI_PY_NAMED(INI_REASON_, STOPPED),        INI_PY_NAMED(INI_REASON_, COMMENT_IN_VALUE),
+    INI_PY_NAMED(INI_REASON_, BARE_KEY),       INI_PY_NAMED(INI_REASON_, NO_LAYER),
+    INI_PY_NAMED(INI_REASON_, SHADOWED),       INI_PY_NAMED(INI_REASON_, SEVERAL_SECTIONS),
 };
 
-/* The Reason enumeration: each INI_REASON_ number by its name. */
-static PyObject* ini_py_make_reasons(void)
+/* An IntEnum of the module named `name`: each of `count` numbers of `table`
+ * by its name. */
+static PyObject* ini_py_make_enum(const char* name, const struct IniPyConstant* table, size_t count, const char* doc)
 {
-    size_t count = sizeof ini_py_reasons / sizeof ini_py_reasons[0];
     PyObject* members = PyList_New((Py_ssize_t)count);
     for (size_t i = 0; i < count && members != NULL; ++i) {
-        PyObject* member = Py_BuildValue("(sl)", ini_py_reasons[i].name, ini_py_reasons[i].value);
+        PyObject* member = Py_BuildValue("(sl)", table[i].name, table[i].value);
         if (member == NULL) {
             Py_CLEAR(members);
         } else {
@@ -1227,27 +1541,68 @@ static PyObject* ini_py_make_reasons(void)
     }
     PyObject* module = PyImport_ImportModule("enum");
     PyObject* int_enum = module != NULL ? PyObject_GetAttrString(module, "IntEnum") : NULL;
-    PyObject* reasons = NULL;
+    PyObject* result = NULL;
     if (int_enum != NULL && members != NULL) {
-        PyObject* args = Py_BuildValue("(sO)", "Reason", members);
+        PyObject* args = Py_BuildValue("(sO)", name, members);
         PyObject* kwargs = Py_BuildValue("{ss}", "module", "inifile");
         if (args != NULL && kwargs != NULL) {
-            reasons = PyObject_Call(int_enum, args, kwargs);
+            result = PyObject_Call(int_enum, args, kwargs);
         }
         Py_XDECREF(args);
         Py_XDECREF(kwargs);
     }
-    if (reasons != NULL) {
-        PyObject* doc = PyUnicode_FromString("Why the library refused a call: the INI_REASON_ numbers by their names.");
-        if (doc == NULL || PyObject_SetAttrString(reasons, "__doc__", doc) < 0) {
-            Py_CLEAR(reasons);
+    if (result != NULL) {
+        PyObject* text = PyUnicode_FromString(doc);
+        if (text == NULL || PyObject_SetAttrString(result, "__doc__", text) < 0) {
+            Py_CLEAR(result);
         }
-        Py_XDECREF(doc);
+        Py_XDECREF(text);
     }
     Py_XDECREF(members);
     Py_XDECREF(int_enum);
     Py_XDECREF(module);
-    return reasons;
+    return result;
+}
+
+static const struct IniPyConstant ini_py_kinds[] = {
+    INI_PY_NAMED(INI_SCAN_, SECTION),
+    INI_PY_NAMED(INI_SCAN_, ENTRY),
+    INI_PY_NAMED(INI_SCAN_, COMMENT),
+    INI_PY_NAMED(INI_SCAN_, BLANK),
+};
+
+/* The scan's types: Event, EventKind with its members, the iterator. */
+static int ini_py_add_scan_types(PyObject* module)
+{
+    ini_py_kind_enum = ini_py_make_enum("EventKind", ini_py_kinds, sizeof ini_py_kinds / sizeof ini_py_kinds[0],
+                                        "What an inifile.Event is: the INI_SCAN_ numbers by their names.");
+    if (ini_py_kind_enum == NULL) {
+        return -1;
+    }
+    Py_INCREF(ini_py_kind_enum);
+    if (PyModule_AddObject(module, "EventKind", ini_py_kind_enum) < 0) {
+        Py_DECREF(ini_py_kind_enum);
+        return -1;
+    }
+    for (size_t i = 0; i < sizeof ini_py_kinds / sizeof ini_py_kinds[0]; ++i) {
+        long kind = ini_py_kinds[i].value;
+        ini_py_kind_members[kind] = PyObject_CallFunction(ini_py_kind_enum, "l", kind);
+        if (ini_py_kind_members[kind] == NULL) {
+            return -1;
+        }
+    }
+    ini_py_event_type = (PyObject*)PyStructSequence_NewType(&ini_py_event_desc);
+    if (ini_py_event_type == NULL) {
+        return -1;
+    }
+    Py_INCREF(ini_py_event_type);
+    if (PyModule_AddObject(module, "Event", ini_py_event_type) < 0) {
+        Py_DECREF(ini_py_event_type);
+        return -1;
+    }
+    /* The iterator's type is no name of the module: scan alone makes one. */
+    ini_py_scan_type = PyType_FromSpec(&ini_py_scan_spec);
+    return ini_py_scan_type != NULL ? 0 : -1;
 }
 
 /* A class of error, added to the module under its name after "inifile."
@@ -1293,7 +1648,8 @@ PyMODINIT_FUNC PyInit__inifile(void)
     if (module == NULL) {
         return NULL;
     }
-    ini_py_reason_enum = ini_py_make_reasons();
+    ini_py_reason_enum = ini_py_make_enum("Reason", ini_py_reasons, sizeof ini_py_reasons / sizeof ini_py_reasons[0],
+                                          "Why the library refused a call: the INI_REASON_ numbers by their names.");
     if (ini_py_reason_enum == NULL) {
         Py_DECREF(module);
         return NULL;
@@ -1313,7 +1669,8 @@ PyMODINIT_FUNC PyInit__inifile(void)
     if (PyModule_AddIntConstant(module, "STRICT", 0) < 0 ||
         PyModule_AddStringConstant(module, "__version__", ini_version()) < 0 ||
         ini_py_add_type(module, "Store", &ini_py_store_spec, &ini_py_store_type) < 0 ||
-        ini_py_add_type(module, "Section", &ini_py_section_spec, &ini_py_section_type) < 0) {
+        ini_py_add_type(module, "Section", &ini_py_section_spec, &ini_py_section_type) < 0 ||
+        ini_py_add_scan_types(module) < 0) {
         Py_DECREF(module);
         return NULL;
     }

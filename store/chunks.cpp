@@ -65,10 +65,9 @@ extern const bool ini_chunks_checked = ini_checked;
 bool ini_records_one_by_one = false;
 
 // Chunks grow with the store, from small ones that a small file fills
-// without waste to huge-page-sized ones for a large store: a store of
-// 40 MiB then costs 20 page faults instead of 10,000. Small stores keep
-// small chunks, since clearing a huge page costs more than the faults it
-// spares them.
+// without waste to huge-page-sized ones, so that a large store takes few
+// page faults. Small stores keep small chunks, since clearing a huge page
+// costs more than the faults it spares them.
 static const std::size_t INI_FIRST_CHUNK = 16384;
 static const std::size_t INI_HUGE_CHUNK = 2u << 20;
 
@@ -184,8 +183,7 @@ static bool ini_next_chunk(IniChunks* chunks, std::size_t size)
         return static_cast<std::size_t>(chunks->end - chunks->next) >= size;
     }
     // A store expected to be large has huge chunks from the first, not
-    // after 2 MiB of small ones (wide in a fresh process: 1,177 page faults
-    // and 6.54 ms, 682 and 5.58 ms; perf stat of ini-bench --once, median of 21).
+    // after 2 MiB of small ones, whose pages cost a fresh process faults.
     bool large = chunks->total >= INI_HUGE_CHUNK || chunks->expected >= INI_HUGE_CHUNK;
     std::size_t chunkSize = large ? INI_HUGE_CHUNK : INI_FIRST_CHUNK;
     while (chunkSize < chunks->total / 2 && chunkSize < INI_HUGE_CHUNK) {

@@ -47,7 +47,7 @@ void* ini_chunks_take_slow(IniChunks* chunks, IniRecordKind kind, std::size_t si
 inline void* ini_chunks_take(IniChunks* chunks, IniRecordKind kind, std::size_t size)
 {
     // Nearly every record of a load is the next bytes of the current chunk,
-    // taken in line (the load of large: 23.13 M instructions by a call, 21.75 M).
+    // so it is taken here in line, without a call.
     std::size_t room = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
     if (chunks->free[kind] == nullptr && !ini_chunks_checked && !ini_records_one_by_one &&
         static_cast<std::size_t>(chunks->end - chunks->next) >= room) {

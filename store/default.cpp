@@ -45,8 +45,7 @@ void ini_create_store(void)
     }
     // The new store takes over the chunks and tables of the one it replaces,
     // as a store reloaded keeps its own, so that a program that reloads by
-    // ini_load takes no fresh memory (20 loads of large: the peak 5.57 times
-    // the first's and 2,587 page faults in the 19 after it, now 1.00 and 0).
+    // ini_load takes no fresh memory and no page faults.
     IniStore* store = ini_store_renew(ini_default.store);
     if (store == nullptr) {
         ini_release_store();

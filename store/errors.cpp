@@ -16,6 +16,7 @@ void ini_fail(IniError* error, const char* message, int reason, int systemError)
     error->systemError = systemError;
     error->section[0] = '\0';
     error->key[0] = '\0';
+    error->file[0] = '\0';
 }
 
 void ini_clear_error(IniError* error) { ini_fail(error, nullptr, INI_REASON_NONE, 0); }
@@ -42,7 +43,7 @@ const char* ini_reason_text(int reason)
         "the file cannot be read",
         "the file is a folder",
         "an empty line",
-        "a line without \"=\" that is no comment or header",
+        "a line without \"=\" that is no comment or header (a key alone loads with INI_READ_BARE_KEYS)",
         "an assignment before the first section or under an empty section name",
         "a header without \"]\"",
         "a line longer than 253 characters",
@@ -71,6 +72,10 @@ const char* ini_reason_text(int reason)
         "a value holds \";\" or \"#\" that would read as a comment",
         "the global keys stand under no header, above which a comment would stand",
         "the scan's handler stopped it",
+        "comment lines stand within the value, which a value of one line cannot keep",
+        "a key alone on its line, which the store's options do not read (INI_READ_BARE_KEYS)",
+        "no write layer, or a file that can be none",
+        "another layer's assignment would hide the change",
         "several sections hold the name: name one of them",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {

@@ -5,9 +5,7 @@
 #include <cstring>
 
 // From this size a table is mapped afresh, already clear, which calloc then
-// leaves as it is; below it calloc costs more than a malloc and a clear
-// (the load of wide: 14.22 M instructions with malloc alone, 13.38 M with
-// calloc from here; large: 37.09 M with calloc for every table, 35.17 M).
+// leaves as it is; below it calloc costs more than a malloc and a clear.
 static const std::size_t INI_FRESH_TABLE = 4096;
 
 static unsigned ini_size_class(std::uint32_t slots)

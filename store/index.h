@@ -33,9 +33,8 @@ inline const char* ini_record_name(const IniSection* section) { return ini_secti
 inline const char* ini_record_name(const IniEntry* entry) { return ini_entry_key(entry); }
 
 // The tables a store's indexes gave back, kept for its next ones, by size:
-// a store reloaded takes its tables from here and allocates none, where
-// freed tables went back to the system at each load and were faulted in
-// again (large: 9,068 faults in 19 reloads before, none after).
+// a store reloaded takes its tables from here and allocates none. Freed,
+// they would go back to the system at each load and be faulted in again.
 struct IniTables {
     IniSlot* free[32]; // by log2 of the slots; each links to the next by its first slot
 };
@@ -65,7 +64,7 @@ void ini_index_replace(const IniIndex& index, const void* earlier, void* record,
 
 // The slot of the table that holds the record named `name`, or the empty
 // slot where it would go; `anyCase` as the hash was made.
-// Inline by request: every add probes (the load of large: 23.02 M instructions without, 21.65 M).
+// Inline by request, since every add probes.
 template <typename Record>
 inline IniSlot* ini_index_probe(const IniIndex& index, IniSpan name, std::uint32_t hash, bool anyCase)
 {
@@ -79,8 +78,7 @@ inline IniSlot* ini_index_probe(const IniIndex& index, IniSpan name, std::uint32
 }
 
 // The name of a record of a store read by the strict format: whole in its
-// field, which a walk compares without asking for its long text (the load
-// of many: 25.67 M instructions asking, 24.59 M).
+// field, which a walk compares without asking for its long text.
 inline const char* ini_record_field(const IniSection* section) { return section->name; }
 inline const char* ini_record_field(const IniEntry* entry) { return entry->key; }
 
@@ -109,7 +107,7 @@ Record* ini_index_find(const IniIndex& index, Record* first, IniSpan name, std::
 // Moves every record of the index into `slots`, a table of `size` empty
 // slots with room for them, which the index then has; its old table goes
 // back to `tables`, or with `freed` to the allocator: a table outgrown is
-// seldom needed again, and kept it would cost wide 3.4 % more memory.
+// seldom needed again, and keeping it would make a long list's store larger.
 void ini_index_move(IniIndex* index, IniTables* tables, IniSlot* slots, std::uint32_t size, bool freed);
 
 // Gives the index of a list of `count` records the smallest table that
@@ -134,11 +132,10 @@ template <typename Record>
 inline bool ini_index_reserve(IniIndex* index, IniTables* tables, Record* first, int count, bool anyCase,
                               bool repeats = false, std::uint32_t atLeast = 0, std::uint32_t expected = 0)
 {
-    // Inline, the check that finds room, which almost every add does (the
-    // load of large: 32.56 M instructions out of line, 31.07 M inline).
+    // The check that finds room is inline, since almost every add makes it.
     std::uint32_t wanted = static_cast<std::uint32_t>(count) + 1;
-    // A list given `atLeast` has a table from its first record, no name
-    // hashed twice (the load of large: 31.07 M instructions, 29.22 M).
+    // A list given `atLeast` has a table from its first record, so that no
+    // name is hashed twice.
     if (index->slots == nullptr ? wanted < INI_INDEX_FROM && atLeast == 0 : wanted * 4 <= (index->mask + 1) * 3) {
         return true;
     }

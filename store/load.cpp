@@ -8,6 +8,7 @@
 #include "syntax/reader.h"
 #include "platform/platform.h"
 #include "store/default.h"
+#include "store/layers.h"
 #include "store/store.h"
 
 namespace {
@@ -20,6 +21,8 @@ bool ini_begin_load(IniStoreRecord* store, unsigned options = 0)
 {
     // The records go as they were made, by the options they were read with.
     ini_store_empty(store);
+    // A load of one file forgets the layers.
+    ini_layers_free(store);
     store->options = options & INI_READ_ALL;
     ini_clear_error(&store->error);
     store->error.line = 0;
@@ -62,11 +65,10 @@ IniParseResult ini_parse_file_with_layout(IniStoreRecord* store, const char* fil
     if (opened.reason != INI_REASON_NONE) {
         return {INI_ERROR_OPEN, opened.reason, opened.systemError, 0, false};
     }
-    // Room for the file's bytes at once where the system tells their size,
-    // and one more, so that the read that finds the end needs no larger
-    // window: they are read into place, not copied as the window doubles
-    // (the tool's set of the typical file: 717,852 instructions, 701,140;
-    // 191 page faults, 186).
+    // The window has room for the file's bytes at once where the system
+    // tells their size, and for one more, so that the read that finds the
+    // end needs no larger window: the bytes are read into place, not copied
+    // as the window doubles.
     std::size_t expected = ini_file_size(fd);
     std::size_t room = expected > 0 && expected <= INI_LAYOUT_TEXT_MAX ? expected + 1 : INI_READ_BLOCK;
     IniLineReader reader;

@@ -15,6 +15,7 @@
 #include "store/index.h"
 
 struct IniLineReader;
+struct IniLayers;
 
 // What the last failure left: one of the four texts, its reason, the line of
 // a load, the system's error number, and the record a write refused.
@@ -25,6 +26,7 @@ struct IniError {
     int line;
     char section[INI_FIELD_SIZE];
     char key[INI_FIELD_SIZE];
+    char file[INI_FIELD_SIZE]; // the file of a layers' load or refusal; else empty
 };
 
 // A text longer than a field (a value, key or section name read or set, or a
@@ -54,10 +56,16 @@ struct IniLayout {
     IniLongText* whole; // its long texts, or null
     IniPlace place;
     bool several; // an entry: an earlier assignment of its key stands before it
+    bool bare;    // an entry: a key alone, without a value (INI_READ_BARE_KEYS)
     // A section: its entries took no record, in a load for an edit of
     // another (ini_store_load_for_edit); they take no change, and the
     // writer writes its lines as the file had them.
     bool unloaded;
+    // An entry: its line in its file, 1-based (0 for one that no file holds
+    // yet), and the index of its file among the store's layers (0 for a
+    // store of one file).
+    std::uint32_t line;
+    std::uint32_t layer;
 };
 
 struct IniSectionRecord {
@@ -100,6 +108,7 @@ struct IniStoreRecord {
     // The reader of the strict load under way, whose way through an input
     // of known size tells how large the lists will grow; null otherwise.
     const IniLineReader* input;
+    IniLayers* layers; // the files the store reads as one (store/layers.h); null for one file
 };
 
 inline IniStoreRecord* ini_record_of(IniStore* store) { return reinterpret_cast<IniStoreRecord*>(store); }

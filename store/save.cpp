@@ -8,6 +8,7 @@
 #include "syntax/format.h"
 #include "platform/platform.h"
 #include "store/default.h"
+#include "store/layers.h"
 #include "store/records.h"
 
 namespace {
@@ -138,6 +139,9 @@ int ini_store_save(IniStore* store)
         return 0;
     }
     IniStoreRecord* record = ini_record_of(store);
+    if (ini_edits_layers(record)) {
+        return ini_save_layers(record);
+    }
     if (record->partial) {
         ini_fail(&record->error, INI_ERROR_OPEN, INI_REASON_PARTIAL_STORE, 0);
         return 0;

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "syntax/layout.h"
 #include "syntax/rules.h"
+#include "store/layers.h"
 #include "store/store.h"
 
 namespace {
@@ -22,6 +24,45 @@ struct IniCopy {
         return bytes;
     }
 };
+
+// INI_REASON_COMMENT_IN_VALUE where `value`, of one line, would replace
+// the lines of the loaded `entry` with the comment lines among them, which
+// it could not keep; else 0.
+int ini_over_comment_lines(const IniStoreRecord* record, const IniEntry* entry, const char* value)
+{
+    const IniLayout* layout = entry != nullptr ? ini_record_of(entry)->layout : nullptr;
+    if (layout == nullptr || std::strchr(value, '\n') != nullptr ||
+        !ini_value_holds_comment_lines(record->layout, &layout->place, record->options)) {
+        return 0;
+    }
+    return INI_REASON_COMMENT_IN_VALUE;
+}
+
+// An added key alone stands after the key's last assignment, as an added
+// value does; only a store read with INI_READ_BARE_KEYS holds one.
+struct IniAddBareKey {
+    static int check(const IniStoreRecord*, const IniSection*, IniSpan, const char*) { return 0; }
+    static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
+    {
+        IniEntry* entry = ini_append_entry(record, home, key, value, IniSpan{"", 0}, false);
+        if (entry != nullptr) {
+            ini_record_of(entry)->layout->bare = true;
+        }
+        return entry;
+    }
+};
+
+// The round-trip rule for the entry that `Store` makes: an assignment, or
+// a key alone.
+template <typename Store>
+int ini_rule_of(const Store&, const char* key, const char* value, unsigned options)
+{
+    return ini_rule_entry_with(key, value, options);
+}
+int ini_rule_of(const IniAddBareKey&, const char* key, const char*, unsigned options)
+{
+    return ini_rule_bare_key_with(key, options);
+}
 
 // A set or an added value of `key` in `section`: checked as the writer
 // would write it, then stored by `store` (with the section, which is added
@@ -77,7 +118,7 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
     int broken =
         s.length == 0 ? (global ? 0 : INI_REASON_EMPTY_SECTION_NAME) : ini_rule_section_with(sectionName, options);
     if (broken == 0) {
-        broken = ini_rule_entry_with(keyText, valueText, options);
+        broken = ini_rule_of(put, keyText, valueText, options);
     }
     IniSpan name{sectionName, s.length};
     IniSpan keySpan{keyText, k.length};
@@ -86,7 +127,7 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
         const IniSection* found = block != nullptr ? block : ini_lookup_section(record, name);
         broken = block == nullptr && ini_several_sections(record, found) ? INI_REASON_SEVERAL_SECTIONS
                  : ini_entries_unloaded(found)                           ? INI_REASON_PARTIAL_STORE
-                                               : put.check(record, ini_lookup_entry(found, keySpan));
+                                                                         : put.check(record, found, keySpan, valueText);
     }
     if (broken != 0) {
         return ini_refuse_change(&record->error, broken, s, k);
@@ -102,7 +143,12 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
 
 // A set replaces the one value a key has.
 struct IniSetValue {
-    static int check(const IniStoreRecord*, const IniEntry* entry) { return ini_several_values(entry); }
+    static int check(const IniStoreRecord* record, const IniSection* section, IniSpan key, const char* value)
+    {
+        const IniEntry* entry = ini_lookup_entry(section, key);
+        int several = ini_several_values(entry);
+        return several != 0 ? several : ini_over_comment_lines(record, entry, value);
+    }
     static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
     {
         return ini_put_entry(record, home, key, value, nullptr);
@@ -111,7 +157,17 @@ struct IniSetValue {
 
 // A replacement leaves one assignment, where the first stood.
 struct IniReplaceValues {
-    static int check(const IniStoreRecord*, const IniEntry*) { return 0; }
+    static int check(const IniStoreRecord* record, const IniSection* section, IniSpan key, const char* value)
+    {
+        if (record->layout == nullptr || std::strchr(value, '\n') != nullptr) {
+            return 0;
+        }
+        const IniEntry* first = section != nullptr ? section->firstEntry : nullptr;
+        while (first != nullptr && !ini_field_is(ini_entry_key(first), key, ini_record_of(section)->anyCase)) {
+            first = first->next;
+        }
+        return ini_over_comment_lines(record, first, value);
+    }
     static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
     {
         return ini_put_one_value(record, home, key, value);
@@ -121,9 +177,9 @@ struct IniReplaceValues {
 // An added value stands after the key's last; the strict format holds a
 // key once.
 struct IniAddValue {
-    static int check(const IniStoreRecord* record, const IniEntry* entry)
+    static int check(const IniStoreRecord* record, const IniSection* section, IniSpan key, const char*)
     {
-        return record->options == 0 && entry != nullptr ? INI_REASON_SEVERAL_VALUES : 0;
+        return record->options == 0 && ini_lookup_entry(section, key) != nullptr ? INI_REASON_SEVERAL_VALUES : 0;
     }
     static IniEntry* store(IniStoreRecord* record, IniSection* home, IniSpan key, IniSpan value)
     {
@@ -136,21 +192,33 @@ struct IniAddValue {
 
 int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_SET, section, key, value, nullptr);
+    }
     return ini_change_value(store, section, key, value, IniSetValue{});
 }
 
 int ini_store_add_value(IniStore* store, const char* section, const char* key, const char* value)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_ADD_VALUE, section, key, value, nullptr);
+    }
     return ini_change_value(store, section, key, value, IniAddValue{});
 }
 
 int ini_store_replace_values(IniStore* store, const char* section, const char* key, const char* value)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_REPLACE, section, key, value, nullptr);
+    }
     return ini_change_value(store, section, key, value, IniReplaceValues{});
 }
 
 int ini_store_set_block_value(IniStore* store, IniSection* section, const char* key, const char* value)
 {
+    if (store != nullptr && ini_refuse_layered_block(ini_record_of(store))) {
+        return 0;
+    }
     if (store != nullptr && section == nullptr) {
         return ini_refuse_change(&ini_record_of(store)->error, INI_REASON_NULL_TEXT, IniSpan{"", 0}, ini_span(key));
     }
@@ -160,9 +228,17 @@ int ini_store_set_block_value(IniStore* store, IniSection* section, const char* 
 
 int ini_store_add_block_value(IniStore* store, IniSection* section, const char* key, const char* value)
 {
+    if (store != nullptr && ini_refuse_layered_block(ini_record_of(store))) {
+        return 0;
+    }
     if (store != nullptr && section == nullptr) {
         return ini_refuse_change(&ini_record_of(store)->error, INI_REASON_NULL_TEXT, IniSpan{"", 0}, ini_span(key));
     }
     return ini_change_value(store, section != nullptr ? ini_section_name(section) : nullptr, key, value, IniAddValue{},
                             section);
+}
+
+int ini_store_add_bare_key(IniStore* store, const char* section, const char* key)
+{
+    return ini_change_value(store, section, key, "", IniAddBareKey{});
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Making and freeing stores, finding, adding, replacing and removing their
 // sections and entries. Contracts: <inifile/inifile.h> and store/store.h.
+#include "store/layers.h"
 #include "store/store.h"
 
 #include "syntax/lines.h"
@@ -75,7 +76,7 @@ static IniLayout* ini_layout_behind(Record* record, IniRecordKind kind)
         return nullptr;
     }
     IniLayout* layout = reinterpret_cast<IniLayout*>(record + 1);
-    *layout = IniLayout{nullptr, ini_place_none(), false, false};
+    *layout = IniLayout{nullptr, ini_place_none(), false, false, false, 0, 0};
     return layout;
 }
 
@@ -201,8 +202,7 @@ static bool ini_set_text(IniStoreRecord* store, char* field, IniLongText** whole
 static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment);
 
 // The strict format's records have no long texts: their comment is stored
-// in line (a call for each cost the load of the large file 3 % more
-// instructions, callgrind).
+// in line, without a call.
 static inline bool ini_set_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment)
 {
     if (whole == nullptr) {
@@ -291,6 +291,15 @@ const char* ini_entry_value(const IniEntry* entry)
     return entry != nullptr ? ini_whole_text(ini_record_of(entry), INI_PART_VALUE, entry->value) : "";
 }
 
+int ini_entry_has_value(const IniEntry* entry)
+{
+    if (entry == nullptr) {
+        return 0;
+    }
+    const IniLayout* layout = ini_record_of(entry)->layout;
+    return layout != nullptr && layout->bare ? 0 : 1;
+}
+
 const char* ini_entry_key(const IniEntry* entry)
 {
     return entry != nullptr ? ini_whole_text(ini_record_of(entry), INI_PART_NAME, entry->key) : "";
@@ -312,12 +321,12 @@ const char* ini_section_comment(const IniSection* section)
 }
 
 // The section filled last is done: its table, first sized as the one
-// before it, fits it, and the next section's first table is sized as its
-// (the load of large: 35.14 M instructions growing each from 32 slots, 32.56 M).
+// before it needed, is cut to fit it, and the next section's first table is
+// sized as this one needed, so that a file of like sections grows no table.
 void ini_settle(IniStoreRecord* store, IniSection* section)
 {
-    // A section without a table, most of a file of short ones, needs no
-    // call (the load of many: 25.05 M instructions with one, 24.59 M).
+    // A section without a table, as most are in a file of short sections,
+    // needs no call.
     IniIndex* filled = store->filling != nullptr ? &ini_record_of(store->filling)->entries : nullptr;
     if (filled != nullptr) {
         store->fillSize =
@@ -411,15 +420,16 @@ void ini_store_free(IniStore* store)
         // Dropped first, the sections' table is not cleared for nothing.
         ini_index_drop(&record->sections, &record->tables);
         ini_store_empty(record);
+        ini_layers_free(record);
         ini_tables_release(&record->tables);
         ini_chunks_release(&record->chunks);
         std::free(ini_record_of(store));
     }
 }
 
-// An input's byte makes at least this many bytes of records where it is
-// large: a line of up to 97 bytes is a record of 776 (the benchmark's make
-// 19 of each, a file of long comment lines fewer).
+// An input's byte makes at least this many bytes of records where the
+// input is large: a line of up to 97 bytes is a record of 776 bytes, and
+// only a file of long comment lines makes fewer.
 static const std::size_t INI_RECORD_BYTES_PER_BYTE = 8;
 
 void ini_store_begin_input(IniStoreRecord* store, const IniLineReader* reader)
@@ -444,10 +454,8 @@ static const int INI_EXPECT_FROM = 512;
 // The records a list of `count` is expected to hold at the end of the load
 // under way, in proportion to the input read so far, at most eight times as
 // many, so that a file that thins out costs a table no larger than that;
-// 0 where nothing tells. A table grown to it at once is moved twice where
-// doubling moved it six times (wide in a fresh process, with huge chunks
-// from the first: 682 page faults and 5.58 ms, 531 and 5.38 ms; 10.72 M
-// instructions, 9.95 M).
+// 0 where nothing tells. A table grown to it at once is moved far fewer
+// times than by doubling, which spares a fresh process page faults.
 static std::uint32_t ini_expected(const IniStoreRecord* store, int count)
 {
     const IniLineReader* input = store->input;
@@ -496,9 +504,8 @@ static IniSection* ini_put_section_as(IniStoreRecord* store, IniSpan name, IniSp
 {
     bool anyCase = !Plain && ini_any_case(store);
     std::uint32_t hash = ini_hash(name, anyCase);
-    // One probe, as for an entry (the load of many: 37.91 M instructions with two, 36.83 M),
-    // after the room is made, as for an entry; a section found needs none
-    // (Plain: the load of many 27.31 M instructions without, 26.83 M).
+    // One probe, made after the room is made, as for an entry; a section
+    // found needs none.
     IniIndex& index = store->sections;
     IniStore& root = store->store;
     bool room = ini_index_reserve(&index, &store->tables, root.firstSection, root.sectionCount, anyCase, false, 0,
@@ -580,6 +587,15 @@ bool ini_several_sections(const IniStoreRecord* store, const IniSection* first)
     return false;
 }
 
+bool ini_refuse_layered_block(IniStoreRecord* store)
+{
+    if (!ini_edits_layers(store)) {
+        return false;
+    }
+    ini_refuse_change(&store->error, INI_REASON_NO_LAYER, IniSpan{"", 0}, IniSpan{"", 0});
+    return true;
+}
+
 IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
 {
     IniSection* section = ini_lookup_section(store, name);
@@ -587,9 +603,8 @@ IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
 }
 
 // With `Plain`, the add is to a store read by the strict format (options
-// 0): no layout, no letter case folded, no key repeated, known to the
-// compiler (the loads of large and many: 21.63 M and 27.65 M instructions
-// asking at each step, 20.45 M and 26.83 M with the sections' Plain too).
+// 0): no layout, no letter case folded, no key repeated. The compiler
+// knows it, so no step asks.
 
 // Makes room for one more entry in the index of `section`, the section
 // filled now; false when its table could not grow.
@@ -621,8 +636,8 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSpan key, IniSpa
     IniLongText** whole = ini_long_texts(record);
     bool fits = ini_span_fits(key) && ini_span_fits(value);
     if (fits) {
-        // The texts of nearly every entry: copied in line (a call for each
-        // cost the load of the large file 7 % more instructions, callgrind).
+        // The texts of nearly every entry fit, and are copied in line,
+        // without a call.
         ini_copy_span(entry->key, key);
         ini_copy_span(entry->value, value);
     }
@@ -639,30 +654,38 @@ static inline IniEntry* ini_new_entry(IniStoreRecord* store, IniSpan key, IniSpa
 }
 
 // The add of a key `entry` holds already: its value, and its comment
-// unless `comment` is null, replaced. Out of line, it leaves the add of a
-// new key lean (the load of large: 21.87 M instructions inline, 21.65 M).
+// unless `comment` is null, replaced. It is out of line, so that the add
+// of a new key stays lean.
 [[gnu::noinline]] static IniEntry* ini_replace_entry(IniStoreRecord* store, IniEntry* entry, IniSpan value,
                                                      const IniSpan* comment)
 {
     IniEntryRecord* found = ini_record_of(entry);
-    if (value.length > INI_TEXT_MAX) {
+    // A key alone takes a value, and a line with a separator, even "".
+    bool bare = found->layout != nullptr && found->layout->bare;
+    // An add of a key alone with its empty value replaces the comment alone
+    // (a program that sets a comment keeps the value it read).
+    bool keepBare = bare && comment != nullptr && value.length == 0;
+    if (!keepBare && value.length > INI_TEXT_MAX) {
         // A long value, in a store read with INI_READ_LONG_TEXTS: its
         // caller's copy lies in no field.
         if (!ini_set_entry_value(store, entry, value, 0)) {
             return nullptr;
         }
         ini_mark_changed(store->layout, ini_place(found), INI_CHANGED_VALUE);
-    } else {
+    } else if (!keepBare) {
         // The value may lie in the comment about to be replaced.
         char kept[INI_FIELD_SIZE];
         ini_copy_span(kept, value);
         if (found->layout != nullptr) {
             // A value set to what it was leaves its line as the file had it.
-            bool same = ini_long_of(found->layout->whole, INI_PART_VALUE) == nullptr &&
+            bool same = !bare && ini_long_of(found->layout->whole, INI_PART_VALUE) == nullptr &&
                         ini_field_is(entry->value, IniSpan{kept, value.length});
             ini_mark_changed(store->layout, ini_place(found), same ? INI_CHANGED_STORE : INI_CHANGED_VALUE);
         }
         ini_set_entry_value(store, entry, IniSpan{kept, value.length}, 0);
+    }
+    if (bare && !keepBare) {
+        found->layout->bare = false;
     }
     if (comment != nullptr) {
         if (!ini_set_comment(store, entry->comment, ini_long_texts(found), *comment)) {
@@ -681,13 +704,13 @@ static IniEntry* ini_put_entry_as(IniStoreRecord* store, IniSection* section, In
     bool anyCase = !Plain && home->anyCase;
     std::uint32_t hash = ini_hash(key, anyCase);
     // Room first, so that the one probe that tells whether the key is there
-    // finds the slot it goes to in the table it stays in (the load of large:
-    // 26.82 M instructions probing before, 26.51 M). A replace needs no room.
+    // finds the slot it goes to in the table it stays in. A replace needs
+    // no room.
     bool room = ini_reserve_entry<Plain>(store, section);
     IniIndex& index = home->entries;
     IniSlot* slot = index.slots != nullptr ? ini_index_probe<IniEntry>(index, key, hash, anyCase) : nullptr;
-    // An add to an empty section checks nothing, half of them in a file of
-    // short sections (the load of many: 38.53 M instructions with a walk, 37.91 M).
+    // An add to an empty section checks nothing, and in a file of short
+    // sections half the adds are to an empty one.
     IniEntry* entry = slot != nullptr                  ? static_cast<IniEntry*>(slot->record)
                       : section->firstEntry == nullptr ? nullptr
                       : Plain ? ini_index_find<IniEntry, true>(index, section->firstEntry, key, hash, false)
@@ -716,8 +739,8 @@ static IniEntry* ini_put_entry_as(IniStoreRecord* store, IniSection* section, In
     return entry;
 }
 
-// Out of line, the add to a store read with options leaves the strict one
-// its registers (the load of large: 20.45 M instructions inline, 20.12 M).
+// The add to a store read with options is out of line, so that it leaves
+// the strict one its registers.
 [[gnu::noinline]] static IniEntry* ini_put_dialect_entry(IniStoreRecord* store, IniSection* section, IniSpan key,
                                                          IniSpan value, const IniSpan* comment)
 {
@@ -895,11 +918,17 @@ static int ini_add_result(IniStore* store, int reason)
 
 int ini_store_add_section(IniStore* store, const char* name, const char* comment)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_ADD_SECTION, name, nullptr, nullptr, comment);
+    }
     return store != nullptr ? ini_add_result(store, ini_add_section_to(ini_record_of(store), name, comment)) : 0;
 }
 
 int ini_store_add_entry(IniStore* store, const char* section, const char* key, const char* value, const char* comment)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_ADD_ENTRY, section, key, value, comment);
+    }
     if (store == nullptr) {
         return 0;
     }
@@ -914,6 +943,9 @@ int ini_store_add_entry(IniStore* store, const char* section, const char* key, c
 
 int ini_store_set_closing_comment(IniStore* store, const char* comment)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_CLOSING, nullptr, nullptr, nullptr, comment);
+    }
     return store != nullptr ? ini_add_result(store, ini_set_closing_comment_of(ini_record_of(store), comment)) : 0;
 }
 
@@ -998,10 +1030,12 @@ IniEntry* ini_put_one_value(IniStoreRecord* store, IniSection* section, IniSpan 
         first = first->next;
     }
     // The value first, the one step that can fail: a refusal changes nothing.
-    if (!ini_field_is(ini_entry_value(first), value)) {
+    IniLayout* kept = ini_record_of(first)->layout;
+    if (kept->bare || !ini_field_is(ini_entry_value(first), value)) {
         if (!ini_set_entry_value(store, first, value, 0)) {
             return nullptr;
         }
+        kept->bare = false;
         ini_mark_changed(store->layout, ini_place(ini_record_of(first)), INI_CHANGED_VALUE);
     }
     ini_index_replace(home->entries, last, first, hash);
@@ -1023,6 +1057,9 @@ static void ini_drop_empty_global(IniStore* store, const IniSection* home)
 // null) whose name is `section`, as ini_store_remove_entry.
 static int ini_remove_entry_of(IniStore* store, IniSection* home, const char* section, const char* key)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_REMOVE, section, key, nullptr, nullptr);
+    }
     IniSpan k = ini_whole_span(key);
     // A null key is absent from every section, as in a whole store: no
     // refusal, and the last error left alone.
@@ -1059,12 +1096,18 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
 
 int ini_store_remove_block_entry(IniStore* store, IniSection* section, const char* key)
 {
+    if (store != nullptr && ini_refuse_layered_block(ini_record_of(store))) {
+        return 0;
+    }
     return store != nullptr && section != nullptr ? ini_remove_entry_of(store, section, ini_section_name(section), key)
                                                   : 0;
 }
 
 int ini_store_remove_value(IniStore* store, const char* section, const char* key, const char* value)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_REMOVE_VALUE, section, key, value, nullptr);
+    }
     IniSpan k = ini_whole_span(key);
     IniSpan v = ini_whole_span(value);
     IniSection* home = ini_store_find_section(store, section);
@@ -1133,6 +1176,9 @@ static void ini_remove_section_of(IniStore* store, IniSection* section)
 
 int ini_store_remove_section(IniStore* store, const char* name)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_REMOVE_SECTION, name, nullptr, nullptr, nullptr);
+    }
     IniSection* section = ini_store_find_section(store, name);
     if (section == nullptr) {
         return 0;
@@ -1147,7 +1193,7 @@ int ini_store_remove_section(IniStore* store, const char* name)
 
 int ini_store_remove_block(IniStore* store, IniSection* section)
 {
-    if (store == nullptr || section == nullptr) {
+    if (store == nullptr || section == nullptr || ini_refuse_layered_block(ini_record_of(store))) {
         return 0;
     }
     ini_remove_section_of(store, section);
@@ -1175,6 +1221,9 @@ IniSection* ini_store_add_block(IniStore* store, const char* name, const char* c
         return nullptr;
     }
     IniStoreRecord* record = ini_record_of(store);
+    if (ini_refuse_layered_block(record)) {
+        return nullptr;
+    }
     IniSpan n = ini_span_for(record, name);
     IniSpan c = ini_span_for(record, comment);
     bool blocks = (record->options & INI_READ_SECTION_BLOCKS) != 0;

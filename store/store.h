@@ -62,9 +62,8 @@ IniSection* ini_put_any_section(IniStoreRecord* store, IniSpan name, IniSpan com
 // then returns the section added or found, or null with the memory error.
 inline IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan comment)
 {
-    // In line, as a new key (ini_put_entry), a new section of a strict
-    // store whose table has room for it (the load of many: 22.35 M
-    // instructions through the call, 21.18 M).
+    // A new section of a strict store whose table has room for it is added
+    // in line, as a new key is (ini_put_entry).
     IniIndex& index = store->sections;
     IniStore& root = store->store;
     std::uint32_t wanted = static_cast<std::uint32_t>(root.sectionCount) + 1;
@@ -107,6 +106,10 @@ IniSection* ini_put_new_section(IniStoreRecord* store, IniSpan name, IniSpan com
 // first of its name (INI_READ_SECTION_BLOCKS); false for null.
 bool ini_several_sections(const IniStoreRecord* store, const IniSection* first);
 
+// Whether `store` is one of layers, whose view merges the sections of a name
+// so that no block of it can be named: then refused with INI_REASON_NO_LAYER.
+bool ini_refuse_layered_block(IniStoreRecord* store);
+
 // ini_put_entry, every add: in line below, only the most common one.
 IniEntry* ini_put_any_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
                             const IniSpan* comment);
@@ -143,8 +146,7 @@ inline void ini_link_plain_entry(IniSection* section, IniEntry* entry)
 
 // From this mask on, a table no longer stays in the nearer caches between
 // two adds: the in-line add fills the record before its probe, which then
-// waits less (ini-bench --reloads, wide, the median of 19 reloads in five
-// runs: 736-760 us probing first, 651-708 us; large 17.59 M instructions, 17.82 M).
+// waits less.
 #define INI_FAR_TABLE 4095u
 
 // As ini_add_entry into `section` of `store`, for texts that fit: returns the
@@ -153,11 +155,10 @@ inline void ini_link_plain_entry(IniSection* section, IniEntry* entry)
 inline IniEntry* ini_put_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,
                                const IniSpan* comment)
 {
-    // In line, the add that nearly every line of a strict load makes: a new
-    // key, whose section's table has room for it or which has none and
-    // needs none; the steps of ini_put_any_entry's strict path, without its
-    // call (the load of large: 19.70 M instructions through the call,
-    // 17.62 M; many, the keyless and the walked sections too: 24.25 M, 22.39 M).
+    // The add that nearly every line of a strict load makes is in line: a
+    // new key, whose section's table has room for it or which has none and
+    // needs none. These are the steps of ini_put_any_entry's strict path,
+    // without its call.
     if (store->options == 0 && comment != nullptr && ini_span_fits(key) && ini_span_fits(value)) {
         if (store->filling != section) {
             ini_settle(store, section);

@@ -31,8 +31,8 @@ inline bool ini_span_fits(IniSpan span) { return span.length <= INI_TEXT_MAX; }
 // Copies the span into `field` of INI_FIELD_SIZE bytes; the span may lie in
 // the field itself. Always terminates and never writes past the field;
 // returns false when the span did not fit, and then the field holds its
-// first INI_TEXT_MAX bytes. Inline: a load copies two texts an entry (the
-// load of large: 22.56 M instructions by a call, 21.75 M).
+// first INI_TEXT_MAX bytes. Inline, since a load copies two texts an
+// entry.
 inline bool ini_copy_span(char* field, IniSpan span)
 {
     bool fits = ini_span_fits(span);
@@ -55,8 +55,7 @@ bool ini_comment_fits(IniSpan comment);
 void ini_store_comment_text(char* field, IniSpan comment);
 inline void ini_store_comment(char* field, IniSpan comment)
 {
-    // Most records have none, and take no call (the load of large: 21.99 M
-    // instructions with one, 21.75 M).
+    // Most records have none, and take no call.
     if (comment.length == 0) {
         field[0] = '\0';
         return;
@@ -99,8 +98,8 @@ inline std::uint64_t ini_word(const char* text, std::size_t count)
     } else if (count == 8) {
         std::memcpy(&word, text, 8);
     } else {
-        // Two loads that overlap, not a copy a byte at a time (the load of
-        // large: 20.12 M instructions, 19.94 M).
+        // The word is read by two loads that overlap, not copied a byte at
+        // a time.
         unsigned char bytes[8] = {};
         if (count >= 4) {
             std::size_t back = (count - 4) & 3; // count is 4 to 7 here
@@ -121,14 +120,13 @@ inline std::uint64_t ini_word(const char* text, std::size_t count)
     return word;
 }
 
-// One loop for each case rule: a test of the rule at each word cost the
-// load of the large file 2.4 % more instructions (callgrind).
+// One loop for each case rule, so that no word tests the rule.
 template <bool Fold>
 inline std::uint32_t ini_hash_words(IniSpan span)
 {
     // Eight bytes at a time, each word mixed in by a multiply: the names and
     // keys of most files take one or two words, where a byte at a time
-    // costs a multiply a byte (the load of a typical file: 3.5 % fewer instructions).
+    // costs a multiply a byte.
     const char* text = span.text;
     std::size_t left = span.length;
     std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
@@ -146,8 +144,8 @@ inline std::uint32_t ini_hash_words(IniSpan span)
 }
 
 // The hash by which the index finds a name or key; with `anyCase`, the
-// same for texts that differ only in ASCII letter case. Inline: every add
-// of a load hashes its name (the load of large: 21.85 M instructions by a call, 21.75 M).
+// same for texts that differ only in ASCII letter case. Inline, since
+// every add of a load hashes its name.
 inline std::uint32_t ini_hash(IniSpan span, bool anyCase = false)
 {
     return anyCase ? ini_hash_words<true>(span) : ini_hash_words<false>(span);

@@ -55,6 +55,10 @@ IniLineParts ini_parts_of(const IniPlace& place, std::size_t drop)
 // The parts of the line "=", the model of an entry where none was loaded.
 constexpr IniLineParts INI_BARE_PARTS{0, 0, 0, 1, 1};
 
+// Whether a loaded entry's line held its key alone (INI_READ_BARE_KEYS):
+// its value stands where a separator would.
+bool ini_is_bare_line(const IniPlace& place) { return place.valueStart == place.separator; }
+
 // The blanks that begin a line (up to its end), which decide whether it
 // continues the value of the assignment before it.
 std::size_t ini_lead_of(const char* line, const char* end)
@@ -118,8 +122,7 @@ struct IniWriter {
     char lastByte;
     std::size_t rawEnd; // where the last bytes written as the file had them end in it, or none
     // Bytes as the file had them, from here to rawEnd, not yet in `out`:
-    // runs of unchanged lines go out in one copy (a one-line set on typical:
-    // the save's 130,600 instructions to 121,900, callgrind).
+    // runs of unchanged lines go out in one copy.
     std::size_t rawStart;
     // The indentation of the assignment written last, while a line deeper
     // than it would continue its value; INI_NOT_OPEN after any other line.
@@ -212,7 +215,6 @@ bool ini_put_comment_lines(IniWriter* w, const char* comment, std::size_t length
         return false;
     }
     w->atLineStart = true;
-    w->open = INI_NOT_OPEN;
     return true;
 }
 
@@ -260,18 +262,9 @@ bool ini_put_comment_anew(IniWriter* w, const char* comment)
 // A record's comment block: as the file had it, or anew when replaced.
 bool ini_put_block(IniWriter* w, std::uint32_t start, std::uint32_t length, bool changed, const char* comment)
 {
+    // Comment and blank lines leave a value open: a deeper line after them
+    // continues it.
     if (length > 0 && !changed) {
-        // A comment line at the line's start ends a value; blank and
-        // indented comment lines do not, where a deeper line follows.
-        const char* text = w->file->text + start;
-        for (const char* line = text; line < text + length;) {
-            const char* lf = static_cast<const char*>(std::memchr(line, '\n', text + length - line));
-            const char* end = lf != nullptr ? lf : text + length;
-            if (end > line && !ini_is_blank(line[0]) && !(end - line == 1 && line[0] == '\r')) {
-                w->open = INI_NOT_OPEN;
-            }
-            line = end + 1;
-        }
         return ini_put_raw(w, start, length);
     }
     return ini_put_comment_anew(w, comment);
@@ -322,13 +315,74 @@ bool ini_lines_fit(IniWriter* w, std::size_t prefix, const char* value, std::siz
     return true;
 }
 
+// A line of a continued value after its first, as the file had it: one of
+// the value's lines, or a comment line among them.
+struct IniOldLine {
+    const char* text; // without its line end
+    std::size_t length;
+    bool comment;
+    std::size_t tail; // a value line: where what follows its text begins (an inline comment), or its length
+};
+
+// The line at `*at` (before `end`), stepping past it; false when none is left.
+bool ini_next_old_line(const char** at, const char* end, unsigned options, IniOldLine* line)
+{
+    if (*at >= end) {
+        return false;
+    }
+    const char* lf = static_cast<const char*>(std::memchr(*at, '\n', static_cast<std::size_t>(end - *at)));
+    std::size_t whole = lf != nullptr ? static_cast<std::size_t>(lf - *at) + 1 : static_cast<std::size_t>(end - *at);
+    std::size_t length = ini_without_line_end(*at, whole);
+    std::size_t lead = ini_lead_of(*at, *at + length);
+    bool comment = lead < length && ((*at)[lead] == '#' || (*at)[lead] == ';');
+    std::size_t tail = length;
+    if (!comment && lead < length && ini_has(options, INI_READ_INLINE_COMMENTS)) {
+        tail = lead + ini_before_inline_comment(IniSpan{*at + lead, length - lead}).length;
+    }
+    *line = IniOldLine{*at, length, comment, tail};
+    *at += whole;
+    return true;
+}
+
+// Writes the comment lines among the old lines from `from` to `to` (each
+// on a line of its own), or else the inline comments of the value lines.
+bool ini_put_old_lines(IniWriter* w, const char* from, const char* to, bool comments)
+{
+    IniOldLine old{};
+    for (const char* at = from; ini_next_old_line(&at, to, w->options, &old);) {
+        if (old.comment != comments) {
+            continue;
+        }
+        if (!(comments ? ini_end_line(w) && ini_put(w, old.text, old.length)
+                       : ini_put(w, old.text + old.tail, old.length - old.tail))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the old lines from `at` end after their next value line.
+const char* ini_after_old_line(const char* at, const char* end, unsigned options)
+{
+    IniOldLine old{};
+    while (ini_next_old_line(&at, end, options, &old) && old.comment) {
+    }
+    return at;
+}
+
 // An entry whose value was replaced, in its own line's layout: all before
 // the value as it was, the new value, then what followed the value on its
 // first line (the blanks before its line end, which the reader trims there
 // and would keep on a last continuation line), and its line end. A value
-// that went on over continuation lines is replaced to its last line;
-// `unindented`, without the line's indentation.
-bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout, bool unindented)
+// that went on over continuation lines is replaced to its last line, the
+// new value's lines taking the old ones' places in order: each comment line
+// among them stays after the line it followed (after the new value's last
+// but one where it has fewer lines), and each inline comment on its line
+// (on the last line where it has fewer; on the next where the new one is
+// empty). `unindented`, without the first line's indentation; `model`, the
+// entry whose separator a key alone takes, or null for "=".
+bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout, bool unindented,
+                     const IniPlace* model)
 {
     const char* whole = w->file->text + layout->lineStart;
     std::size_t drop = unindented ? ini_lead_of(whole, whole + layout->lineLength) : 0;
@@ -341,13 +395,65 @@ bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout
     std::size_t tailStart = line.parts.valueEnd > firstEnd ? firstEnd : line.parts.valueEnd;
     std::size_t own = ini_lead_of(raw, raw + firstEnd);
     IniIndent indent = ini_continuation_indent(line, raw + length, raw, own);
-    if (!ini_lines_fit(w, line.parts.valueStart, ini_entry_value(entry), firstEnd - tailStart,
+    // A key alone that takes a value takes the separator of the entry before
+    // it, with its blanks, after its key.
+    const char* separator = "";
+    std::size_t separatorLength = 0;
+    if (ini_is_bare_line(*layout)) {
+        separator = model != nullptr ? w->file->text + model->lineStart + model->keyEnd : "=";
+        separatorLength = model != nullptr ? model->valueStart - model->keyEnd : 1;
+    }
+    const char* value = ini_entry_value(entry);
+    if (!ini_lines_fit(w, line.parts.valueStart + separatorLength, value, firstEnd - tailStart,
                        indent.leadLength + indent.extra)) {
         return false;
     }
-    bool ok = ini_put(w, raw, line.parts.valueStart);
-    const char* further = ok ? ini_put_first_line(w, ini_entry_value(entry), &ok) : nullptr;
-    if (!ok || !ini_put(w, raw + tailStart, firstEnd - tailStart) || !ini_put_further_lines(w, further, indent)) {
+    const char* lf = std::strchr(value, '\n');
+    if (lf == nullptr && ini_value_holds_comment_lines(w->file, layout, w->options)) {
+        w->broken = INI_REASON_COMMENT_IN_VALUE;
+        return false;
+    }
+    const char* end = raw + length;
+    const char* at = line.continued ? line.next : end;
+    // The inline comments that lines take make them longer: each is measured
+    // as written.
+    bool anyLength = ini_has(w->options, INI_READ_LONG_TEXTS);
+    std::size_t lineStart = 0;
+    auto fits = [w, anyLength, &lineStart] {
+        if (anyLength || w->out.length - lineStart <= INI_LINE_MAX) {
+            return true;
+        }
+        w->broken = INI_REASON_LINE_TOO_LONG;
+        return false;
+    };
+    bool ok = ini_flush_raw(w);
+    lineStart = w->out.length;
+    ok = ok && ini_put(w, raw, line.parts.valueStart) && ini_put(w, separator, separatorLength) &&
+         ini_put(w, value, lf != nullptr ? static_cast<std::size_t>(lf - value) : std::strlen(value)) &&
+         ini_put(w, raw + tailStart, firstEnd - tailStart);
+    const char* carried = nullptr; // the old lines whose inline comments wait for a line that is not empty
+    for (const char* text = lf != nullptr ? lf + 1 : nullptr; ok && text != nullptr;) {
+        lf = std::strchr(text, '\n');
+        std::size_t textLength = lf != nullptr ? static_cast<std::size_t>(lf - text) : std::strlen(text);
+        const char* before = at;
+        // Before the last line, every comment line left.
+        at = lf != nullptr ? ini_after_old_line(at, end, w->options) : end;
+        ok = ini_put_old_lines(w, before, at, true) && ini_end_line(w);
+        lineStart = w->out.length;
+        // An empty line of the value is written empty.
+        if (ok && textLength > 0) {
+            ok = ini_put(w, indent.lead, indent.leadLength) && ini_put_blanks(w, indent.extra) &&
+                 ini_put(w, text, textLength) &&
+                 ini_put_old_lines(w, carried != nullptr ? carried : before, at, false) && fits();
+            carried = nullptr;
+        } else if (carried == nullptr) {
+            carried = before;
+        }
+        text = lf != nullptr ? lf + 1 : nullptr;
+    }
+    // A value of one line: the inline comments of the old lines after it.
+    ok = ok && (std::strchr(value, '\n') != nullptr || (ini_put_old_lines(w, at, end, false) && fits()));
+    if (!ok) {
         return false;
     }
     w->open = own;
@@ -378,6 +484,17 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniPlace* model, con
     }
     if (w->open != INI_NOT_OPEN && own > w->open) {
         own = w->open; // deeper, it would continue the value before it
+    }
+    if (ini_entry_has_value(entry) == 0) {
+        // A key alone, indented as an assignment would be.
+        const char* bare = ini_entry_key(entry);
+        std::size_t bareLength = std::strlen(bare);
+        if (!ini_lines_fit(w, own + bareLength, "", 0, 0) || !ini_put(w, indent, own) ||
+            !ini_put(w, bare, bareLength) || !ini_end_line(w)) {
+            return false;
+        }
+        w->open = INI_NOT_OPEN;
+        return true;
     }
     // The blanks between an empty key and "=" would be its line's indent.
     std::size_t gap = entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.separator;
@@ -455,6 +572,23 @@ IniIndent ini_least_indent(const IniStoreRecord* store, std::uint32_t h)
     return IniIndent{"", 0, 0};
 }
 
+// The first entry after `entry` under header `h` as the file had it with
+// a separator, or null: the model of a key alone that takes a value where
+// none stands before it.
+const IniPlace* ini_model_after(const IniEntry* entry, std::uint32_t h)
+{
+    for (const IniEntry* e = entry->next; e != nullptr; e = e->next) {
+        const IniPlace* place = &ini_record_of(e)->layout->place;
+        if (place->header != h) {
+            break;
+        }
+        if (place->lineLength > 0 && !ini_is_bare_line(*place)) {
+            return place;
+        }
+    }
+    return nullptr;
+}
+
 // Writes the entries of `section` from `entry` on while they stand under
 // header `h` (every entry, for INI_NO_HEADER). 0, or the reason and entry.
 int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* entry, std::uint32_t h,
@@ -480,23 +614,34 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
         // A line that now follows a shallower assignment would read as the
         // continuation of its value: it is written without its indentation.
         bool moved = loaded && ini_would_continue(*w, own->lineStart, own->lineLength);
+        // Where indentation is neither read nor trimmed, the blanks are the
+        // key's own: no layout keeps that key and ends the value before it.
+        if (moved && !ini_has(w->options, INI_READ_INDENTED | INI_READ_TRIM)) {
+            return INI_REASON_EDGE_BLANK;
+        }
         bool written = false;
         if (loaded && !own->valueChanged) {
             const char* line = file->text + own->lineStart;
             std::uint32_t drop = moved ? static_cast<std::uint32_t>(ini_lead_of(line, line + own->lineLength)) : 0;
             written = ini_put_raw(w, own->lineStart + drop, own->lineLength - drop);
-            w->open = ini_lead_of(line, line + own->lineLength) - drop;
+            // A key alone leaves no value for a deeper line to continue.
+            w->open = ini_is_bare_line(*own) ? INI_NOT_OPEN : ini_lead_of(line, line + own->lineLength) - drop;
         } else {
-            int broken = ini_rule_entry_with(ini_entry_key(entry), ini_entry_value(entry), w->options);
+            int broken = ini_entry_has_value(entry) != 0
+                             ? ini_rule_entry_with(ini_entry_key(entry), ini_entry_value(entry), w->options)
+                             : ini_rule_bare_key_with(ini_entry_key(entry), w->options);
             if (broken != 0) {
                 return broken;
             }
-            written = loaded ? ini_put_changed(w, entry, own, moved) : ini_put_new(w, entry, model, least);
+            written = loaded
+                          ? ini_put_changed(w, entry, own, moved, model != nullptr ? model : ini_model_after(entry, h))
+                          : ini_put_new(w, entry, model, least);
         }
         if (!written) {
             return w->broken;
         }
-        if (loaded) {
+        // A key alone has no separator for another line to take.
+        if (loaded && !ini_is_bare_line(*own)) {
             model = own;
         }
     }
@@ -545,6 +690,20 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
 }
 
 } // namespace
+
+bool ini_value_holds_comment_lines(const IniFileLayout* file, const IniPlace* place, unsigned options)
+{
+    const char* raw = file->text + place->lineStart;
+    const char* end = raw + place->lineLength;
+    const char* at = static_cast<const char*>(std::memchr(raw, '\n', place->lineLength));
+    IniOldLine old{};
+    for (at = at != nullptr ? at + 1 : end; ini_next_old_line(&at, end, options, &old);) {
+        if (old.comment) {
+            return true;
+        }
+    }
+    return false;
+}
 
 IniFileLayout* ini_file_layout_new()
 {

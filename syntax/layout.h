@@ -107,9 +107,8 @@ enum IniChange {
 };
 
 // Tells the writer of `file` that `what` changed; a null file (a strict
-// store) takes nothing. Inline: the strict load marks every record it adds
-// (a call for each cost its load of the large file 0.7 % more
-// instructions, callgrind).
+// store) takes nothing. Inline, since the strict load marks every record
+// it adds.
 inline void ini_mark_changed(IniFileLayout* file, IniPlace* record, IniChange what)
 {
     if (file == nullptr) {
@@ -136,6 +135,11 @@ bool ini_add_header(IniFileLayout* file, IniPlace* place, const IniHeader& heade
 // Forgets every header of `section` (whose place is `place`), which goes
 // with all its blocks.
 void ini_forget_headers(IniFileLayout* file, const IniPlace* place, const IniSection* section);
+
+// Whether comment lines stand among the lines of the loaded assignment at
+// `place` (a continued value), which a value of one line written there
+// could not keep.
+bool ini_value_holds_comment_lines(const IniFileLayout* file, const IniPlace* place, unsigned options);
 
 // The written form of a store read with options: each record unchanged
 // since as the file had it, each other one in the layout of its neighbours,

@@ -7,9 +7,8 @@
 
 #include "platform/platform.h"
 
-// Looks once over the bytes just at hand, instead of over every line: a
-// 0x1A ends the input there, and the first NUL fails the line it is in
-// (a typical file's load: 10 % fewer instructions than two searches a line).
+// Looks once over the bytes just at hand, instead of twice over every line:
+// a 0x1A ends the input there, and the first NUL fails the line it is in.
 static void ini_scan(IniLineReader* reader)
 {
     if (reader->end == 0) {

@@ -119,11 +119,9 @@ inline IniLineStatus ini_deliver_line(IniLineReader* reader, std::size_t next, s
 inline IniLineStatus ini_read_line(IniLineReader* reader, IniSpan* line)
 {
     // Nearly every line lies whole in the bytes at hand, short and without
-    // NUL: delivered in line, with one search (the load of large: 25.15 M
-    // instructions by the general loop, 21.75 M), which stops at the first
-    // NUL and past the longest line, so that a line end found is of a line
-    // that keeps the rules (the load of large: 19.94 M instructions with
-    // the checks after it, 19.76 M).
+    // NUL, and is delivered in line by one search. The search stops at the
+    // first NUL and past the longest line, so that a line end found is of a
+    // line that keeps the rules and needs no check after the search.
     std::size_t next = reader->next;
     if (next < reader->nul) {
         const char* run = reader->bytes + next;
@@ -137,10 +135,9 @@ inline IniLineStatus ini_read_line(IniLineReader* reader, IniSpan* line)
 
 // As ini_read_line, and `*equals` the line's last "=", or null where it
 // has none: the strict load's split, found in the one pass that finds the
-// line's end, sixteen bytes at a time (the load of large: 17.92 M
-// instructions by memchr and memrchr, 17.03 M; the median of 19 reloads
-// 1,252 us, 1,098 us). Elsewhere, and where a line is not whole in the
-// groups at hand, the two searches.
+// line's end, sixteen bytes at a time, not by a second search. Elsewhere,
+// and where a line is not whole in the groups at hand, it makes the two
+// searches.
 inline IniLineStatus ini_read_line_equals(IniLineReader* reader, IniSpan* line, const char** equals)
 {
 #if defined(__SSE2__)

@@ -72,7 +72,7 @@ struct IniParse {
     // and kept nowhere. Its value's length so far.
     bool skipped;
     std::size_t skippedLength;
-    // Where the blank and indented comment lines since that entry's last
+    // Where the blank and comment lines since that entry's last
     // line begin: they belong to its value if a deeper line follows them,
     // else to the block of the next record. SIZE_MAX while none.
     std::size_t pending;
@@ -84,6 +84,7 @@ struct IniParse {
     std::size_t wholeRoom;
     IniLineReader* reader; // the input, from which the pending lines are read again
     IniScan* scan;         // the scan's events, or null
+    long long lineNumber;  // the line being parsed, 1 for the first (the layout's parse alone)
 };
 
 // The options a parse reads by: the strict parse's are 0, so that each test
@@ -246,14 +247,14 @@ int ini_settle_pending(IniParse* p, std::size_t end, bool continued)
 
 // The lines that may continue a value, with INI_READ_CONTINUATION: a line
 // deeper than the last assignment continues it, whatever it holds; blank
-// and indented comment lines wait for the line after them. True when the
-// line was so taken, with `*reason` 0 or the rule it breaks.
+// and comment lines, indented or not, wait for the line after them. True
+// when the line was so taken, with `*reason` 0 or the rule it breaks.
 template <IniSink Sink>
 bool ini_take_continued(IniParse* p, IniSpan line, const IniLine& parts, std::size_t lineStart, std::size_t lineEnd,
                         int* reason)
 {
     bool open = (p->entry != nullptr || p->skipped) && (p->options & INI_READ_CONTINUATION) != 0;
-    if (parts.kind == INI_KIND_BLANK || (parts.kind == INI_KIND_COMMENT && open && parts.lead > 0)) {
+    if (parts.kind == INI_KIND_BLANK || (parts.kind == INI_KIND_COMMENT && open)) {
         if (*reason == 0 && open && p->pending > lineStart) {
             p->pending = lineStart;
         }
@@ -263,8 +264,8 @@ bool ini_take_continued(IniParse* p, IniSpan line, const IniLine& parts, std::si
         return true;
     }
     bool continues = open && parts.kind != INI_KIND_COMMENT && parts.lead > p->entryIndent;
-    // Nearly every line has nothing pending: asked here, not by a call
-    // (a set on typical: 11,560 instructions in its calls, 1,160 here).
+    // Nearly every line has nothing pending, so that is asked here, not by
+    // a call.
     if (int broken = p->pending < lineStart ? ini_settle_pending<Sink>(p, lineStart, continues) : 0) {
         *reason = broken;
         return true;
@@ -388,22 +389,24 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
     }
     IniPlace placed = ini_place_none();
     IniSpan comment = ini_take_block<Sink>(p, &placed, lineStart, lineEnd);
+    // A key alone (INI_READ_BARE_KEYS) has no value for a deeper line to continue.
+    bool bare = Sink != INI_TO_STRICT_STORE && parts.separator == nullptr;
     if (Sink == INI_TO_SCAN) {
         // Its lines that continue it are read and checked as a skipped
         // entry's, and their text goes to its event.
-        p->skipped = true;
+        p->skipped = !bare;
         p->skippedLength = value.length;
         p->entryIndent = parts.lead;
-        return ini_scan_entry(p->scan, key, value, lineStart, lineEnd, ini_has<Sink>(*p, INI_READ_CONTINUATION));
+        return ini_scan_entry(p->scan, key, value, lineStart, lineEnd, ini_has<Sink>(*p, INI_READ_CONTINUATION), bare);
     }
     if (!p->keep) {
         // Another section's, in a load of one (ini_store_load_section, _for_edit).
-        p->skipped = Layout;
+        p->skipped = Layout && !bare;
         p->skippedLength = value.length;
         p->entryIndent = parts.lead;
         if (Layout) {
             IniFileLayout* file = p->store->layout;
-            file->headers[file->headerCount - 1].lastLead = ini_offset(parts.lead);
+            file->headers[file->headerCount - 1].lastLead = bare ? INI_NO_LEAD : ini_offset(parts.lead);
         }
         return 0;
     }
@@ -412,14 +415,13 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
         return ini_put_entry(p->store, p->section, key, value, &comment) != nullptr ? 0 : INI_REASON_NO_MEMORY;
     }
     // Its header, and its parts for the writer from the line's start, taken
-    // before the store's call, which the line's parts then need not outlive
-    // (the load of large with INI_READ_COMMON: 50.06 M instructions taken
-    // after it, 49.65 M, callgrind).
+    // before the store's call, which the line's parts then need not outlive.
     placed.header = p->store->layout->headerCount - 1;
     auto at = [line](const char* part) { return ini_offset(static_cast<std::size_t>(part - line.text)); };
     placed.indent = at(parts.content.text);
     placed.keyEnd = key.length > 0 ? at(key.text + key.length) : placed.indent;
-    placed.separator = at(parts.separator);
+    // A key alone: its separator and empty value stand at the key's end.
+    placed.separator = bare ? at(value.text) : at(parts.separator);
     placed.valueStart = at(value.text);
     placed.valueEnd = at(value.text + value.length);
     std::size_t lead = parts.lead;
@@ -428,9 +430,13 @@ int ini_parse_assignment(IniParse* p, IniSpan line, const IniLine& parts, std::s
     if (entry == nullptr) {
         return INI_REASON_NO_MEMORY;
     }
-    ini_record_of(entry)->layout->place = placed;
+    IniLayout* behind = ini_record_of(entry)->layout;
+    behind->place = placed;
+    behind->bare = bare;
+    // Lines past 4 billion stand at the last, as an error's line stands at INT_MAX.
+    behind->line = p->lineNumber > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(p->lineNumber);
     // Lines indented deeper continue it.
-    p->entry = entry;
+    p->entry = bare ? nullptr : entry;
     p->entryIndent = lead;
     return 0;
 }
@@ -479,6 +485,7 @@ IniParse ini_parse_start(IniStoreRecord* store, unsigned options, IniLineReader*
     p.entryIndent = 0;
     p.skipped = false;
     p.skippedLength = 0;
+    p.lineNumber = 0;
     p.pending = SIZE_MAX;
     p.blockStart = 0;
     p.commentFull = false;
@@ -549,6 +556,7 @@ IniParseResult ini_parse_with_layout(IniStoreRecord* store, IniLineReader* reade
     reader->anyLength = (p.options & INI_READ_LONG_TEXTS) != 0;
     long long lineNumber = 0;
     IniParseResult result = ini_each_line(reader, &lineNumber, [&p, reader](IniSpan line) {
+        ++p.lineNumber;
         std::size_t lineStart = reader->passed + static_cast<std::size_t>(line.text - reader->bytes);
         return ini_parse_line<INI_TO_LAYOUT>(&p, line, lineStart, ini_lines_read(reader));
     });

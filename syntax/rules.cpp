@@ -111,6 +111,13 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
         if (value[0] == ';' || value[0] == '#' || ini_before_inline_comment(IniSpan{value, length}).length < length) {
             return INI_REASON_VALUE_COMMENT;
         }
+        // The reader takes the blanks before a comment kept after a line
+        // with the comment, so no line of the value may end in one.
+        for (std::size_t at = 0; at < length; ++at) {
+            if ((at + 1 == length || value[at + 1] == '\n') && ini_is_blank(value[at])) {
+                return INI_REASON_EDGE_BLANK;
+            }
+        }
     }
     std::size_t first = std::strcspn(value, "\n");
     // The reader trims a value's first line at both ends, also where it goes on.
@@ -118,4 +125,34 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
         return INI_REASON_EDGE_BLANK;
     }
     return ini_has(options, INI_READ_LONG_TEXTS) ? 0 : ini_check_line_length(key, value);
+}
+
+int ini_rule_bare_key_with(const char* key, unsigned options)
+{
+    if (!ini_has(options, INI_READ_BARE_KEYS)) {
+        return INI_REASON_BARE_KEY;
+    }
+    // As the key of an assignment, but that no separator may stand in it.
+    std::size_t length = std::strlen(key);
+    std::size_t blanks = std::strspn(key, " \t");
+    if (length == 0 || blanks == length) {
+        return INI_REASON_EMPTY_LINE;
+    }
+    if (key[0] == '#' || key[0] == ';' || key[0] == '[') {
+        return INI_REASON_KEY_MARKER;
+    }
+    if (int broken = ini_in_line_broken(key, true)) {
+        return broken == INI_REASON_VALUE_EQUALS ? INI_REASON_KEY_EQUALS : broken;
+    }
+    if (ini_has(options, INI_READ_COLON) && std::strchr(key, ':') != nullptr) {
+        return INI_REASON_KEY_COLON;
+    }
+    bool trim = ini_has(options, INI_READ_TRIM);
+    if ((trim || ini_has(options, INI_READ_INDENTED | INI_READ_CONTINUATION)) && ini_edge_blank(key, trim)) {
+        return INI_REASON_EDGE_BLANK;
+    }
+    if (ini_has(options, INI_READ_INLINE_COMMENTS) && ini_before_inline_comment(IniSpan{key, length}).length < length) {
+        return INI_REASON_VALUE_COMMENT;
+    }
+    return !ini_has(options, INI_READ_LONG_TEXTS) && length > INI_LINE_MAX ? INI_REASON_LINE_TOO_LONG : 0;
 }

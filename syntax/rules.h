@@ -25,4 +25,8 @@ int ini_rule_entry(const char* key, const char* value);
 int ini_rule_section_with(const char* name, unsigned options);
 int ini_rule_entry_with(const char* key, const char* value, unsigned options);
 
+// A key alone on its line, as a store read with `options` would write it
+// anew: INI_REASON_BARE_KEY where the options do not read one.
+int ini_rule_bare_key_with(const char* key, unsigned options);
+
 #endif

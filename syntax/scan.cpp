@@ -108,16 +108,18 @@ int ini_scan_header(IniScan* scan, IniSpan name, IniSpan raw)
     return ini_hand(scan, event);
 }
 
-int ini_scan_entry(IniScan* scan, IniSpan key, IniSpan value, std::size_t lineStart, std::size_t lineEnd, bool waits)
+int ini_scan_entry(IniScan* scan, IniSpan key, IniSpan value, std::size_t lineStart, std::size_t lineEnd, bool waits,
+                   bool bare)
 {
     IniSpan line{ini_lines_at(scan->reader, lineStart), lineEnd - lineStart};
-    if (!waits) {
+    if (!waits || bare) {
         IniScanEvent event = ini_event(INI_SCAN_ENTRY, scan->line, 1, line);
         ini_event_section(scan, &event);
         event.key = key.text;
         event.keyLength = key.length;
         event.value = value.text;
         event.valueLength = value.length;
+        event.hasValue = bare ? 0 : 1;
         return ini_hand(scan, event);
     }
     // Its bytes stay in the window until its event is handed over.
@@ -173,6 +175,7 @@ int ini_scan_close(IniScan* scan)
     event.keyLength = scan->keyLength;
     event.value = scan->joined ? scan->value.text : ini_lines_at(reader, scan->valueStart);
     event.valueLength = scan->joined ? scan->value.length : scan->valueLength;
+    event.hasValue = 1;
     return ini_hand(scan, event);
 }
 

@@ -53,8 +53,10 @@ int ini_scan_line(IniScan* scan, int kind, IniSpan raw);
 int ini_scan_header(IniScan* scan, IniSpan name, IniSpan raw);
 
 // An assignment at `lineStart` in the input: its event waits where
-// `waits` (lines may continue it), else goes at once.
-int ini_scan_entry(IniScan* scan, IniSpan key, IniSpan value, std::size_t lineStart, std::size_t lineEnd, bool waits);
+// `waits` (lines may continue it), else goes at once, as a key alone's
+// (`bare`, INI_READ_BARE_KEYS) always does.
+int ini_scan_entry(IniScan* scan, IniSpan key, IniSpan value, std::size_t lineStart, std::size_t lineEnd, bool waits,
+                   bool bare);
 
 // A line of the waiting assignment's value, the line's bytes up to `lineEnd`.
 int ini_scan_continue(IniScan* scan, IniSpan text, std::size_t lineEnd);

@@ -3,8 +3,7 @@
 // by the strict rules (options 0) or by INI_READ_ options. The loads and
 // the layout writer take their parts from here, so that no other code
 // splits a line. Inline: the strict load takes every line
-// through here, and the call cost it 2.5-3.5 % of its instructions
-// (callgrind, load and save of the benchmark's typical and large files).
+// through here.
 #ifndef INIFILE_SYNTAX_SPLIT_H
 #define INIFILE_SYNTAX_SPLIT_H
 
@@ -30,7 +29,7 @@ struct IniLine {
     IniSpan content;       // the line from where the options read it: a comment from its marker
     IniSpan name;          // a header's name, or an assignment's key; trimmed with INI_READ_TRIM
     IniSpan value;         // an assignment's value; trimmed with INI_READ_TRIM
-    const char* separator; // an assignment's "=" or ":"
+    const char* separator; // an assignment's "=" or ":"; null for a key alone (INI_READ_BARE_KEYS)
 };
 
 // The blanks that indentation and trimming take: space and tab.
@@ -85,9 +84,27 @@ inline IniSpan ini_before_inline_comment(IniSpan text)
     return text;
 }
 
+// A line without a separator (`content`, from where the options read it):
+// with INI_READ_BARE_KEYS a key alone, whose empty value stands at the key's
+// end and which has no separator; else INI_REASON_NO_EQUALS.
+inline int ini_split_bare_key(IniSpan content, unsigned options, IniLine* parts)
+{
+    if ((options & INI_READ_BARE_KEYS) == 0) {
+        return INI_REASON_NO_EQUALS;
+    }
+    IniSpan key = (options & INI_READ_INLINE_COMMENTS) != 0 ? ini_before_inline_comment(content) : content;
+    if ((options & (INI_READ_TRIM)) != 0) {
+        key = ini_trim_blanks(key);
+    }
+    parts->name = key;
+    parts->value = IniSpan{key.text + key.length, 0};
+    return 0;
+}
+
 // Reads `line` (without its line end) by `options` into `*parts`: 0, or
 // the INI_REASON_ of a line that is no comment, header or assignment (an
-// empty line, a line of blanks, one without "]" or "="). A line that may
+// empty line, a line of blanks, one without "]" or "=", but with
+// INI_READ_BARE_KEYS a key alone). A line that may
 // continue a value is the caller's to see: its `lead` and `content` tell.
 // A strict split (options 0) may be given the line's last "=" found
 // already, in `*lastEquals` (null: it has none).
@@ -146,7 +163,7 @@ inline int ini_split_line(IniSpan line, unsigned options, IniLine* parts, const 
                                     ? *lastEquals
                                     : ini_find_separator(content.text, content.length, options);
         if (separator == nullptr) {
-            return INI_REASON_NO_EQUALS;
+            return ini_split_bare_key(content, options, parts);
         }
         std::size_t keyLength = static_cast<std::size_t>(separator - content.text);
         parts->separator = separator;

@@ -286,4 +286,56 @@ TEST_F(Allocation, LoadThatLosesARecordFails)
     EXPECT_EQ(dump_store(), "[A]\n  a=1\n");
 }
 
+// Each allocation of a load of layers failing in turn: the store keeps
+// what it held while any layer is read, and is left empty, never holding
+// some layers and not others, once the view is being built; so after an
+// edit.
+TEST_F(Allocation, FailedLoadOfLayersKeepsTheStoreOrEmptiesIt)
+{
+    TempDir dir;
+    write_bytes(dir.file("a.ini"), "[s]\nk=1\n");
+    write_bytes(dir.file("b.ini"), "[s]\nk=2\nj=3\n");
+    bool loaded = false;
+    for (int after = 0; after < 1000 && !loaded; ++after) {
+        SCOPED_TRACE(after);
+        IniStore* store = ini_store_new();
+        ASSERT_NE(store, nullptr);
+        ASSERT_EQ(ini_store_load_buffer_with(store, "[old]\nx=1\n", 10, INI_READ_COMMON), 1);
+        ASSERT_EQ(ini_store_add_layer(store, dir.file("a.ini").c_str()), 1);
+        ASSERT_EQ(ini_store_add_layer(store, dir.file("b.ini").c_str()), 1);
+        ASSERT_EQ(ini_store_set_write_layer(store, dir.file("b.ini").c_str()), 1);
+        fail_allocation(after);
+        int result = ini_store_load_layers(store, INI_READ_COMMON);
+        fail_allocation(-1);
+        std::string view = dump_store(store);
+        if (result == 1) {
+            EXPECT_EQ(view, "[s]\n  k=1\n  k=2\n  j=3\n");
+            loaded = true;
+        } else {
+            EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_MEMORY);
+            EXPECT_TRUE(view == "[old]\n  x=1\n" || view.empty()) << view;
+        }
+        ini_store_free(store);
+    }
+    EXPECT_TRUE(loaded);
+    for (int after = 0; after < 1000; ++after) {
+        SCOPED_TRACE(after);
+        IniStore* store = ini_store_new();
+        ASSERT_EQ(ini_store_add_layer(store, dir.file("a.ini").c_str()), 1);
+        ASSERT_EQ(ini_store_add_layer(store, dir.file("b.ini").c_str()), 1);
+        ASSERT_EQ(ini_store_set_write_layer(store, dir.file("b.ini").c_str()), 1);
+        ASSERT_EQ(ini_store_load_layers(store, INI_READ_COMMON), 1);
+        fail_allocation(after);
+        int result = ini_store_set_value(store, "s", "n", "4");
+        fail_allocation(-1);
+        std::string view = dump_store(store);
+        ini_store_free(store);
+        if (result == 1) {
+            EXPECT_EQ(view, "[s]\n  k=1\n  k=2\n  j=3\n  n=4\n");
+            break;
+        }
+        EXPECT_TRUE(view == "[s]\n  k=1\n  k=2\n  j=3\n" || view.empty()) << view;
+    }
+}
+
 } // namespace

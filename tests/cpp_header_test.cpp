@@ -3,6 +3,7 @@
 // and without exceptions, as C++17 and as C++20.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -473,6 +474,46 @@ int main(int argc, char** argv)
     inifile::Error stopped =
         inifile::scan("[a]\n[b]\n", inifile::strict, [](const inifile::ScanEvent&) { return false; });
     check(stopped.reason == INI_REASON_STOPPED && stopped.line == 1, "a scan stopped");
+
+    // Layers: a search over two folders, read as one, edited in one file.
+    std::filesystem::path root = prefix + "-layers";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "etc");
+    std::filesystem::create_directories(root / "usr" / "foo.conf.d");
+    auto put = [](const std::filesystem::path& file, const char* bytes) {
+        std::FILE* f = std::fopen(file.string().c_str(), "wb");
+        std::fputs(bytes, f);
+        std::fclose(f);
+    };
+    put(root / "etc" / "foo.conf", "[Main]\nA=1\nL=x\n");
+    put(root / "usr" / "foo.conf.d" / "b.conf", "[Main]\nL=\nL=y\n");
+    inifile::Store settings;
+    inifile::Layers layers(settings);
+    std::string etc = (root / "etc").string();
+    std::string usr = (root / "usr").string();
+    check(layers.search({etc, usr}, "foo.conf", ".conf") && layers.dropins((root / "none").string(), ".conf") &&
+              layers.load(),
+          "layers listed and loaded");
+    std::vector<inifile::Layer> listed = layers.layers();
+    check(listed.size() == 2 && listed[0].state == INI_LAYER_READ && listed[1].file.size() > 6 &&
+              listed[1].file.substr(listed[1].file.size() - 6) == "b.conf",
+          "layers()");
+    check(settings.at("Main", "A").text() == "1" && settings.at("Main", "L").text() == "y", "the merged view");
+    std::vector<inifile::Origin> origins = layers.origins("Main", "L");
+    check(origins.size() == 3 && origins[0].line == 3 && origins[0].layer == 0 && !origins[0].wins &&
+              origins[2].line == 3 && origins[2].layer == 1 && origins[2].wins,
+          "origins()");
+    check(layers.list("Main", "L") == std::vector<std::string_view>{"y"}, "list()");
+    check(!settings.set("Main", "A", 2) && settings.error().reason == INI_REASON_NO_LAYER, "no write layer");
+    check(layers.write_to((root / "etc" / "foo.conf").string()), "write_to()");
+    check(!settings.set("Main", "L", "z") && settings.error().reason == INI_REASON_SHADOWED &&
+              settings.error().line == 3 && settings.error().file == listed[1].file,
+          "a set shadowed by the drop-in");
+    check(settings.set("Main", "A", 2) && settings.save(), "a set and save of the write layer");
+    inifile::Store etcFile;
+    check(etcFile.load((root / "etc" / "foo.conf").string()) && etcFile.format() == "[Main]\nA=2\nL=x\n",
+          "the write layer saved");
+    std::filesystem::remove_all(root);
 
     std::printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures == 0 ? 0 : 1);
     return failures == 0 ? 0 : 1;

@@ -26,6 +26,7 @@ struct DialectCase {
 };
 
 const unsigned kAll = INI_READ_COMMON;
+const unsigned kBare = INI_READ_COMMON | INI_READ_BARE_KEYS;
 
 const DialectCase kCases[] = {
     {"blank lines belong to the next block", "[a]\nk=1\n\n# about b\n\n[b]\nj=2\n\n", INI_READ_BLANK_LINES,
@@ -58,6 +59,29 @@ const DialectCase kCases[] = {
      "2", "[a]\n    one   = 1\n    two   = 2\n\n[b]\n"},
     {"the closing block and all after 0x1A", "[a]\nk=1\n\n# end\n\x1agarbage\n\n", kAll, "[a]\n  k=1\n# end\n", "a",
      "k", "2", "[a]\nk=2\n\n# end\n\x1agarbage\n\n"},
+    // Keys alone: a MySQL option file, pacman.conf, an Ansible inventory.
+    {"keys alone are entries without a value", "[mysqld]\nskip-name-resolve\nport = 3306\n", kBare,
+     "[mysqld]\n  skip-name-resolve\n  port=3306\n", "mysqld", "port", "3307",
+     "[mysqld]\nskip-name-resolve\nport = 3307\n"},
+    {"keys alone among aligned keys and comments",
+     "[options]\nHoldPkg     = pacman glibc\nColor\nCheckSpace\n#VerbosePkgLists\nParallelDownloads = 5\n", kBare,
+     "[options]\n  HoldPkg=pacman glibc\n  Color\n  CheckSpace\n  ParallelDownloads=5 #VerbosePkgLists\n", "options",
+     "ParallelDownloads", "8",
+     "[options]\nHoldPkg     = pacman glibc\nColor\nCheckSpace\n#VerbosePkgLists\nParallelDownloads = 8\n"},
+    {"host lines of an inventory", "[web]\nfoo.example.com\nbar.example.com ansible_port=5987\n", kBare,
+     "[web]\n  foo.example.com\n  bar.example.com ansible_port=5987\n", "web", "foo.example.com", "x",
+     "[web]\nfoo.example.com=x\nbar.example.com ansible_port=5987\n"},
+    {"a key alone ends at an inline comment, trimmed", "[s]\n  flag   ; why\n", kBare | INI_READ_INLINE_COMMENTS,
+     "[s]\n  flag\n", "s", "flag", "on", "[s]\n  flag=on   ; why\n"},
+    {"a key alone without trimming keeps its blanks", "[s]\nflag \n", INI_READ_BARE_KEYS, "[s]\n  flag \n", "s",
+     "flag ", "1", "[s]\nflag =1\n"},
+    // A comment line at the line's start among continuation lines.
+    {"a commented-out flag leaves the list going on",
+     "[env:uno]\nbuild_flags =\n    -DFOO\n;    -DBAR\n    -DBAZ=1\nlib_deps = x\n", kAll,
+     "[env:uno]\n  build_flags=\n-DFOO\n-DBAZ=1\n  lib_deps=x\n", "env:uno", "lib_deps", "y",
+     "[env:uno]\nbuild_flags =\n    -DFOO\n;    -DBAR\n    -DBAZ=1\nlib_deps = y\n"},
+    {"a comment before a shallower line is that line's", "[s]\nk = 1\n  more\n# about j\nj = 2\n", kAll,
+     "[s]\n  k=1\nmore\n  j=2 # about j\n", "s", "k", "3", "[s]\nk = 3\n# about j\nj = 2\n"},
 };
 
 void PrintTo(const DialectCase& c, std::ostream* out) { *out << c.name; }
@@ -169,6 +193,35 @@ TEST(DialectFiles, WhatStillFails)
         EXPECT_EQ(ini_store_last_error_reason(store), c.reason) << c.bytes;
         EXPECT_EQ(ini_store_last_error_line(store), c.line) << c.bytes;
     }
+    ini_store_free(store);
+}
+
+// A key alone has no value, which tells it from "key="; a set gives it one,
+// and a load without the option names the option where it fails.
+TEST(DialectFiles, KeysAloneHaveNoValue)
+{
+    const std::string bytes = "[mysqld]\nskip-name-resolve\nuser=\nport = 3306\n";
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, bytes.data(), bytes.size(), kBare), 1);
+    IniSection* section = ini_store_find_section(store, "mysqld");
+    EXPECT_EQ(ini_entry_has_value(ini_find_entry(section, "skip-name-resolve")), 0);
+    EXPECT_EQ(ini_entry_has_value(ini_find_entry(section, "user")), 1);
+    EXPECT_EQ(ini_entry_has_value(ini_find_entry(section, "port")), 1);
+    EXPECT_EQ(ini_entry_has_value(nullptr), 0);
+    EXPECT_STREQ(ini_store_value(store, "mysqld", "skip-name-resolve"), "");
+    EXPECT_STREQ(ini_store_get_text(store, "mysqld", "skip-name-resolve", "absent"), "");
+    ASSERT_EQ(ini_store_set_value(store, "mysqld", "skip-name-resolve", ""), 1);
+    EXPECT_EQ(ini_entry_has_value(ini_find_entry(section, "skip-name-resolve")), 1);
+    EXPECT_EQ(formatted(store), "[mysqld]\nskip-name-resolve=\nuser=\nport = 3306\n");
+    // Without the option the line fails, in the strict format and the common dialect alike.
+    for (unsigned options : {0u, INI_READ_COMMON}) {
+        EXPECT_EQ(ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options), 0);
+        EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_EQUALS);
+        EXPECT_EQ(ini_store_last_error_line(store), 2);
+        EXPECT_NE(std::string(ini_reason_text(INI_REASON_NO_EQUALS)).find("INI_READ_BARE_KEYS"), std::string::npos);
+    }
+    ASSERT_EQ(ini_store_load_buffer(store, "[s]\nk=1\n", 8), 1);
+    EXPECT_EQ(ini_entry_has_value(ini_find_entry(ini_store_find_section(store, "s"), "k")), 1);
     ini_store_free(store);
 }
 

@@ -28,11 +28,20 @@ struct EditCase {
     const char* value;
     int reason; // 0 for an operation that is done, else the reason it is refused with
     std::string after;
-    int done = 1;  // what the call returns when done (a removal of values: how many went)
-    int block = 0; // the block calls': which section of the name, from 0
+    int done = 1;       // what the call returns when done (a removal of values: how many went)
+    int block = 0;      // the block calls': which section of the name, from 0
+    int saveReason = 0; // the reason the writer refuses the store edited with (after: the file as it was)
 };
 
 const unsigned kCommon = INI_READ_COMMON;
+const unsigned kBare = INI_READ_COMMON | INI_READ_BARE_KEYS;
+
+// A MySQL option file, whose switches are keys alone.
+const std::string kMyCnf = "[mysqld]\nskip-name-resolve\nport = 3306\n";
+
+// A PlatformIO environment, one flag of its list commented out.
+const std::string kPlatformIo = "[env:uno]\nplatform = atmelavr\nbuild_flags =\n    -DFOO\n;    -DBAR\n    -DBAZ=1\n"
+                                "lib_deps = x\n";
 
 // A unit file as they come: repeated keys on purpose, comments between
 // them, a licence above, a header that stands twice.
@@ -114,6 +123,7 @@ const std::string kLongKeyX = kLongKey + "x";
 const std::string kLongKeyY = kLongKey + "y";
 const std::string kLongName = std::string(300, 's');
 const unsigned kLong = kCommon | INI_READ_LONG_TEXTS;
+const unsigned kUnindented = kCommon & ~(INI_READ_INDENTED | INI_READ_TRIM);
 const std::string kLongBlock = numbered_lines("# comment line ");
 // Texts far past a line, each checked and written whole: 600 bytes, past
 // twice a field, and 64 KiB, past a block of the written form.
@@ -184,6 +194,32 @@ const EditCase kCases[] = {
     {"the last global key takes its section", "k = 1\n[a]\nj = 2\n", kCommon, REMOVE_VALUE, "", "k", "1", 0,
      "[a]\nj = 2\n"},
     {"the strict format removes its one value", "[a]\nk=1\nj=2\n", 0, REMOVE_VALUE, "a", "k", "1", 0, "[a]\r\nj=2\r\n"},
+
+    // Comments within a continued value, kept by a set.
+    {"a set keeps the comment lines of its value", "[flake8]\nselect =\n    E,\n    # the warnings\n    W\nx = 1\n",
+     kCommon, SET, "flake8", "select", "\nF,\nG", 0, "[flake8]\nselect =\n    F,\n    # the warnings\n    G\nx = 1\n"},
+    {"a value of more lines: its comment lines stay", "[a]\nk = a\n  # c1\n  b\nj = 1\n", kCommon, SET, "a", "k",
+     "x\ny\nz", 0, "[a]\nk = x\n  # c1\n  y\n  z\nj = 1\n"},
+    {"a value of fewer lines: the comments go before its last", "[a]\nk = a\n  # c1\n  b\n  # c2\n  c ;three\nj = 1\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x\ny", 0, "[a]\nk = x\n  # c1\n  # c2\n  y ;three\nj = 1\n"},
+    {"a value of one line cannot keep comment lines", "[a]\nk = a\n  # c1\n  b\n", kCommon, SET, "a", "k", "x",
+     INI_REASON_COMMENT_IN_VALUE, "[a]\nk = a\n  # c1\n  b\n"},
+    {"a replacement of one line cannot keep them", "[a]\nk = a\n  # c1\n  b\nk = 2\n", kCommon, REPLACE, "a", "k", "x",
+     INI_REASON_COMMENT_IN_VALUE, "[a]\nk = a\n  # c1\n  b\nk = 2\n"},
+    {"a set keeps the inline comments of its lines", "[a]\nk = x # one\n  y ;two\nj = 1\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "p\nq", 0, "[a]\nk = p # one\n  q ;two\nj = 1\n"},
+    {"a value of one line takes the inline comments", "[a]\nk = a ;one\n  b ;two\n", kCommon | INI_READ_INLINE_COMMENTS,
+     SET, "a", "k", "x", 0, "[a]\nk = x ;one ;two\n"},
+    {"an empty line's inline comment goes on the next", "[a]\nk = a\n  b ;two\n  c\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x\n\ny", 0, "[a]\nk = x\n\n  y ;two\n"},
+    {"inline comments that a line takes are measured",
+     "[a]\nk = a ;" + std::string(130, 'c') + "\n  b ;" + std::string(130, 'd') + "\n",
+     kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x", 0,
+     "[a]\nk = a ;" + std::string(130, 'c') + "\n  b ;" + std::string(130, 'd') + "\n", 1, 0, INI_REASON_LINE_TOO_LONG},
+    {"a value that ends in a blank before an inline comment", "k=a ; c\n",
+     INI_READ_INLINE_COMMENTS | INI_READ_GLOBAL_KEYS, SET, "", "k", "v ", INI_REASON_EDGE_BLANK, "k=a ; c\n"},
+    {"a line of a value that ends in a blank", "[a]\nk = x # one\n  y ;two\n", kCommon | INI_READ_INLINE_COMMENTS, SET,
+     "a", "k", "p\nq ", INI_REASON_EDGE_BLANK, "[a]\nk = x # one\n  y ;two\n"},
 
     // Texts longer than a field, where asked for.
     {"a long line comes back", "[a]\nk = " + std::string(300, 'v') + "\nj = 1\n", kCommon | INI_READ_LONG_TEXTS, SET,
@@ -313,6 +349,58 @@ const EditCase kCases[] = {
      INI_REASON_EMPTY_SECTION_NAME, "k = 1\n[a]\nj = 2\n"},
     {"a block of the global keys after the last line is refused", "[a]\nj = 2\n", kBlocks, ADD_BLOCK, "", "", "",
      INI_REASON_EMPTY_SECTION_NAME, "[a]\nj = 2\n"},
+    {"a key alone longer than a line buffer", "[s]\n", kLong | INI_READ_BARE_KEYS, ADD_BARE_KEY, "s", kKey600.c_str(),
+     "", 0, "[s]\n" + kKey600 + "\n"},
+    // Keys alone (INI_READ_BARE_KEYS).
+    {"a key alone takes a value in its neighbour's layout", kMyCnf, kBare, SET, "mysqld", "skip-name-resolve", "1", 0,
+     "[mysqld]\nskip-name-resolve = 1\nport = 3306\n"},
+    {"a key alone takes the separator of the entry before it", "[s]\nk: v\nflag\nj = 1\n", kBare, SET, "s", "flag",
+     "on", 0, "[s]\nk: v\nflag: on\nj = 1\n"},
+    {"a key alone with no entry beside it takes =", "[s]\nflag\n", kBare, SET, "s", "flag", "", 0, "[s]\nflag=\n"},
+    {"a key alone keeps its inline comment when it takes a value", "[s]\nk = 1\nflag  ; why\n",
+     kBare | INI_READ_INLINE_COMMENTS, SET, "s", "flag", "x", 0, "[s]\nk = 1\nflag = x  ; why\n"},
+    {"a key alone that takes a value before a deeper line", "[s]\nflag\n  k = 1\n", kBare, SET, "s", "flag", "x", 0,
+     "[s]\nflag = x\nk = 1\n"},
+    {"a deeper line after a key alone is an entry of its own", "[s]\nflag\n  k = 1\n", kBare, SET, "s", "k", "2", 0,
+     "[s]\nflag\n  k = 2\n"},
+    {"an added key alone goes after the key's last", "[s]\nk = 1\nj = 2\n", kBare, ADD_BARE_KEY, "s", "k", "", 0,
+     "[s]\nk = 1\nk\nj = 2\n"},
+    {"an added key alone is indented as its neighbour", "[s]\n  k = 1\n", kBare, ADD_BARE_KEY, "s", "flag", "", 0,
+     "[s]\n  k = 1\n  flag\n"},
+    {"an added key alone in a new section", kMyCnf, kBare, ADD_BARE_KEY, "client", "no-beep", "", 0,
+     kMyCnf + "[client]\nno-beep\n"},
+    {"an add of a key alone with its empty value replaces its comment alone", "[s]\n# why\nflag\n", kBare, ADD_ENTRY,
+     "s", "flag", "", 0, "[s]\nflag\n"},
+    {"a key alone goes with its comment", "[s]\n# why\nflag\nk = 1\n", kBare, REMOVE_ENTRY, "s", "flag", "", 0,
+     "[s]\nk = 1\n"},
+    {"a key alone needs the option", "[s]\nk = 1\n", kCommon, ADD_BARE_KEY, "s", "flag", "", INI_REASON_BARE_KEY,
+     "[s]\nk = 1\n"},
+    {"a key alone has no place in the strict format", "[s]\nk=1\n", 0, ADD_BARE_KEY, "s", "flag", "",
+     INI_REASON_BARE_KEY, "[s]\r\nk=1\r\n"},
+    {"a key alone may not hold =", "[s]\n", kBare, ADD_BARE_KEY, "s", "a=b", "", INI_REASON_KEY_EQUALS, "[s]\n"},
+    {"a key alone may not hold a separator", "[s]\n", kBare, ADD_BARE_KEY, "s", "a:b", "", INI_REASON_KEY_COLON,
+     "[s]\n"},
+    {"a key alone may not be empty", "[s]\n", kBare, ADD_BARE_KEY, "s", "", "", INI_REASON_EMPTY_LINE, "[s]\n"},
+    {"a key alone may not hold an inline comment", "[s]\n", kBare | INI_READ_INLINE_COMMENTS, ADD_BARE_KEY, "s", "a ;b",
+     "", INI_REASON_VALUE_COMMENT, "[s]\n"},
+    // A comment line at the line's start within a continued value.
+    {"a commented-out flag stays in its list", kPlatformIo, kCommon, SET, "env:uno", "lib_deps", "y", 0,
+     "[env:uno]\nplatform = atmelavr\nbuild_flags =\n    -DFOO\n;    -DBAR\n    -DBAZ=1\nlib_deps = y\n"},
+    {"a key added after a list with a flag commented out", kPlatformIo, kCommon, ADD_ENTRY, "env:uno", "upload_port",
+     "COM3", 0, kPlatformIo + "upload_port = COM3\n"},
+    {"a list goes with the flag commented out in it", kPlatformIo, kCommon, REMOVE_ENTRY, "env:uno", "build_flags", "",
+     0, "[env:uno]\nplatform = atmelavr\nlib_deps = x\n"},
+    {"a comment no longer ends a value before a header a removal moves",
+     "[a]\nk = 1\n[s]\n  x = 1\n# c\n  [b]\n  y = 2\n", kCommon, REMOVE_SECTION, "s", "", "", 0,
+     "[a]\nk = 1\n# c\n[b]\n  y = 2\n"},
+
+    // Where indentation is not read, the blanks before a key are its own; no
+    // comment ends a value, but a key alone does.
+    {"a removal that leaves a key of blanks after a shallower one", "[a]\n k=v\nc\n  x.y=1\n  x=y\n",
+     kUnindented | INI_READ_BARE_KEYS, REMOVE_ENTRY, "a", "c", "", 0, "[a]\n k=v\nc\n  x.y=1\n  x=y\n", 1, 0,
+     INI_REASON_EDGE_BLANK},
+    {"a removal that leaves a key of blanks after a key alone", "[a]\n k=v\nc\n  x.y=1\n  x=y\n",
+     kUnindented | INI_READ_BARE_KEYS, REMOVE_ENTRY, "a", "  x.y", "", 0, "[a]\n k=v\nc\n  x=y\n"},
 };
 
 // The cases of tests/edits.txt, which the Python module's tests read too
@@ -387,9 +475,13 @@ EditFile read_edit_file(const std::string& path)
                                                      {"ANY_CASE", INI_READ_ANY_CASE},
                                                      {"INLINE_COMMENTS", INI_READ_INLINE_COMMENTS},
                                                      {"LONG_TEXTS", INI_READ_LONG_TEXTS}};
-    const std::map<std::string, EditOperation> operations = {
-        {"set", SET},         {"add_entry", ADD_ENTRY}, {"add_value", ADD_VALUE},
-        {"replace", REPLACE}, {"remove", REMOVE_ENTRY}, {"remove_section", REMOVE_SECTION}};
+    const std::map<std::string, EditOperation> operations = {{"set", SET},
+                                                             {"add_entry", ADD_ENTRY},
+                                                             {"add_value", ADD_VALUE},
+                                                             {"replace", REPLACE},
+                                                             {"remove", REMOVE_ENTRY},
+                                                             {"remove_value", REMOVE_VALUE},
+                                                             {"remove_section", REMOVE_SECTION}};
     const std::map<std::string, int> reasons = {{"SEVERAL_VALUES", INI_REASON_SEVERAL_VALUES},
                                                 {"EDGE_BLANK", INI_REASON_EDGE_BLANK},
                                                 {"KEY_COLON", INI_REASON_KEY_COLON},
@@ -493,7 +585,7 @@ class Edit : public ::testing::TestWithParam<EditCase> {};
 // Makes the edit of `c` in `store`; 1 when done, else 0.
 int apply(IniStore* store, const EditCase& c)
 {
-    return apply_edit(store, c.operation, c.section, c.key, c.value, c.block);
+    return apply_edit(store, c.operation, c.section, c.key, c.value, "", c.block);
 }
 
 // What the call of `c` returns: what it does when done, else its refusal
@@ -514,6 +606,13 @@ TEST_P(Edit, TouchesOnlyItsOwnLinesAndReadsBack)
     }
     if (c.reason == 0 && (c.operation == SET || c.operation == ADD_VALUE || c.operation == REPLACE)) {
         EXPECT_STREQ(ini_store_value(store, c.section, c.key), c.value) << "a lookup gives the value just stored";
+    }
+    if (c.saveReason != 0) {
+        EXPECT_EQ(formatted(store), "");
+        EXPECT_EQ(ini_store_last_error_reason(store), c.saveReason)
+            << ini_reason_text(ini_store_last_error_reason(store));
+        ini_store_free(store);
+        return;
     }
     const std::string after = formatted(store);
     EXPECT_EQ(after, c.after) << ini_reason_text(ini_store_last_error_reason(store));
@@ -543,7 +642,8 @@ TEST_P(Edit, LoadedForAnEditOfItsSectionWritesTheSame)
     if (c.reason == 0 && (c.operation == SET || c.operation == ADD_VALUE || c.operation == REPLACE)) {
         EXPECT_STREQ(ini_store_value(store, c.section, c.key), c.value);
     }
-    ASSERT_EQ(ini_store_save(store), 1) << ini_reason_text(ini_store_last_error_reason(store));
+    EXPECT_EQ(ini_store_save(store), c.saveReason == 0 ? 1 : 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), c.saveReason) << ini_reason_text(ini_store_last_error_reason(store));
     EXPECT_EQ(read_bytes(path).value_or("(no file)"), c.after);
     ini_store_free(store);
 }

@@ -62,7 +62,7 @@ const ExampleCase kExamples[] = {
      {"FILE"},
      "[A]\nk=v\nbroken\n",
      1,
-     "FILE:3: a line without \"=\" that is no comment or header\n",
+     "FILE:3: a line without \"=\" that is no comment or header (a key alone loads with INI_READ_BARE_KEYS)\n",
      "",
      "[A]\nk=v\nbroken\n"},
     {"check --help", INI_CHECK_PATH, {"--help"}, kSettings, 0, "usage", "", kSettings},

@@ -37,6 +37,10 @@ const NewcomerCase kRows[] = {
      "[a]\n  k=" + std::string(INI_TEXT_MAX, 'v') + "\n"},
     {"colons", "[a]\nk: v\n", INI_REASON_NO_EQUALS, "", INI_READ_COMMON, "[a]\n  k=v\n"},
     {"repeated keys", "[a]\nk=1\nk=2\n", 0, "[a]\n  k=2\n", INI_READ_COMMON, "[a]\n  k=1\n  k=2\n"},
+    {"keys alone", "[mysqld]\nskip-name-resolve\nport = 3306\n", INI_REASON_NO_EQUALS, "",
+     INI_READ_COMMON | INI_READ_BARE_KEYS, "[mysqld]\n  skip-name-resolve\n  port=3306\n"},
+    {"a comment among continuation lines", "[env]\nbuild_flags =\n  -DA\n; -DB\n  -DC=1\n", INI_REASON_NO_EQUALS, "",
+     INI_READ_COMMON, "[env]\n  build_flags=\n-DA\n-DC=1\n"},
 };
 
 TEST(Newcomers, EachRowOfTheReadmeTable)

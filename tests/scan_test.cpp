@@ -43,7 +43,7 @@ int record(void* user, const IniScanEvent* e)
         s->events += " " + shown(e->section, e->sectionLength);
     } else if (e->kind == INI_SCAN_ENTRY) {
         s->events += " " + shown(e->section, e->sectionLength) + "|" + shown(e->key, e->keyLength) + "|" +
-                     shown(e->value, e->valueLength);
+                     shown(e->value, e->valueLength) + (e->hasValue == 0 ? " alone" : "");
     } else {
         EXPECT_EQ(e->section, nullptr);
         EXPECT_EQ(e->key, nullptr);
@@ -97,6 +97,12 @@ const ScanCase kCases[] = {
     {"a stop at an entry that spans lines", "[a]\nk=1\n  2\nj=3\n", kCommon, "1+1 S a\n2+2 E a|k|1\\n2\n",
      INI_REASON_STOPPED, 2, 2},
     {"a stop at the first line", "[a]\nk=1\n", 0, "1+1 S a\n", INI_REASON_STOPPED, 1, 1},
+    // Keys alone (INI_READ_BARE_KEYS), which no deeper line continues.
+    {"a key alone", "[a]\nk=1\nflag ; c\n  j\n", kCommon | INI_READ_BARE_KEYS | INI_READ_INLINE_COMMENTS,
+     "1+1 S a\n2+1 E a|k|1\n3+1 E a|flag| alone\n4+1 E a|j| alone\n"},
+    {"a key alone without the option", "[a]\nflag\n", kCommon, "1+1 S a\n", INI_REASON_NO_EQUALS, 2},
+    {"a comment at the line's start within a value", "[a]\nk = 1\n# c\n  j\nflag\n", kCommon | INI_READ_BARE_KEYS,
+     "1+1 S a\n2+3 E a|k|1\\nj\n5+1 E a|flag| alone\n"},
 };
 
 void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
@@ -235,7 +241,11 @@ TEST(ScanCalls, EndlessNulBytesFailAtTheFirst)
 // per key, the later value replacing the earlier.
 struct Stored {
     std::string section, key, value;
-    bool operator==(const Stored& o) const { return section == o.section && key == o.key && value == o.value; }
+    bool hasValue;
+    bool operator==(const Stored& o) const
+    {
+        return section == o.section && key == o.key && value == o.value && hasValue == o.hasValue;
+    }
 };
 
 std::vector<Stored> stored_entries(const IniStore* store)
@@ -243,7 +253,7 @@ std::vector<Stored> stored_entries(const IniStore* store)
     std::vector<Stored> out;
     for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
         for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
-            out.push_back({ini_section_name(s), ini_entry_key(e), ini_entry_value(e)});
+            out.push_back({ini_section_name(s), ini_entry_key(e), ini_entry_value(e), ini_entry_has_value(e) != 0});
         }
     }
     return out;
@@ -254,7 +264,7 @@ int collect(void* user, const IniScanEvent* e)
     if (e->kind == INI_SCAN_ENTRY) {
         static_cast<std::vector<Stored>*>(user)->push_back({std::string(e->section, e->sectionLength),
                                                             std::string(e->key, e->keyLength),
-                                                            std::string(e->value, e->valueLength)});
+                                                            std::string(e->value, e->valueLength), e->hasValue != 0});
     }
     return 1;
 }
@@ -291,8 +301,13 @@ TEST(ScanDifferential, EntriesAreTheLoadedStoresOverFixturesAndCorpora)
             files.push_back(entry.path());
         }
     }
-    const unsigned optionSets[] = {0, kCommon, kCommon | INI_READ_LONG_TEXTS, kCommon | INI_READ_INLINE_COMMENTS,
-                                   INI_READ_BLANK_LINES | INI_READ_CONTINUATION};
+    const unsigned optionSets[] = {0,
+                                   kCommon,
+                                   kCommon | INI_READ_LONG_TEXTS,
+                                   kCommon | INI_READ_INLINE_COMMENTS,
+                                   INI_READ_BLANK_LINES | INI_READ_CONTINUATION,
+                                   kCommon | INI_READ_BARE_KEYS,
+                                   INI_READ_CONTINUATION | INI_READ_BARE_KEYS};
     int entries = 0;
     for (const auto& path : files) {
         std::string bytes = read_bytes(path.string()).value();

@@ -76,7 +76,11 @@ std::string dump_store(const IniStore* store)
         }
         out << "\n";
         for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
-            out << "  " << e->key << "=" << e->value;
+            // A key without a value (INI_READ_BARE_KEYS) shows as it stands.
+            out << "  " << e->key;
+            if (ini_entry_has_value(e) != 0) {
+                out << "=" << e->value;
+            }
             if (e->comment[0] != '\0') {
                 out << " " << shown(e->comment);
             }
@@ -141,14 +145,14 @@ std::string formatted(const IniStore* store)
 }
 
 int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value,
-               int block)
+               const char* comment, int block)
 {
     IniSection* found = ini_store_find_block(store, section, block);
     switch (operation) {
     case SET:
         return ini_store_set_value(store, section, key, value);
     case ADD_ENTRY:
-        return ini_store_add_entry(store, section, key, value, "");
+        return ini_store_add_entry(store, section, key, value, comment);
     case ADD_VALUE:
         return ini_store_add_value(store, section, key, value);
     case REPLACE:
@@ -157,6 +161,8 @@ int apply_edit(IniStore* store, EditOperation operation, const char* section, co
         return ini_store_remove_entry(store, section, key);
     case REMOVE_SECTION:
         return ini_store_remove_section(store, section);
+    case ADD_BARE_KEY:
+        return ini_store_add_bare_key(store, section, key);
     case REMOVE_VALUE:
         return ini_store_remove_value(store, section, key, value);
     case SET_BLOCK:

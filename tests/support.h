@@ -49,6 +49,7 @@ enum EditOperation {
     REMOVE_ENTRY,
     REMOVE_SECTION,
     REMOVE_VALUE,
+    ADD_BARE_KEY,
     // Of the section at `block` among those named `section` (a store read
     // with INI_READ_SECTION_BLOCKS); ADD_BLOCK adds one, with `key` set
     // unless it is empty.
@@ -59,11 +60,12 @@ enum EditOperation {
     ADD_BLOCK,
 };
 
-// Makes `operation` in `store` (an add with an empty comment; a section's
-// removal takes `section` alone): the store call's result, 1 when done (a
-// removal of a value: how many it removed, -1 when refused).
+// Makes `operation` in `store` (an add with `comment`, empty unless told; a
+// section's removal takes `section` alone, a key alone no value): the store
+// call's result, 1 when done (a removal of a value: how many it removed, -1
+// when refused).
 int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value,
-               int block = 0);
+               const char* comment = "", int block = 0);
 
 // What a program run left: its exit status (-1 when it did not exit by
 // itself), its standard output and its standard error.

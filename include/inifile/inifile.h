@@ -191,7 +191,11 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_VALUE_COMMENT 32      /* a value holds what the options read as an inline comment */
 #define INI_REASON_GLOBAL_COMMENT 33     /* a comment for the global keys, which stand under no header */
 #define INI_REASON_STOPPED 34            /* a scan's handler returned 0 */
-#define INI_REASON_SEVERAL_SECTIONS 35   /* several sections hold the name, which an edit by name cannot tell apart */
+#define INI_REASON_COMMENT_IN_VALUE 35   /* comment lines stand within a value that one line would replace */
+#define INI_REASON_BARE_KEY 36           /* a key alone where the options lack INI_READ_BARE_KEYS */
+#define INI_REASON_NO_LAYER 37           /* no write layer, or a file that can be none */
+#define INI_REASON_SHADOWED 38           /* another layer's assignment would hide the change */
+#define INI_REASON_SEVERAL_SECTIONS 39   /* several sections hold the name, which an edit by name cannot tell apart */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -272,7 +276,9 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  * stood under. Where a change would make a line read as the continuation of
  * the value before it (INI_READ_CONTINUATION), the new line is indented as
  * deep as the header after it, and a header or assignment that a removal
- * leaves after a shallower assignment is written anew, unindented. The
+ * leaves after a shallower assignment is written anew, unindented (without
+ * INI_READ_INDENTED and INI_READ_TRIM those blanks are its key's, and the
+ * write is refused with INI_REASON_EDGE_BLANK, the key's section and key). The
  * round-trip rule above holds as the options read: with
  * INI_READ_FIRST_EQUALS a key may not hold "=" and a value may; with
  * INI_READ_TRIM or INI_READ_INDENTED a name, key or value may not begin (and
@@ -294,7 +300,8 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
 #define INI_READ_COMMON 0x2FFu          /* all of the above but INI_READ_ANY_CASE */
 #define INI_READ_INLINE_COMMENTS 0x400u /* a ";" or "#" after a blank ends a value: not in INI_READ_COMMON */
 #define INI_READ_LONG_TEXTS 0x800u      /* lines and values of any length: not in INI_READ_COMMON */
-#define INI_READ_SECTION_BLOCKS 0x1000u /* each header opens a section of its own: not in INI_READ_COMMON */
+#define INI_READ_BARE_KEYS 0x1000u /* a key alone on its line is an entry without a value: not in INI_READ_COMMON */
+#define INI_READ_SECTION_BLOCKS 0x2000u /* each header opens a section of its own: not in INI_READ_COMMON */
 /*
  * In detail:
  *   - INI_READ_BLANK_LINES: a blank line belongs to the comment block of the
@@ -318,13 +325,17 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     its first key's.
  *   - INI_READ_CONTINUATION: the value holds the lines joined by LF, without
  *     their indentation, which is kept; a line that continues a value may
- *     hold "=" or not. The whole value must fit its field. An indented
- *     comment line among them is no part of the value, and, with
- *     INI_READ_BLANK_LINES, blank lines followed by a deeper line are empty
- *     lines of it, as configparser reads them; both are kept and written
- *     back where they stand. A comment line at the line's start ends the
- *     value, as does a header or assignment no deeper than its line. A value
- *     set later may hold empty lines (not as its last), written empty.
+ *     hold "=" or not. The whole value must fit its field. A comment line
+ *     among them, indented or at the line's start (as inih and configparser
+ *     read one: a list of values with one commented out), is no part of
+ *     the value and does not end it, and, with INI_READ_BLANK_LINES, blank
+ *     lines followed by a deeper line are empty lines of it, as
+ *     configparser reads them; both are kept and written back where they
+ *     stand (a set of the value too: see `ini_store_set_value`). A value
+ *     ends only at a line no deeper than its entry's that is neither blank
+ *     nor a comment: a header, an assignment, or a key alone
+ *     (INI_READ_BARE_KEYS). A value set later may hold empty lines (not as
+ *     its last), written empty.
  *   - INI_READ_ANY_CASE: the texts keep the case they were written in.
  *   - INI_READ_COLON: "key: value" and "key : value" are assignments; a line
  *     is split at its first ":" where that stands before the "=" it would
@@ -338,7 +349,9 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     in the value unless told, hence not in INI_READ_COMMON). The comment
  *     is kept in the file and written back; a value set later keeps it
  *     after the new value. A value may then neither begin with ";" or "#"
- *     nor hold one after a blank (INI_REASON_VALUE_COMMENT).
+ *     nor hold one after a blank (INI_REASON_VALUE_COMMENT), nor end any of
+ *     its lines with a blank, which the reader would take with a comment
+ *     kept after it (INI_REASON_EDGE_BLANK).
  *   - INI_READ_LONG_TEXTS: lines of any length load, and so do section
  *     names, keys, values (with their continuation lines) and comment
  *     blocks (kept whole in the file, as with INI_READ_LONG_COMMENTS). A
@@ -360,6 +373,20 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     field holds a long block's first lines that fit, and
  *     `ini_store_set_closing_comment` refuses a longer one. Not in
  *     INI_READ_COMMON, because it changes what a field may hold.
+ *   - INI_READ_BARE_KEYS: a line that holds a key alone, without "=" (or
+ *     ":" with INI_READ_COLON), is an entry without a value, as option
+ *     files list their switches ("skip-name-resolve"): its key is the line
+ *     as an assignment's key would be (trimmed with INI_READ_TRIM, up to an
+ *     inline comment with INI_READ_INLINE_COMMENTS), its value reads as the
+ *     empty text, and `ini_entry_has_value` tells it from "key=". No deeper
+ *     line continues it. It is written back as it stands; a value set later
+ *     (by any set, add or replacement of its key) makes it an assignment,
+ *     its separator that of the entry before it in the section ("=" where
+ *     there is none), but for an add (`ini_store_add_entry`) of "", which
+ *     replaces its comment alone. `ini_store_add_bare_key` adds one. Not in
+ *     INI_READ_COMMON, as a line that lost its "=" by mistake then loads.
+ *     Without it such a line fails the load with INI_REASON_NO_EQUALS, as
+ *     ever, whose text names the option.
  *   - INI_READ_SECTION_BLOCKS: every header opens a section of its own, in
  *     file order, even where its name heads an earlier one (a WireGuard
  *     file's "[Peer]" for each peer, a .network file's "[Route]" for each
@@ -370,8 +397,12 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     or entry, and `ini_store_add_section`, `ini_store_add_entry` and
  *     `ini_store_remove_section`) is refused with
  *     INI_REASON_SEVERAL_SECTIONS, changing nothing, as its other refusals
- *     are; the block calls below take one section by its pointer. Not in
- *     INI_READ_COMMON: most readers merge a repeated header into one section. */
+ *     are; the block calls below take one section by its pointer. A store
+ *     of layers (`ini_store_load_layers`) merges the sections of a name into
+ *     one in its view, so the block calls refuse it with INI_REASON_NO_LAYER,
+ *     and an edit by name is refused with INI_REASON_SEVERAL_SECTIONS where
+ *     the write layer holds several. Not in INI_READ_COMMON: most readers
+ *     merge a repeated header into one section. */
 
 /* `ini_store_load` and `ini_store_load_buffer` with `options`; options 0 is
  * exactly the strict load. */
@@ -411,6 +442,163 @@ INIFILE_API int ini_store_load_section(IniStore* store, const char* fileName, un
  * of what the store holds. */
 INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, unsigned options, const char* section);
 
+/* ---- Layers: several files read as one ---------------------------------- */
+
+/* A store may read a list of files, its layers, lowest first, as one: a
+ * program's main file, then drop-ins that change it. The calls below list
+ * them; `ini_store_load_layers` reads them. Until that load, and after any
+ * other load (which forgets the layers), the store is a store of one file.
+ *
+ * The merged view is the store's own sections and entries, which every read
+ * call reads unchanged: a section is every layer's sections of its name, in
+ * the order of its first appearance, and it holds every assignment of every
+ * layer (a key's in layer order, each after the key's earlier ones); a
+ * lookup gives a key's last assignment in layer order. Each layer is read
+ * with the load's options as `ini_store_load_with` reads one file.
+ *
+ * Edits go to one layer, the write layer (`ini_store_set_write_layer`), and
+ * never where they would not take: the sets, adds and removals below
+ * change that layer's records, written as a save of that file alone would
+ * write them, and then rebuild the view, so that pointers into the store
+ * from before a change are invalid after it (where memory runs out in
+ * that rebuild, the edit returns 0 with INI_ERROR_NO_MEMORY, the write
+ * layer holds the change, and the view is left empty until the next load
+ * of layers, never with some layers and not others). Every edit is refused with
+ * INI_REASON_NO_LAYER where no write layer is set. A set, add
+ * (`ini_store_set_value`, `ini_store_add_value`, `ini_store_replace_values`,
+ * `ini_store_add_entry`) or reset (`ini_store_reset_value`) of a key that a
+ * layer above the write layer assigns is refused with INI_REASON_SHADOWED,
+ * changing nothing, with that layer's file (`ini_store_last_error_file`)
+ * and the line of its last assignment of the key (`ini_store_last_error_line`)
+ * in the last error. A removal (`ini_store_remove_entry`,
+ * `ini_store_remove_value`) changes the write layer alone, and is refused
+ * the same way where a layer above assigns the key, or where, the write
+ * layer left without an assignment of it, a layer below would show through
+ * (that layer's file and line); `ini_store_reset_value` is then what takes.
+ * A section's removal is refused as shadowed (line 0) where another layer
+ * holds a section of its name. `ini_store_save` writes the write layer by
+ * the save's promises below, making its folder (and those above it, mode
+ * 0755 less the process's mask) where it is a new drop-in, and writes no
+ * other file; a missing write layer left empty is not made, as an empty
+ * drop-in would mask the copies of its name;
+ * `ini_store_write_file` and `ini_store_format` write the merged view. */
+
+/* A layer's state, as `ini_store_layer` lists it. */
+#define INI_LAYER_READ 0       /* read (or to be read) into the view */
+#define INI_LAYER_MISSING 1    /* no such file: it holds nothing */
+#define INI_LAYER_MASKED 2     /* an empty file or a link to /dev/null that masks the copies below */
+#define INI_LAYER_OVERRIDDEN 3 /* a copy that a higher folder's copy of its name replaces */
+
+/* One layer: its file's name, valid until the layers change (an add, a
+ * load of layers or of a file, a new drop-in made the write layer), and its
+ * INI_LAYER_ state. */
+typedef struct IniLayerInfo {
+    const char* fileName;
+    int state;
+} IniLayerInfo;
+
+/* Each returns 1, or 0 with its reason and the message of the last error
+ * as it was: a null store (which records nothing), a null text
+ * (INI_REASON_NULL_TEXT), a file name longer than INI_TEXT_MAX characters
+ * (INI_REASON_NAME_TOO_LONG), a folder that cannot be listed
+ * (INI_REASON_CANNOT_READ), memory that ran out (INI_ERROR_NO_MEMORY).
+ *   - `ini_store_add_layer`: the file `fileName` as the next layer; a
+ *     missing file is no error (it is listed as missing).
+ *   - `ini_store_add_dropins`: every regular file (a link to one too) of the
+ *     folder `folder` whose name ends in `suffix`, in byte order of the
+ *     names; its sub-folders are ignored, and a missing folder adds none.
+ *   - `ini_store_add_search`: the search of a program's configuration over
+ *     `count` folders, `folders[0]` the highest (as "/etc", "/run",
+ *     "/usr/lib"): of the main file `name`, the copy of the first folder
+ *     that has one (listed as missing in the first folder where none has);
+ *     then the drop-ins, the files of each folder's folder `name` ".d"
+ *     whose names end in `suffix`, merged by file name, the higher
+ *     folder's copy winning, in byte order of the names.
+ *     An empty file, or a link to /dev/null (none on Windows), masks the
+ *     copies of its name below it; a masked main file keeps its drop-ins.
+ *     The copies that lose are listed, before the one that wins, as
+ *     overridden. */
+INIFILE_API int ini_store_add_layer(IniStore* store, const char* fileName);
+INIFILE_API int ini_store_add_dropins(IniStore* store, const char* folder, const char* suffix);
+INIFILE_API int ini_store_add_search(IniStore* store, const char* const* folders, int count, const char* name,
+                                     const char* suffix);
+
+/* Reads every layer that is read or missing (the masked and overridden
+ * ones hold nothing) by `options` into the merged view, as above, forgetting
+ * what the store held. Returns 1 with the last error none; a missing file
+ * is listed missing, and no error. Returns 0 with INI_ERROR_LOAD, the
+ * reason and line as `ini_store_load_with` gives them, and the file
+ * (`ini_store_last_error_file`) where a layer fails, leaving the store's
+ * records as they were before the call; where memory runs out once every
+ * layer is read, the store is left empty with INI_ERROR_NO_MEMORY. A store
+ * with no layers reads to an empty view. */
+INIFILE_API int ini_store_load_layers(IniStore* store, unsigned options);
+
+/* The number of layers of `store` (0 for a null store), and the layer at
+ * `index` (0 the lowest) into `*out`: 1, or 0 for an index out of range. */
+INIFILE_API int ini_store_layer_count(const IniStore* store);
+INIFILE_API int ini_store_layer(const IniStore* store, int index, IniLayerInfo* out);
+
+/* Names the file that the edits change: one of the layers that is read or
+ * missing, or a new drop-in, inside a folder of drop-ins that
+ * `ini_store_add_dropins` or `ini_store_add_search` listed and ending in
+ * its suffix, whose name no layer of that folder's list has (it joins the
+ * layers, as missing, where its name sorts); names compare byte for byte,
+ * but that on Windows a backslash and "/" are one separator. Takes effect
+ * with the next load of layers when given before one. Returns 1, or 0 with
+ * INI_REASON_NO_LAYER for any other file (a masked or overridden layer
+ * too: an edit there would not take), INI_REASON_NULL_TEXT, or
+ * INI_ERROR_NO_MEMORY. */
+INIFILE_API int ini_store_set_write_layer(IniStore* store, const char* fileName);
+
+/* One assignment of a key, as `ini_store_find_origins` gives it: its file
+ * (valid as an IniLayerInfo's), its 1-based line there (0 where no file
+ * holds it yet), its layer's index (0 in a store of one file), and 1 for
+ * the one that a lookup gives. */
+typedef struct IniOrigin {
+    const char* fileName;
+    int line;
+    int layer;
+    int wins;
+} IniOrigin;
+
+/* Every assignment of `key` in the section named `section` (found as a
+ * lookup finds them), in layer order, then line order, into `out`, filling
+ * at most `capacity`; returns how many there are, as snprintf does. 0 for
+ * a null store or text. Lines are known in a store read with options;
+ * the strict format keeps none (0). Works on a store of one file too. */
+INIFILE_API size_t ini_store_find_origins(const IniStore* store, const char* section, const char* key, IniOrigin* out,
+                                          size_t capacity);
+
+/* The list that a list setting of a unit file means: every assignment of
+ * `key` in `section`, in the order of `ini_store_find_origins`, an empty
+ * assignment dropping those before it. Fills `out` with at most `capacity`
+ * of the values and returns how many there are, as snprintf does; the
+ * texts are valid until the store changes. 0 for a null store or text. */
+INIFILE_API size_t ini_store_read_list(const IniStore* store, const char* section, const char* key, const char** out,
+                                       size_t capacity);
+
+/* The 1-based line of `entry` in its file, in a store read with options
+ * (of layers or of one file): 0 for an entry that no file holds yet (one
+ * added since the load), for a store by the strict format, and for null. */
+INIFILE_API int ini_entry_line(const IniEntry* entry);
+
+/* The name of the file that holds `entry` of `store`: its layer's, or the
+ * name the load of one file remembered; "" where `ini_entry_line` gives 0.
+ * Valid as an IniLayerInfo's name. */
+INIFILE_API const char* ini_entry_file(const IniStore* store, const IniEntry* entry);
+
+/* Leaves `key` of `section` with one empty assignment ("key="), which in a
+ * list setting drops the assignments before it: as
+ * `ini_store_replace_values` with "", in the write layer of a store of
+ * layers. Refused as that call is, and as shadowed by a layer above. */
+INIFILE_API int ini_store_reset_value(IniStore* store, const char* section, const char* key);
+
+/* The file of the last failure: the layer whose load failed, or whose
+ * assignment a refused edit would not take against; "" otherwise, and for
+ * a null store. Valid until the next failure. */
+INIFILE_API const char* ini_store_last_error_file(const IniStore* store);
+
 /* ---- Reading without a store ------------------------------------------ */
 
 /* A scan reads a file or a buffer as a load with the same `options` reads
@@ -426,7 +614,7 @@ INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, u
  * lines that continue its value (INI_READ_CONTINUATION) and the blank and
  * comment lines between them: */
 #define INI_SCAN_SECTION 1 /* a header: `section` is its name */
-#define INI_SCAN_ENTRY 2   /* an assignment: `section`, `key`, `value` */
+#define INI_SCAN_ENTRY 2   /* an assignment or a key alone: `section`, `key`, `value`, `hasValue` */
 #define INI_SCAN_COMMENT 3 /* a comment line */
 #define INI_SCAN_BLANK 4   /* an empty line, or one of blanks (INI_READ_BLANK_LINES) */
 
@@ -444,6 +632,8 @@ typedef struct IniScanEvent {
     size_t keyLength;
     const char* value;  /* an entry's value, as a load reads it: a continued */
     size_t valueLength; /* value whole, its lines joined by LF; else null, 0 */
+    int hasValue;       /* an entry's: 0 for a key alone (INI_READ_BARE_KEYS), */
+                        /* whose value is empty, else 1; 0 for other kinds */
 } IniScanEvent;
 
 /* Called for each event in the order of the lines; returns nonzero to go on,
@@ -548,6 +738,11 @@ INIFILE_API const char* ini_entry_comment(const IniEntry* entry);
 INIFILE_API const char* ini_section_name(const IniSection* section);
 INIFILE_API const char* ini_section_comment(const IniSection* section);
 
+/* 0 for an entry without a value (a key alone on its line, read or added
+ * with INI_READ_BARE_KEYS) and for a null entry; 1 for every other entry,
+ * "key=" included. A value set since gives 1. */
+INIFILE_API int ini_entry_has_value(const IniEntry* entry);
+
 /* ---- Changing a store -------------------------------------------------- */
 
 /* Comment rule, for every comment handed to the store: an empty comment is
@@ -599,7 +794,19 @@ INIFILE_API int ini_store_set_closing_comment(IniStore* store, const char* comme
  * (INI_REASON_SEVERAL_VALUES), one that the writer could not write so that it
  * reads back (the round-trip rule above, with its reason), or memory ran
  * out (INI_ERROR_NO_MEMORY). A refusal sets only the reason, the section and
- * the key of the last error, but for a failed allocation. */
+ * the key of the last error, but for a failed allocation.
+ *
+ * A set of a value continued over several lines (INI_READ_CONTINUATION)
+ * keeps every comment among its lines, and only the value's own lines
+ * change: the new value's lines take the old ones' places in order; each
+ * comment line among them stays after the line it followed, or, where the
+ * new value has fewer lines, stands before its last line; each inline
+ * comment (INI_READ_INLINE_COMMENTS) stays on its line, or goes on the last
+ * where the new value has fewer lines, and on the next line where the new
+ * one is empty. A value of one line cannot keep comment lines: it is
+ * refused with INI_REASON_COMMENT_IN_VALUE (as is `ini_store_replace_values`
+ * where its first assignment holds them; `ini_store_add_entry` takes it,
+ * and a write refuses it). */
 INIFILE_API int ini_store_set_value(IniStore* store, const char* section, const char* key, const char* value);
 
 /* Removes the entry `key` of `section` (every assignment of it), or the
@@ -636,6 +843,22 @@ INIFILE_API int ini_store_add_value(IniStore* store, const char* section, const 
  * section and the key of the last error. Returns 1 when stored, 0 when
  * refused or for a null store. */
 INIFILE_API int ini_store_replace_values(IniStore* store, const char* section, const char* key, const char* value);
+
+/* Adds `key` to `section` as an entry without a value, written as the key
+ * alone on its line (INI_READ_BARE_KEYS), where `ini_store_add_value` would
+ * add an assignment: right after the key's last assignment, or at the end
+ * of the section (and the section at the end of the store, where that is
+ * absent too). Its value reads as "". Refused, changing nothing and setting
+ * the reason, the section and the key of the last error, as that add is,
+ * and with INI_REASON_BARE_KEY in a store whose options lack
+ * INI_READ_BARE_KEYS (the strict format among them); a key that would not
+ * read back as a key alone is refused by the round-trip rule: an empty one
+ * (INI_REASON_EMPTY_LINE), one that holds "=" (INI_REASON_KEY_EQUALS) or,
+ * with INI_READ_COLON, ":" (INI_REASON_KEY_COLON), or, with
+ * INI_READ_INLINE_COMMENTS, ";" or "#" after a blank
+ * (INI_REASON_VALUE_COMMENT), beside the rules of every key. Returns 1 when
+ * added, 0 when refused or for a null store. */
+INIFILE_API int ini_store_add_bare_key(IniStore* store, const char* section, const char* key);
 
 /* Removes every assignment of `key` in `section` (both found as a lookup
  * finds them) whose value, as a lookup gives it, is `value` byte for byte:
@@ -827,7 +1050,8 @@ INIFILE_API const char* ini_store_last_error(const IniStore* store);
 /* The number of the line at which the last load of `store` failed, counting
  * from 1 (a line ends at its LF or CR LF); 0 when the last load did not fail
  * at a line: it succeeded, or the file could not be opened or read. INT_MAX
- * for a line beyond it. Set by every load; nothing else changes it. */
+ * for a line beyond it. Set by every load, and by an edit of layers
+ * refused as shadowed; nothing else changes it. */
 INIFILE_API int ini_store_last_error_line(const IniStore* store);
 
 /* The reason of the last failure (an INI_REASON_ code), 0 when there is

@@ -72,6 +72,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <inifile/inifile.h>
 
@@ -239,6 +240,9 @@ public:
     // Whole, also where longer than its field (INI_READ_LONG_TEXTS).
     std::string_view value() const noexcept { return ini_entry_value(entry_); }
     std::string_view comment() const noexcept { return ini_entry_comment(entry_); }
+    // ini_entry_has_value: false for a key alone (INI_READ_BARE_KEYS), whose
+    // value() is "".
+    bool has_value() const noexcept { return ini_entry_has_value(entry_) != 0; }
     // The C record, for the calls of <inifile/inifile.h>.
     const IniEntry* c_entry() const noexcept { return entry_; }
     // Whether both are views of one record (one assignment).
@@ -413,6 +417,8 @@ struct Error {
     int system_error;             // the system's error number behind it; 0 when none
     std::string_view section;     // the record that the round-trip rule refused, as
     std::string_view key;         // ini_store_last_error_section and _key give it
+    std::string_view file;        // the layer of a failed load or a refused edit, as
+                                  // ini_store_last_error_file gives it
 
     // Whether a failure is recorded.
     explicit operator bool() const noexcept { return reason != 0; }
@@ -544,6 +550,16 @@ public:
     [[nodiscard]] bool replace(std::string_view section, std::string_view key, std::string_view value) noexcept
     {
         return change(ini_store_replace_values, section, key, value);
+    }
+
+    // ini_store_add_bare_key: `key` alone on its line, without a value, in
+    // a store read with INI_READ_BARE_KEYS. False when refused, the store
+    // unchanged; error() says why.
+    [[nodiscard]] bool add_bare_key(std::string_view section, std::string_view key) noexcept
+    {
+        return change([](IniStore* store, const char* s, const char* k,
+                         const char*) { return ini_store_add_bare_key(store, s, k); },
+                      section, key, "");
     }
     // A number or truth value, as the text that reads back equal: an
     // integer in decimal, floating point as the shortest text that reads
@@ -779,7 +795,7 @@ public:
     {
         if (store_ == nullptr) {
             return Error{
-                INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, ini_reason_text(INI_REASON_NO_MEMORY), 0, 0, "", ""};
+                INI_ERROR_NO_MEMORY, INI_REASON_NO_MEMORY, ini_reason_text(INI_REASON_NO_MEMORY), 0, 0, "", "", ""};
         }
         const char* message = ini_store_last_error(store_);
         int reason = refused_ != 0 ? refused_ : ini_store_last_error_reason(store_);
@@ -789,10 +805,13 @@ public:
                      ini_store_last_error_line(store_),
                      ini_store_last_error_errno(store_),
                      refused_ != 0 ? "" : ini_store_last_error_section(store_),
-                     refused_ != 0 ? "" : ini_store_last_error_key(store_)};
+                     refused_ != 0 ? "" : ini_store_last_error_key(store_),
+                     refused_ != 0 ? "" : ini_store_last_error_file(store_)};
     }
 
 private:
+    friend class Layers;
+
     // A set or add of a value by the C call `call`, its texts made whole
     // for it first.
     bool change(int (*call)(IniStore*, const char*, const char*, const char*), std::string_view section,
@@ -851,6 +870,140 @@ private:
     // The reason of a refusal that no C call saw, until the next failure or
     // load; 0 when none.
     mutable int refused_ = 0;
+};
+
+// One assignment of a key among the files a store read, as
+// ini_store_find_origins gives it: the file (valid until the layers
+// change), its 1-based line (0 where no file holds it yet), its layer's
+// index, and whether a lookup gives it.
+struct Origin {
+    std::string_view file;
+    int line;
+    int layer;
+    bool wins;
+};
+
+// A layer as ini_store_layer lists it: its file, valid until the layers
+// change, and its INI_LAYER_ state.
+struct Layer {
+    std::string_view file;
+    int state;
+};
+
+// The files that a Store reads as one, lowest first (ini_store_add_layer
+// and the calls beside it, whose header section states the rules): a
+// builder on a Store the program owns, which must outlive it. After load(),
+// the Store's reads give the merged view, its changes go to the write layer
+// (write_to()) and refuse what another layer would hide, and its save()
+// writes that file alone. Failures show in the Store's error(), whose
+// `file` names the layer.
+//
+//   inifile::Store settings;
+//   inifile::Layers layers(settings);
+//   bool listed = layers.search({"/etc", "/run", "/usr/lib"}, "foo.conf", ".conf");
+//   if (listed && layers.load() && layers.write_to("/etc/foo.conf.d/50-local.conf")) {
+//       bool set = settings.set("Main", "Level", 3);  // refused where a higher file sets it
+//       bool saved = settings.save();
+//   }
+class Layers {
+public:
+    explicit Layers(Store& store) noexcept : store_(store) {}
+
+    // ini_store_add_layer: one file; a missing one is no error.
+    [[nodiscard]] bool file(std::string_view path) noexcept
+    {
+        detail::Text p(path);
+        return p.fault() != 0 ? store_.refuse(p.fault())
+                              : store_.c_result(ini_store_add_layer(store_.store_, p.c_str()));
+    }
+    // ini_store_add_dropins: the files of `folder` whose names end in `suffix`.
+    [[nodiscard]] bool dropins(std::string_view folder, std::string_view suffix) noexcept
+    {
+        detail::Text f(folder);
+        detail::Text x(suffix);
+        if (int fault = detail::first_fault({&f, &x})) {
+            return store_.refuse(fault);
+        }
+        return store_.c_result(ini_store_add_dropins(store_.store_, f.c_str(), x.c_str()));
+    }
+    // ini_store_add_search: the main file `name` and its drop-ins over
+    // `folders`, the highest first. Copies the folders' names, and may
+    // throw std::bad_alloc.
+    [[nodiscard]] bool search(const std::vector<std::string_view>& folders, std::string_view name,
+                              std::string_view suffix)
+    {
+        std::vector<std::string> copies(folders.begin(), folders.end());
+        std::vector<const char*> names;
+        for (const std::string& folder : copies) {
+            if (folder.find('\0') != std::string::npos) {
+                return store_.refuse(INI_REASON_NUL_BYTE);
+            }
+            names.push_back(folder.c_str());
+        }
+        detail::Text n(name);
+        detail::Text x(suffix);
+        if (int fault = detail::first_fault({&n, &x})) {
+            return store_.refuse(fault);
+        }
+        return store_.c_result(
+            ini_store_add_search(store_.store_, names.data(), static_cast<int>(names.size()), n.c_str(), x.c_str()));
+    }
+    // ini_store_load_layers: reads them all into the Store's merged view.
+    [[nodiscard]] bool load(unsigned options = defaults) noexcept
+    {
+        store_.refused_ = 0;
+        return store_.c_result(ini_store_load_layers(store_.store_, options));
+    }
+    // ini_store_set_write_layer: the file that the Store's changes go to.
+    [[nodiscard]] bool write_to(std::string_view file) noexcept
+    {
+        detail::Text f(file);
+        return f.fault() != 0 ? store_.refuse(f.fault())
+                              : store_.c_result(ini_store_set_write_layer(store_.store_, f.c_str()));
+    }
+
+    // The layers with their states (ini_store_layer); may throw std::bad_alloc.
+    [[nodiscard]] std::vector<Layer> layers() const
+    {
+        std::vector<Layer> out;
+        for (int i = 0; i < ini_store_layer_count(store_.store_); ++i) {
+            IniLayerInfo info{};
+            if (ini_store_layer(store_.store_, i, &info) == 1) {
+                out.push_back(Layer{info.fileName, info.state});
+            }
+        }
+        return out;
+    }
+    // Every assignment of `key` in `section`, in layer then line order
+    // (ini_store_find_origins); may throw std::bad_alloc.
+    [[nodiscard]] std::vector<Origin> origins(std::string_view section, std::string_view key) const
+    {
+        detail::Text s(section);
+        detail::Text k(key);
+        std::size_t count = ini_store_find_origins(store_.store_, s.c_str(), k.c_str(), nullptr, 0);
+        std::vector<IniOrigin> found(count);
+        count = ini_store_find_origins(store_.store_, s.c_str(), k.c_str(), found.data(), found.size());
+        std::vector<Origin> out;
+        for (std::size_t i = 0; i < count && i < found.size(); ++i) {
+            out.push_back(Origin{found[i].fileName, found[i].line, found[i].layer, found[i].wins != 0});
+        }
+        return out;
+    }
+    // The list that a list setting means (ini_store_read_list), its texts
+    // valid until the store changes; may throw std::bad_alloc.
+    [[nodiscard]] std::vector<std::string_view> list(std::string_view section, std::string_view key) const
+    {
+        detail::Text s(section);
+        detail::Text k(key);
+        std::size_t count = ini_store_read_list(store_.store_, s.c_str(), k.c_str(), nullptr, 0);
+        std::vector<const char*> found(count);
+        count = ini_store_read_list(store_.store_, s.c_str(), k.c_str(), found.data(), found.size());
+        return std::vector<std::string_view>(
+            found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count < found.size() ? count : found.size()));
+    }
+
+private:
+    Store& store_;
 };
 
 // One event of scan(): an IniScanEvent, its texts as views, which are valid
@@ -932,7 +1085,7 @@ template <typename Handler>
         std::rethrow_exception(call.thrown);
     }
 #endif
-    return Error{"", error.reason, ini_reason_text(error.reason), error.line, error.systemError, "", ""};
+    return Error{"", error.reason, ini_reason_text(error.reason), error.line, error.systemError, "", "", ""};
 }
 
 } // namespace inifile

@@ -28,14 +28,6 @@ def parsed(data):
     return {name: dict(parser[name]) for name in parser.sections()}
 
 
-# Where the two read a fixture apart, on purpose.
-APART = {
-    # A comment line at the line's start ends a continued value here;
-    # configparser skips it and reads the indented line after it as more of
-    # the value.
-    "an edit that leaves an indented entry after a shallower one",
-}
-
 CASES = [(name, data) for name, data in fixtures() if parsed(data) is not None]
 
 
@@ -43,10 +35,7 @@ CASES = [(name, data) for name, data in fixtures() if parsed(data) is not None]
 def test_the_same_values_as_configparser(name, data):
     store = inifile.loads(data)
     ours = {section: dict(store[section]) for section in store}
-    if name in APART:
-        assert ours != parsed(data)
-    else:
-        assert ours == parsed(data)
+    assert ours == parsed(data)
 
 
 def test_most_fixtures_are_compared():

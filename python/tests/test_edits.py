@@ -17,6 +17,8 @@ def apply(store, case):
         store.replace(case.section, case.key, case.value)
     elif case.operation == "remove":
         assert store.remove(case.section, case.key)
+    elif case.operation == "remove_value":
+        assert store.remove_value(case.section, case.key, case.value) == 1
     elif case.operation == "remove_section":
         assert store.remove_section(case.section)
     else:

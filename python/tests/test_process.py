@@ -1,11 +1,14 @@
 # SPDX-License-Identifier: MIT
 # The module in a process of its own: under -X dev with warnings as errors
-# nothing is printed (no resource warning, no leak at exit); many calls keep
-# no Python object alive; the Python ini-list prints what the C one does.
+# nothing is printed (no resource warning, no leak at exit); many calls,
+# scans among them, keep no Python object alive; the Python ini-list prints
+# what the C one does.
 import os
 import subprocess
 import sys
 import tracemalloc
+
+import pytest
 
 import inifile
 from conftest import SOURCE_DIR
@@ -27,6 +30,7 @@ try:
 except inifile.RefusedError:
     pass
 assert store.values("s", "k") == ["1", "2", "3"]
+assert [event.value for event in inifile.scan(path)] == [None, "1", "2", "3"]
 del store
 """
 
@@ -57,7 +61,17 @@ def one_round(data):
         inifile.loads(b"[s]\nneither\n")
     except inifile.ParseError:
         pass
-    return store.dumps()
+    events = list(inifile.scan(data, options=inifile.COMMON | inifile.CONTINUATION))
+    unfinished = inifile.scan(data + b"neither\n")
+    next(unfinished)
+    try:
+        list(unfinished)
+    except inifile.ParseError:
+        pass
+    inifile.scan(data, limit=2)
+    inifile.scan(data + b"neither\n")
+    next(inifile.scan(bytearray(data)))
+    return store.dumps(), events
 
 
 def test_calls_keep_no_object_alive():
@@ -76,6 +90,31 @@ def test_calls_keep_no_object_alive():
     assert grown < 64 * 1024
 
 
+# A scan whose events outgrow the memory the process may take: the
+# MemoryError of the handler's Python call stops the scan and reaches the
+# caller, and the process scans on.
+OUT_OF_MEMORY = """
+import resource
+import inifile
+data = b"[s]\\n" + b"key = value\\n" * 2_000_000
+with open("/proc/self/statm") as f:
+    size = int(f.read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (size + 64 * 2**20, resource.RLIM_INFINITY))
+try:
+    inifile.scan(data)
+except MemoryError:
+    print("MemoryError")
+resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+print(len(list(inifile.scan(b"[s]\\nk=v\\n"))))
+"""
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="the limit of a process's memory is Linux's here")
+def test_a_scan_out_of_memory_raises_memory_error():
+    run = subprocess.run([sys.executable, "-X", "dev", "-W", "error", "-c", OUT_OF_MEMORY], capture_output=True)
+    assert (run.returncode, run.stdout, run.stderr) == (0, b"MemoryError\n2\n", b"")
+
+
 def test_the_python_ini_list_prints_what_the_c_one_does(tmp_path):
     path = tmp_path / "app.ini"
     path.write_bytes(b"[server]\r\nport=80\r\nhost=h\r\n[log]\r\nlevel=2\r\n")
@@ -89,6 +128,6 @@ def test_the_python_ini_list_prints_what_the_c_one_does(tmp_path):
     assert (absent.returncode, absent.stderr) == (1, f"{tmp_path / 'absent.ini'}: the file does not exist\n".encode())
     path.write_bytes(b"[s]\nk=1\nneither\n")
     broken = subprocess.run([sys.executable, str(script), str(path)], capture_output=True)
-    assert (broken.returncode, broken.stderr) == (1, f'{path}:3: a line without "=" that is no comment or header\n'.encode())
+    assert (broken.returncode, broken.stderr) == (1, f'{path}:3: a line without "=" that is no comment or header (a key alone loads with INI_READ_BARE_KEYS)\n'.encode())
     usage = subprocess.run([sys.executable, str(script)], capture_output=True)
     assert usage.returncode == 1 and usage.stderr.startswith(b"usage: ")

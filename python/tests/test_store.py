@@ -81,6 +81,12 @@ def test_repeated_keys_and_their_changes():
     assert str(error) == "the key has several values, which one value cannot replace"
     store.add("server", "After", "c.target")
     assert store.values("server", "After") == ["a.target", "b.target", "c.target"]
+    store.add("server", "After", "a.target")
+    assert store.remove_value("server", "After", "a.target") == 2, "every assignment of the value"
+    assert store.values("server", "After") == ["b.target", "c.target"]
+    assert store.remove_value("server", "After", "A.target") == 0 == store.remove_value("nope", "After", "b.target")
+    with pytest.raises(TypeError):
+        store.remove_value("server", "After", None)
     store.replace("server", "After", "d.target")
     assert store.values("server", "After") == ["d.target"]
     assert store.remove("server", "After") and not store.remove("server", "After")
@@ -156,7 +162,7 @@ def test_failed_loads(tmp_path):
         inifile.loads(b"[s]\nk = 1\nneither\n")
     assert (parse.value.reason, parse.value.line) == (inifile.Reason.NO_EQUALS, 3)
     assert isinstance(parse.value, ValueError)
-    assert str(parse.value) == 'a line without "=" that is no comment or header'
+    assert str(parse.value) == 'a line without "=" that is no comment or header (a key alone loads with INI_READ_BARE_KEYS)'
     with pytest.raises(inifile.ParseError) as strict:
         inifile.loads(b"[s]\n\nk=1\n", options=inifile.STRICT)
     assert (strict.value.reason, strict.value.line) == (inifile.Reason.EMPTY_LINE, 2)

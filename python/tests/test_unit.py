@@ -57,6 +57,8 @@ def test_a_unit_edited_line_by_line(tmp_path):
         (lambda: unit.set("Unit", "Description", "Getty on the console"),
          [b"-Description=Getty on %I", b"+Description=Getty on the console"]),
         (lambda: unit.add("Unit", "After", "network.target"), [b"+After=network.target"]),
+        (lambda: unit.remove_value("Unit", "After", "systemd-user-sessions.service plymouth-quit-wait.service"),
+         [b"-After=systemd-user-sessions.service plymouth-quit-wait.service"]),
         (lambda: unit.replace("Unit", "Documentation", "man:agetty(8)"),
          [b"-Documentation=man:agetty(8) man:systemd-getty-generator(8)",
           b"-Documentation=https://example.org/serial-console.html", b"+Documentation=man:agetty(8)"]),
