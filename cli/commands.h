@@ -5,6 +5,7 @@
 #define INIFILE_CLI_COMMANDS_H
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <inifile/inifile.hpp>
@@ -83,5 +84,18 @@ int save(inifile::Store* store, const std::string& file, bool verbose = false);
 
 // For --verbose: tells on standard error that FILE changed, or not.
 void tell_change(const std::string& file, bool changed);
+
+// How many sections of the store are named `name`.
+int count_blocks(const inifile::Store& store, const std::string& name);
+
+// The section named `name` that --block N or --where KEY=VALUE picks, in
+// `*picked` (left empty where neither is given); kDone, or kFailed told
+// where none is, or --where matches more than one.
+int pick_block(const inifile::Store& store, const Call& call, const std::string& name,
+               std::optional<inifile::Section>* picked);
+
+// Tells that several sections hold `name`, which an edit cannot tell apart,
+// and how to name one; kFailed.
+int several_sections(const std::string& file, const std::string& name, int count);
 
 #endif

@@ -38,6 +38,10 @@ int run_set(const Call& call)
     if (bare && (call.has("--add") || call.has("--all"))) {
         return usage_error("--bare goes without --add and --all", call.command);
     }
+    // A key alone is added by the section's name: one of several is not named.
+    if (bare && (call.has("--block") || call.has("--where"))) {
+        return usage_error("--bare goes without --block and --where", call.command);
+    }
     FileLock lock;
     inifile::Store store;
     // The other sections' entries take no record: a save writes their lines
@@ -48,7 +52,24 @@ int run_set(const Call& call)
     }
     const std::string& key = call.args[2];
     const std::string value = bare ? "" : call.args[3];
-    if (call.has("--existing") && !store.value(section, key)) {
+    std::optional<inifile::Section> block;
+    const std::string* number = call.value("--block");
+    if (number != nullptr && *number == "new") {
+        block = store.add_block(section);
+        if (!block) {
+            std::fprintf(stderr, "inifile: %s: cannot add a section [%s]: %s\n", file.c_str(), section.c_str(),
+                         reason_of(store).c_str());
+            return kFailed;
+        }
+    } else if (int status = pick_block(store, call, section, &block)) {
+        return status;
+    }
+    int count = block ? 1 : count_blocks(store, section);
+    if (count > 1) {
+        return several_sections(file, section, count);
+    }
+    if (call.has("--existing") &&
+        !(block ? static_cast<bool>(block->at(key)) : store.value(section, key).has_value())) {
         return absent(store, file, section, key, " (without --existing, set adds it)");
     }
     bool done = false;
@@ -63,11 +84,11 @@ int run_set(const Call& call)
         }
         done = found || store.add_bare_key(section, key);
     } else if (call.has("--add")) {
-        done = store.add(section, key, value);
+        done = block ? store.add(*block, key, value) : store.add(section, key, value);
     } else if (call.has("--all")) {
         done = store.replace(section, key, value);
     } else {
-        done = store.set(section, key, value);
+        done = block ? store.set(*block, key, value) : store.set(section, key, value);
     }
     if (!done) {
         bool several = store.error().reason == INI_REASON_SEVERAL_VALUES;
@@ -104,8 +125,18 @@ int run_del(const Call& call)
     if (int status = lock_and_load(&lock, &store, call, true, &section)) {
         return status;
     }
+    std::optional<inifile::Section> block;
+    if (int status = pick_block(store, call, section, &block)) {
+        return status;
+    }
+    int held = block ? 1 : count_blocks(store, section);
+    if (held > 1) {
+        return several_sections(file, section, held);
+    }
     bool removed = false;
-    if (value != nullptr) {
+    if (block) {
+        removed = whole ? store.remove(*block) : store.remove(*block, call.args[2]);
+    } else if (value != nullptr) {
         int count = store.remove_value(section, call.args[2], *value);
         if (count < 0) {
             std::fprintf(stderr, "inifile: %s: cannot remove %s from [%s]: %s\n", file.c_str(), call.args[2].c_str(),

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/system.h"
@@ -116,5 +118,63 @@ int save(inifile::Store* store, const std::string& file, bool verbose)
         return kDone;
     }
     std::fprintf(stderr, "inifile: %s: not saved: %s\n", file.c_str(), reason_of(*store).c_str());
+    return kFailed;
+}
+
+int count_blocks(const inifile::Store& store, const std::string& name)
+{
+    int count = 0;
+    while (store.block(name, count)) {
+        ++count;
+    }
+    return count;
+}
+
+int pick_block(const inifile::Store& store, const Call& call, const std::string& name,
+               std::optional<inifile::Section>* picked)
+{
+    const std::string& file = call.args[0];
+    int count = count_blocks(store, name);
+    if (const std::string* number = call.value("--block")) {
+        // The options' check let through a number from 1 on, or "new".
+        int index = std::stoi(*number) - 1;
+        *picked = store.block(name, index);
+        if (!*picked) {
+            std::fprintf(stderr, "inifile: %s: no section [%s] number %s: %d hold the name\n", file.c_str(),
+                         name.c_str(), number->c_str(), count);
+            return kFailed;
+        }
+        return kDone;
+    }
+    const std::string* pair = call.value("--where");
+    if (pair == nullptr) {
+        return kDone;
+    }
+    std::string key = pair->substr(0, pair->find('='));
+    std::string value = pair->substr(key.size() + 1);
+    int matched = 0;
+    for (int i = 0; i < count; ++i) {
+        inifile::Section s = *store.block(name, i);
+        inifile::Entries entries = s.entries();
+        if (std::any_of(entries.begin(), entries.end(),
+                        [&](inifile::Entry e) { return e.key() == key && e.value() == value; })) {
+            *picked = s;
+            ++matched;
+        }
+    }
+    if (matched != 1) {
+        picked->reset();
+        std::fprintf(stderr, "inifile: %s: %d of the %d sections [%s] have %s: --where picks one alone\n", file.c_str(),
+                     matched, count, name.c_str(), pair->c_str());
+        return kFailed;
+    }
+    return kDone;
+}
+
+int several_sections(const std::string& file, const std::string& name, int count)
+{
+    std::fprintf(stderr,
+                 "inifile: %s: %d sections [%s]: --block N (from 1) or --where KEY=VALUE names the one to change\n",
+                 file.c_str(), count, name.c_str());
     return kFailed;
 }

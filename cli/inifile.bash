@@ -60,7 +60,7 @@ _inifile()
         elif [[ -z $ended && $word == --* ]]; then
             [[ $word == --strict ]] && strict=--strict
             case $word in
-            --default | --comment | --format | --prefix | --value)
+            --default | --comment | --format | --prefix | --value | --block | --where)
                 if ((i + 1 == COMP_CWORD)); then
                     wants=$word
                 else
@@ -83,6 +83,8 @@ _inifile()
             get) mapfile -t COMPREPLY < <(compgen -W "json" -- "$cur") ;;
             list) mapfile -t COMPREPLY < <(compgen -W "lines sh json" -- "$cur") ;;
             esac
+        elif [[ $wants == --block && $command == set ]]; then
+            mapfile -t COMPREPLY < <(compgen -W "new" -- "$cur")
         fi
         return 0
     fi
@@ -90,11 +92,11 @@ _inifile()
         local options="--inline-comments --strict --help"
         case $command in
         "") options="--help --version --strict" ;;
-        get) options="--default --all --format -z $options" ;;
-        set) options="--comment --existing --add --all --bare --verbose $options" ;;
-        del) options="--existing --value --verbose $options" ;;
+        get) options="--default --all --format -z --blocks --block --where $options" ;;
+        set) options="--comment --existing --add --all --bare --verbose --blocks --block --where $options" ;;
+        del) options="--existing --value --verbose --blocks --block --where $options" ;;
         merge) options="--verbose $options" ;;
-        list) options="--format --prefix -z $options" ;;
+        list) options="--format --prefix -z --blocks --block --where $options" ;;
         check) options="--lint $options" ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")

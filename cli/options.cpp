@@ -16,6 +16,18 @@ const Option kInlineComments = {"--inline-comments", nullptr,
                                 "a \";\" or \"#\" after a blank ends a value: the rest\n"
                                 "of the line is a comment, kept where it stands"};
 
+// Of the commands that read or change a section: the sections of one name.
+const Option kBlocks = {"--blocks", nullptr,
+                        "read each header as a section of its own, as a\n"
+                        "WireGuard file's [Peer] for each peer (else a repeated\n"
+                        "header adds to its section)"};
+const Option kBlock = {"--block", "N",
+                       "the Nth section (from 1) of the name SECTION; implies\n"
+                       "--blocks"};
+const Option kWhere = {"--where", "KEY=VALUE",
+                       "the one section of the name SECTION whose KEY has\n"
+                       "VALUE; implies --blocks"};
+
 // Of the commands that change a file.
 const Option kVerbose = {"--verbose", nullptr,
                          "tell on standard error whether FILE changed: a change\n"
@@ -39,7 +51,10 @@ const Command kCommands[] = {
        "end each value or key=value with a NUL byte instead\n"
        "of a line end; without it, --all or a section with a\n"
        "value that holds a line end is refused"},
-      kInlineComments},
+      kInlineComments,
+      kBlocks,
+      kBlock,
+      kWhere},
      "inifile get app.ini server port --default 80",
      run_get},
     {"set",
@@ -51,7 +66,8 @@ const Command kCommands[] = {
      "goes last in its section, a new section last in the file, and a missing FILE\n"
      "is created. A key that the file assigns several times is refused (use --add\n"
      "or --all). What would not read back as it was given is refused, writing\n"
-     "nothing.\n",
+     "nothing. With --blocks, a SECTION that several headers hold is refused unless\n"
+     "--block or --where names one; --block new adds one more at the end.\n",
      {{"--comment", "TEXT",
        "set the comment above the key too (\"added\" is stored\nas \"# added\", or with the marker of the file's "
        "last\ncomment line)"},
@@ -64,7 +80,10 @@ const Command kCommands[] = {
        "without VALUE: add KEY alone on its line, a key\n"
        "without a value (after its last assignment)"},
       kVerbose,
-      kInlineComments},
+      kInlineComments,
+      kBlocks,
+      {"--block", "N|new", "the Nth section (from 1) of the name SECTION, or a\nnew one at the end; implies --blocks"},
+      kWhere},
      "inifile set app.ini server port 9090",
      run_set},
     {"del",
@@ -80,7 +99,10 @@ const Command kCommands[] = {
        "remove only the assignments of KEY whose value is\nTEXT, each with its comment; the others stay where\nthey "
        "stand"},
       kVerbose,
-      kInlineComments},
+      kInlineComments,
+      kBlocks,
+      kBlock,
+      kWhere},
      "inifile del app.ini server debug",
      run_del},
     {"merge",
@@ -119,7 +141,12 @@ const Command kCommands[] = {
        "line end, and part the fields of --format lines with\n"
        "a line end; without it, a tab in one of their fields,\n"
        "or a line end in a value, is refused"},
-      kInlineComments},
+      kInlineComments,
+      {"--blocks", nullptr,
+       "read each header as a section of its own; --format\n"
+       "json gives a name that several hold as an array"},
+      kBlock,
+      kWhere},
      "vars=$(inifile list app.ini --format sh --prefix cfg_) && eval \"$vars\"",
      run_list},
     {"check",
@@ -214,6 +241,44 @@ std::string command_help(const Command& command)
     return text;
 }
 
+// The usage errors of --blocks, --block and --where; 0 where none.
+int check_blocks(const Call& call)
+{
+    const std::string* block = call.value("--block");
+    const std::string* pair = call.value("--where");
+    bool blocks = call.has("--blocks") || block != nullptr || pair != nullptr;
+    if (!blocks) {
+        return 0;
+    }
+    if (call.strict) {
+        return usage_error("--blocks is of the common dialect: it goes without --strict", call.command);
+    }
+    if (block != nullptr && pair != nullptr) {
+        return usage_error("--block and --where exclude each other", call.command);
+    }
+    bool isNew = block != nullptr && *block == "new" && std::string(call.command->name) == "set";
+    bool number = block != nullptr && !block->empty() && block->size() <= 9 && (*block)[0] != '0' &&
+                  block->find_first_not_of("0123456789") == std::string::npos;
+    if (block != nullptr && !number && !isNew) {
+        bool set = std::string(call.command->name) == "set";
+        return usage_error(std::string("--block takes a number from 1") + (set ? ", or new" : ""), call.command);
+    }
+    if (pair != nullptr && (pair->find('=') == std::string::npos || pair->find('=') == 0)) {
+        return usage_error("--where takes KEY=VALUE", call.command);
+    }
+    bool picked = block != nullptr || pair != nullptr;
+    if (picked && call.args.size() < 2) {
+        return usage_error("--block and --where go with SECTION", call.command);
+    }
+    // The calls by name that have no block form.
+    for (const char* byName : {"--comment", "--all", "--value"}) {
+        if (picked && call.has(byName) && !(std::string(byName) == "--all" && call.command->run == run_get)) {
+            return usage_error(std::string(byName) + " goes without --block and --where", call.command);
+        }
+    }
+    return 0;
+}
+
 const Option* find_option(const Command& command, const std::string& name)
 {
     const Option* end = std::end(command.options);
@@ -243,7 +308,9 @@ unsigned Call::readOptions() const
     if (strict) {
         return inifile::strict;
     }
-    return kDialect | (has("--inline-comments") ? INI_READ_INLINE_COMMENTS : 0u);
+    bool blocks = has("--blocks") || has("--block") || has("--where");
+    return kDialect | (has("--inline-comments") ? INI_READ_INLINE_COMMENTS : 0u) |
+           (blocks ? INI_READ_SECTION_BLOCKS : 0u);
 }
 
 int run_command_line(const std::vector<std::string>& words)
@@ -321,6 +388,9 @@ int run_command_line(const std::vector<std::string>& words)
     }
     if (call.has("--add") && call.has("--all")) {
         return usage_error("--add and --all exclude each other", call.command);
+    }
+    if (int status = check_blocks(call)) {
+        return status;
     }
     int count = static_cast<int>(call.args.size());
     if (count < call.command->least) {

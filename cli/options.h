@@ -20,7 +20,7 @@ struct Option {
 };
 
 // The most options one command takes, --strict and --help apart.
-const int kMostOptions = 7;
+const int kMostOptions = 10;
 
 struct Command {
     const char* name;

@@ -15,18 +15,15 @@ namespace {
 
 // Whether `entry` is the assignment of its key that a lookup gives (the
 // last, where the file assigns the key several times).
-bool is_last(const inifile::Store& store, inifile::Section section, inifile::Entry entry)
-{
-    return store.entry(section.name(), entry.key()) == entry;
-}
+bool is_last(inifile::Section section, inifile::Entry entry) { return section.at(entry.key()).entry() == entry; }
 
 // The keys of a section as one JSON object, each with its last value, in
 // the order of those.
-std::string json_entries(const inifile::Store& store, inifile::Section section)
+std::string json_entries(inifile::Section section)
 {
     std::string text = "{";
     for (inifile::Entry e : section.entries()) {
-        if (is_last(store, section, e)) {
+        if (is_last(section, e)) {
             // A key alone has no value: null, not "".
             text += (text.size() > 1 ? "," : "") + json_string(e.key()) + ":" +
                     (e.has_value() ? json_string(e.value()) : "null");
@@ -39,6 +36,31 @@ int no_section(const std::string& file, const std::string& section)
 {
     std::fprintf(stderr, "inifile: %s: no section [%s]\n", file.c_str(), section.c_str());
     return kFailed;
+}
+
+// The section named `name` that a read gives: the one that --block or
+// --where picks, else the first, telling on standard error where several
+// hold the name. Empty, and `*status` set, where none is.
+std::optional<inifile::Section> section_read(const inifile::Store& store, const Call& call, const std::string& name,
+                                             int* status)
+{
+    std::optional<inifile::Section> picked;
+    *status = pick_block(store, call, name, &picked);
+    if (*status != kDone || picked) {
+        return picked;
+    }
+    picked = store.section(name);
+    if (!picked) {
+        *status = no_section(call.args[0], name);
+        return picked;
+    }
+    if (int count = count_blocks(store, name); count > 1) {
+        std::fprintf(stderr,
+                     "inifile: %s: %d sections [%s]: this is the first (--block N or --where KEY=VALUE names "
+                     "another)\n",
+                     call.args[0].c_str(), count, name.c_str());
+    }
+    return picked;
 }
 
 // The format a command was given ("" for none), when it is one of `known`
@@ -134,12 +156,12 @@ int run_get(const Call& call)
         return loaded;
     }
     if (call.args.size() == 2) {
-        std::optional<inifile::Section> section = store.section(call.args[1]);
+        std::optional<inifile::Section> section = section_read(store, call, call.args[1], &status);
         if (!section) {
-            return no_section(file, call.args[1]);
+            return status;
         }
         if (json) {
-            out(json_entries(store, *section) + "\n");
+            out(json_entries(*section) + "\n");
             return kDone;
         }
         std::string text;
@@ -157,11 +179,29 @@ int run_get(const Call& call)
     auto valueOf = [](inifile::Entry e) {
         return e.has_value() ? std::optional<std::string>(e.value()) : std::nullopt;
     };
-    if (all) {
+    bool picking = call.has("--block") || call.has("--where");
+    if (all && count_blocks(store, call.args[1]) > 1 && !picking) {
+        // Every section's values of KEY, in file order.
+        for (int i = 0; std::optional<inifile::Section> s = store.block(call.args[1], i); ++i) {
+            for (inifile::Entry e : s->entries()) {
+                if (e.key() == call.args[2]) {
+                    values.push_back(valueOf(e));
+                }
+            }
+        }
+    } else if (all && !picking) {
         inifile::Values every = store.values(call.args[1], call.args[2]);
         std::transform(every.begin(), every.end(), std::back_inserter(values), valueOf);
-    } else if (std::optional<inifile::Entry> found = store.entry(call.args[1], call.args[2])) {
-        values.push_back(valueOf(*found));
+    } else if (store.section(call.args[1])) {
+        std::optional<inifile::Section> section = section_read(store, call, call.args[1], &status);
+        if (!section) {
+            return status;
+        }
+        for (inifile::Entry e : section->entries()) {
+            if (e.key() == call.args[2] && (all || is_last(*section, e))) {
+                values.push_back(valueOf(e));
+            }
+        }
     }
     const std::string* fallback = call.value("--default");
     bool fallen = values.empty() && fallback != nullptr;
@@ -228,11 +268,12 @@ int run_list(const Call& call)
     }
     std::optional<inifile::Section> only;
     if (call.args.size() == 2) {
-        only = store.section(call.args[1]);
+        only = section_read(store, call, call.args[1], &status);
         if (!only) {
-            return no_section(file, call.args[1]);
+            return status;
         }
     }
+    bool blocks = (call.readOptions() & INI_READ_SECTION_BLOCKS) != 0;
     // Printed only once whole, so that a refused name prints nothing.
     std::string text = format == "json" ? "{" : "";
     for (inifile::Section s : store.sections()) {
@@ -240,8 +281,30 @@ int run_list(const Call& call)
             continue;
         }
         std::string section(s.name());
+        // A name that several sections hold: in JSON an array of them, in
+        // shell assignments the first, whose names the later would repeat.
+        bool first = store.section(section)->c_section() == s.c_section();
+        int count = blocks && first && !only ? count_blocks(store, section) : 1;
+        if (!first && !only && format == "sh") {
+            continue;
+        }
+        if (count > 1 && format == "sh") {
+            std::fprintf(stderr, "inifile: %s: %d sections [%s]: the first is listed\n", file.c_str(), count,
+                         section.c_str());
+        }
         if (format == "json") {
-            text += (text.size() > 1 ? "," : "") + json_string(section) + ":" + json_entries(store, s);
+            if (!first && !only) {
+                continue;
+            }
+            std::string value = json_entries(s);
+            if (count > 1) {
+                value = "[";
+                for (int i = 0; i < count; ++i) {
+                    value += (i > 0 ? "," : "") + json_entries(*store.block(section, i));
+                }
+                value += "]";
+            }
+            text += (text.size() > 1 ? "," : "") + json_string(section) + ":" + value;
             continue;
         }
         if (format.empty() && !only) {
@@ -254,7 +317,7 @@ int run_list(const Call& call)
             std::string key(e.key());
             // Every assignment is a line of its own; a name or key, the
             // last assignment of each key alone.
-            if (format != "lines" && !is_last(store, s, e)) {
+            if (format != "lines" && !is_last(s, e)) {
                 continue;
             }
             if (format == "lines") {

@@ -320,13 +320,15 @@ struct Edit {
     std::string section;
     std::string key;
     std::string value;
+    int block = 0;       // the block calls': which section of the name
     std::string comment; // an add's
 };
 
 // Makes `e` in `store`; 1 when done, else 0.
 int apply(IniStore* store, const Edit& e)
 {
-    return apply_edit(store, e.operation, e.section.c_str(), e.key.c_str(), e.value.c_str(), e.comment.c_str());
+    return apply_edit(store, e.operation, e.section.c_str(), e.key.c_str(), e.value.c_str(), e.comment.c_str(),
+                      e.block);
 }
 
 // An add's comment: a few comment lines, with INI_READ_LONG_TEXTS at times
@@ -360,6 +362,8 @@ bool settable(unsigned options, const Edit& e)
 // The operations that an input's byte picks, in an order that inputs kept
 // in the corpus rely on.
 const EditOperation kOperations[] = {SET, ADD_ENTRY, ADD_VALUE, REMOVE_ENTRY, REPLACE, REMOVE_SECTION, REMOVE_VALUE};
+// Drawn besides, in a store read with INI_READ_SECTION_BLOCKS.
+const EditOperation kBlockOperations[] = {SET_BLOCK, ADD_BLOCK_VALUE, REMOVE_BLOCK_ENTRY, REMOVE_BLOCK, ADD_BLOCK};
 
 // The edits made again to the file loaded whole and loaded for an edit of
 // the first one's section: each that the second takes (every one but those
@@ -404,14 +408,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in(data, size);
     std::uint8_t mode = in.byte();
     unsigned options = ((mode & 1) != 0 ? INI_READ_ANY_CASE : 0u) | ((mode & 2) != 0 ? INI_READ_INLINE_COMMENTS : 0u) |
-                       ((mode & 4) != 0 ? INI_READ_LONG_TEXTS : 0u) | ((mode & 0x20) != 0 ? INI_READ_BARE_KEYS : 0u);
+                       ((mode & 4) != 0 ? INI_READ_LONG_TEXTS : 0u) | ((mode & 0x20) != 0 ? INI_READ_BARE_KEYS : 0u) |
+                       ((mode & 0x80) != 0 ? INI_READ_SECTION_BLOCKS : 0u);
     // With three bits of the first byte set, two more give every other
     // option; else the common dialect, as the corpus's older inputs have it.
     bool drawAll = (mode & 0x58) == 0x58;
     unsigned common = INI_READ_COMMON;
     if (drawAll) {
         common = in.byte();
-        common = (common | static_cast<unsigned>(in.byte()) << 8) & INI_READ_COMMON;
+        common = (common | static_cast<unsigned>(in.byte()) << 8) & (INI_READ_COMMON | INI_READ_SECTION_BLOCKS);
     }
     options |= common != 0 || options != 0 ? common : INI_READ_COMMON; // 0 would be the strict format
     bool anyCase = has(options, INI_READ_ANY_CASE);
@@ -432,9 +437,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options) == 1) {
         INI_FUZZ_CHECK(formatted(store) == bytes);
         while (in.more()) {
-            Edit e{in.pick(kOperations), "", "", "", ""};
+            Edit e{in.pick(kOperations), "", "", "", 0, ""};
             if (has(options, INI_READ_BARE_KEYS) && e.operation == ADD_VALUE && in.byte() % 2 == 0) {
                 e.operation = ADD_BARE_KEY; // an added value that is a key alone
+            }
+            if (has(options, INI_READ_SECTION_BLOCKS) && in.byte() % 2 == 0) {
+                e.operation = in.pick(kBlockOperations);
+                e.block = in.byte() % 3;
             }
             e.section = in.byte() % 8 == 0 ? "" : draw_name(in, options, kNames, &drawn.names);
             e.key = draw_name(in, options, kKeys, &drawn.keys);
@@ -469,6 +478,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             added = added || (e.operation == ADD_ENTRY && done == 1);
             switch (e.operation) {
             case SET:
+            case SET_BLOCK:
                 // A set rewrites its own lines, not the block above them nor
                 // the comment lines among them.
                 if (done == 1) {
@@ -481,6 +491,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 touch(lines, ofKey, true);
                 break;
             case ADD_VALUE:
+            case ADD_BLOCK_VALUE:
+            case ADD_BLOCK:
             case ADD_BARE_KEY:
                 break;
             case REMOVE_VALUE:
@@ -491,6 +503,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             case REMOVE_ENTRY:
+            case REMOVE_BLOCK_ENTRY:
             case REPLACE:
                 // Every assignment's lines; a replacement rewrites the first's.
                 if (done == 1) {
@@ -498,6 +511,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             case REMOVE_SECTION:
+            case REMOVE_BLOCK:
+                // Of a block, every section of its name is taken as touched.
                 if (done == 1) {
                     touch(
                         lines, [&](const Line& line) { return same(line.section, section, anyCase); }, true);

@@ -77,6 +77,7 @@ const char* ini_reason_text(int reason)
         "no write layer, or a file that can be none",
         "another layer's assignment would hide the change",
         "the load request is null, or of a version or a keep that this library does not know",
+        "several sections hold the name: name one of them",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {
         return "";

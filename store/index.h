@@ -3,7 +3,8 @@
 // entries): an open-addressing hash table of the records, built once the
 // list is long enough for a walk to cost more than a probe. It gives exactly
 // what a walk from the head would: the last record of a name, which is the
-// only one but in a store read with options, whose lists may repeat a key.
+// only one but in a store read with options, whose lists may repeat a key,
+// and the first of a section name that a store's blocks repeat.
 #ifndef INIFILE_STORE_INDEX_H
 #define INIFILE_STORE_INDEX_H
 
@@ -161,12 +162,13 @@ bool ini_index_grow(IniIndex* index, IniTables* tables, Record* first, std::uint
     for (Record* record = first; record != nullptr; record = record->next) {
         IniSpan name = ini_whole_span(ini_record_name(record));
         std::uint32_t hash = ini_hash(name, anyCase);
-        // A later record of a name takes the earlier one's slot.
-        Record* earlier = repeats ? ini_index_find(IniIndex{slots, size - 1}, first, name, hash, anyCase) : nullptr;
-        if (earlier != nullptr) {
-            ini_index_replace(IniIndex{slots, size - 1}, earlier, record, hash);
-        } else {
+        // A later record of a name takes the earlier one's slot with
+        // `repeats`; else the first keeps it (a store's sections of one name).
+        Record* earlier = ini_index_find(IniIndex{slots, size - 1}, first, name, hash, anyCase);
+        if (earlier == nullptr) {
             ini_index_put(slots, size - 1, record, hash);
+        } else if (repeats) {
+            ini_index_replace(IniIndex{slots, size - 1}, earlier, record, hash);
         }
     }
     index->slots = slots;

@@ -101,10 +101,11 @@ void ini_settle_keep(IniStoreRecord* store, int loaded, const char* only, int ke
         // Also where the load failed part-way: the other sections' keys
         // take no change, and the writer, which copies their lines only from
         // a store that read the whole file, writes what the store holds.
-        const IniSection* kept = ini_lookup_section(store, ini_whole_span(only));
+        store->onlySection = only;
         for (IniSection* section = store->store.firstSection; section != nullptr; section = section->next) {
-            ini_record_of(section)->layout->unloaded = section != kept;
+            ini_record_of(section)->layout->unloaded = !ini_keeps_entries(store, section);
         }
+        store->onlySection = nullptr;
     }
 }
 

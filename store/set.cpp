@@ -66,9 +66,11 @@ int ini_rule_of(const IniAddBareKey&, const char* key, const char*, unsigned opt
 
 // A set or an added value of `key` in `section`: checked as the writer
 // would write it, then stored by `store` (with the section, which is added
-// when absent). Returns 1 when stored; 0 and changes nothing when refused.
+// when absent). With `block`, in that section of the store, whose name
+// `section` is. Returns 1 when stored; 0 and changes nothing when refused.
 template <typename Store>
-int ini_change_value(IniStore* store, const char* section, const char* key, const char* value, Store put)
+int ini_change_value(IniStore* store, const char* section, const char* key, const char* value, Store put,
+                     IniSection* block = nullptr)
 {
     if (store == nullptr) {
         return 0;
@@ -122,14 +124,16 @@ int ini_change_value(IniStore* store, const char* section, const char* key, cons
     IniSpan keySpan{keyText, k.length};
     IniSpan valueSpan{valueText, v.length};
     if (broken == 0) {
-        const IniSection* found = ini_lookup_section(record, name);
-        broken = ini_entries_unloaded(found) ? INI_REASON_PARTIAL_STORE : put.check(record, found, keySpan, valueText);
+        const IniSection* found = block != nullptr ? block : ini_lookup_section(record, name);
+        broken = block == nullptr && ini_several_sections(record, found) ? INI_REASON_SEVERAL_SECTIONS
+                 : ini_entries_unloaded(found)                           ? INI_REASON_PARTIAL_STORE
+                                                                         : put.check(record, found, keySpan, valueText);
     }
     if (broken != 0) {
         return ini_refuse_change(&record->error, broken, s, k);
     }
     IniError kept = record->error;
-    IniSection* home = ini_section_for(record, name);
+    IniSection* home = block != nullptr ? block : ini_section_for(record, name);
     if (home == nullptr) {
         return 0;
     }
@@ -208,6 +212,30 @@ int ini_store_replace_values(IniStore* store, const char* section, const char* k
         return ini_edit_layers(ini_record_of(store), INI_EDIT_REPLACE, section, key, value, nullptr);
     }
     return ini_change_value(store, section, key, value, IniReplaceValues{});
+}
+
+int ini_store_set_block_value(IniStore* store, IniSection* section, const char* key, const char* value)
+{
+    if (store != nullptr && ini_refuse_layered_block(ini_record_of(store))) {
+        return 0;
+    }
+    if (store != nullptr && section == nullptr) {
+        return ini_refuse_change(&ini_record_of(store)->error, INI_REASON_NULL_TEXT, IniSpan{"", 0}, ini_span(key));
+    }
+    return ini_change_value(store, section != nullptr ? ini_section_name(section) : nullptr, key, value, IniSetValue{},
+                            section);
+}
+
+int ini_store_add_block_value(IniStore* store, IniSection* section, const char* key, const char* value)
+{
+    if (store != nullptr && ini_refuse_layered_block(ini_record_of(store))) {
+        return 0;
+    }
+    if (store != nullptr && section == nullptr) {
+        return ini_refuse_change(&ini_record_of(store)->error, INI_REASON_NULL_TEXT, IniSpan{"", 0}, ini_span(key));
+    }
+    return ini_change_value(store, section != nullptr ? ini_section_name(section) : nullptr, key, value, IniAddValue{},
+                            section);
 }
 
 int ini_store_add_bare_key(IniStore* store, const char* section, const char* key)

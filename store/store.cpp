@@ -508,9 +508,10 @@ IniEntry* ini_lookup_entry(const IniSection* section, IniSpan key)
                               : nullptr;
 }
 
-// As ini_put_section; `Plain` as for ini_put_entry_as.
+// As ini_put_section; `Plain` as for ini_put_entry_as. With `fresh` a
+// section of its own, after any of that name, which keep the index's slot.
 template <bool Plain>
-static IniSection* ini_put_section_as(IniStoreRecord* store, IniSpan name, IniSpan comment)
+static IniSection* ini_put_section_as(IniStoreRecord* store, IniSpan name, IniSpan comment, bool fresh = false)
 {
     bool anyCase = !Plain && ini_any_case(store);
     std::uint32_t hash = ini_hash(name, anyCase);
@@ -525,7 +526,7 @@ static IniSection* ini_put_section_as(IniStoreRecord* store, IniSpan name, IniSp
                           : root.firstSection == nullptr ? nullptr
                                                          : ini_lookup_section(store, name, hash);
     ini_clear_error(&store->error);
-    if (section != nullptr) {
+    if (section != nullptr && !fresh) {
         IniSectionRecord* found = ini_record_of(section);
         if (!ini_set_comment(store, section->comment, ini_long_texts(found), comment)) {
             return nullptr;
@@ -566,7 +567,7 @@ static IniSection* ini_put_section_as(IniStoreRecord* store, IniSpan name, IniSp
     section->entryCount = 0;
     section->next = nullptr;
     ini_link_last(root.firstSection, root.lastSection, root.sectionCount, section);
-    if (slot != nullptr) {
+    if (slot != nullptr && slot->record == nullptr) {
         *slot = IniSlot{hash, section};
     }
     return section;
@@ -576,6 +577,34 @@ IniSection* ini_put_any_section(IniStoreRecord* store, IniSpan name, IniSpan com
 {
     return store->options == 0 ? ini_put_section_as<true>(store, name, comment)
                                : ini_put_section_as<false>(store, name, comment);
+}
+
+IniSection* ini_put_new_section(IniStoreRecord* store, IniSpan name, IniSpan comment)
+{
+    return ini_put_section_as<false>(store, name, comment, true);
+}
+
+bool ini_several_sections(const IniStoreRecord* store, const IniSection* first)
+{
+    if (first == nullptr || (store->options & INI_READ_SECTION_BLOCKS) == 0) {
+        return false;
+    }
+    IniSpan name = ini_whole_span(ini_section_name(first));
+    for (const IniSection* later = first->next; later != nullptr; later = later->next) {
+        if (ini_field_is(ini_section_name(later), name, ini_any_case(store))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ini_refuse_layered_block(IniStoreRecord* store)
+{
+    if (!ini_edits_layers(store)) {
+        return false;
+    }
+    ini_refuse_change(&store->error, INI_REASON_NO_LAYER, IniSpan{"", 0}, IniSpan{"", 0});
+    return true;
 }
 
 IniSection* ini_section_for(IniStoreRecord* store, IniSpan name)
@@ -837,6 +866,9 @@ int ini_add_section_to(IniStoreRecord* store, const char* name, const char* comm
     if (n.length == 0 && c.length > 0 && (store->options & INI_READ_GLOBAL_KEYS) != 0) {
         return INI_REASON_GLOBAL_COMMENT;
     }
+    if (ini_several_sections(store, ini_lookup_section(store, n))) {
+        return INI_REASON_SEVERAL_SECTIONS;
+    }
     return ini_put_section(store, n, c) != nullptr ? INI_REASON_NONE : INI_REASON_NO_MEMORY;
 }
 
@@ -852,6 +884,9 @@ int ini_add_entry_to(IniStoreRecord* store, const char* section, const char* key
         return refused;
     }
     const IniSection* found = ini_lookup_section(store, s);
+    if (ini_several_sections(store, found)) {
+        return INI_REASON_SEVERAL_SECTIONS;
+    }
     if (ini_entries_unloaded(found)) {
         return INI_REASON_PARTIAL_STORE;
     }
@@ -910,7 +945,8 @@ int ini_store_add_entry(IniStore* store, const char* section, const char* key, c
         return 0;
     }
     int reason = ini_add_entry_to(ini_record_of(store), section, key, value, comment);
-    if (reason == INI_REASON_SEVERAL_VALUES || reason == INI_REASON_PARTIAL_STORE) {
+    if (reason == INI_REASON_SEVERAL_VALUES || reason == INI_REASON_PARTIAL_STORE ||
+        reason == INI_REASON_SEVERAL_SECTIONS) {
         // As a refused set, it names the key.
         return ini_refuse_change(&ini_record_of(store)->error, reason, ini_span(section), ini_span(key));
     }
@@ -1029,13 +1065,14 @@ static void ini_drop_empty_global(IniStore* store, const IniSection* home)
     }
 }
 
-int ini_store_remove_entry(IniStore* store, const char* section, const char* key)
+// Removes every assignment of `key` from `home`, a section of `store` (or
+// null) whose name is `section`, as ini_store_remove_entry.
+static int ini_remove_entry_of(IniStore* store, IniSection* home, const char* section, const char* key)
 {
     if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
         return ini_edit_layers(ini_record_of(store), INI_EDIT_REMOVE, section, key, nullptr, nullptr);
     }
     IniSpan k = ini_whole_span(key);
-    IniSection* home = ini_store_find_section(store, section);
     // A null key is absent from every section, as in a whole store: no
     // refusal, and the last error left alone.
     if (k.text != nullptr && ini_entries_unloaded(home)) {
@@ -1059,6 +1096,25 @@ int ini_store_remove_entry(IniStore* store, const char* section, const char* key
     return 1;
 }
 
+int ini_store_remove_entry(IniStore* store, const char* section, const char* key)
+{
+    IniSection* home = ini_store_find_section(store, section);
+    if (key != nullptr && home != nullptr && ini_several_sections(ini_record_of(store), home)) {
+        return ini_refuse_change(&ini_record_of(store)->error, INI_REASON_SEVERAL_SECTIONS, ini_span(section),
+                                 ini_span(key));
+    }
+    return ini_remove_entry_of(store, home, section, key);
+}
+
+int ini_store_remove_block_entry(IniStore* store, IniSection* section, const char* key)
+{
+    if (store != nullptr && ini_refuse_layered_block(ini_record_of(store))) {
+        return 0;
+    }
+    return store != nullptr && section != nullptr ? ini_remove_entry_of(store, section, ini_section_name(section), key)
+                                                  : 0;
+}
+
 int ini_store_remove_value(IniStore* store, const char* section, const char* key, const char* value)
 {
     if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
@@ -1071,8 +1127,9 @@ int ini_store_remove_value(IniStore* store, const char* section, const char* key
     if (k.text == nullptr || v.text == nullptr) {
         return 0;
     }
-    if (ini_entries_unloaded(home)) {
-        ini_refuse_change(&ini_record_of(store)->error, INI_REASON_PARTIAL_STORE, ini_span(section), k);
+    if (home != nullptr && (ini_several_sections(ini_record_of(store), home) || ini_entries_unloaded(home))) {
+        int reason = ini_entries_unloaded(home) ? INI_REASON_PARTIAL_STORE : INI_REASON_SEVERAL_SECTIONS;
+        ini_refuse_change(&ini_record_of(store)->error, reason, ini_span(section), k);
         return -1;
     }
     IniEntry* last = ini_lookup_entry(home, k);
@@ -1100,25 +1157,100 @@ int ini_store_remove_value(IniStore* store, const char* section, const char* key
     return removed;
 }
 
-int ini_store_remove_section(IniStore* store, const char* name)
+// Removes `section` of `store` with its headers and entries.
+static void ini_remove_section_of(IniStore* store, IniSection* section)
 {
-    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
-        return ini_edit_layers(ini_record_of(store), INI_EDIT_REMOVE_SECTION, name, nullptr, nullptr, nullptr);
-    }
-    IniSpan n = ini_whole_span(name);
-    IniSection* section = ini_store_find_section(store, name);
-    if (section == nullptr) {
-        return 0;
-    }
     IniStoreRecord* record = ini_record_of(store);
     // Every header of the section goes with it.
     if (const IniPlace* place = ini_place(ini_record_of(section))) {
         ini_forget_headers(record->layout, place, section);
     }
-    ini_index_forget(&record->sections, section, ini_hash(n, ini_any_case(record)));
+    // The index holds the first section of a name; the next of it, if
+    // any, takes its slot.
+    IniSpan n = ini_whole_span(ini_section_name(section));
+    std::uint32_t hash = ini_hash(n, ini_any_case(record));
+    if (ini_lookup_section(record, n, hash) == section) {
+        IniSection* next = section->next;
+        while (next != nullptr && !ini_field_is(ini_section_name(next), n, ini_any_case(record))) {
+            next = next->next;
+        }
+        if (next != nullptr) {
+            ini_index_replace(record->sections, section, next, hash);
+        } else {
+            ini_index_forget(&record->sections, section, hash);
+        }
+    }
     ini_unlink(store->firstSection, store->lastSection, store->sectionCount, section);
     ini_drop_long_values(record, section);
     ini_free_section(record, section);
     ini_mark_changed(record->layout, nullptr, INI_CHANGED_STORE);
+}
+
+int ini_store_remove_section(IniStore* store, const char* name)
+{
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_REMOVE_SECTION, name, nullptr, nullptr, nullptr);
+    }
+    IniSection* section = ini_store_find_section(store, name);
+    if (section == nullptr) {
+        return 0;
+    }
+    if (ini_several_sections(ini_record_of(store), section)) {
+        return ini_refuse_change(&ini_record_of(store)->error, INI_REASON_SEVERAL_SECTIONS, ini_span(name),
+                                 IniSpan{"", 0});
+    }
+    ini_remove_section_of(store, section);
     return 1;
+}
+
+int ini_store_remove_block(IniStore* store, IniSection* section)
+{
+    if (store == nullptr || section == nullptr || ini_refuse_layered_block(ini_record_of(store))) {
+        return 0;
+    }
+    ini_remove_section_of(store, section);
+    return 1;
+}
+
+IniSection* ini_store_find_block(IniStore* store, const char* name, int index)
+{
+    IniSpan n = ini_whole_span(name);
+    if (store == nullptr || n.text == nullptr || index < 0) {
+        return nullptr;
+    }
+    const IniStoreRecord* record = ini_record_of(store);
+    for (IniSection* section = ini_lookup_section(record, n); section != nullptr; section = section->next) {
+        if (ini_field_is(ini_section_name(section), n, ini_any_case(record)) && index-- == 0) {
+            return section;
+        }
+    }
+    return nullptr;
+}
+
+IniSection* ini_store_add_block(IniStore* store, const char* name, const char* comment)
+{
+    if (store == nullptr) {
+        return nullptr;
+    }
+    IniStoreRecord* record = ini_record_of(store);
+    if (ini_refuse_layered_block(record)) {
+        return nullptr;
+    }
+    IniSpan n = ini_span_for(record, name);
+    IniSpan c = ini_span_for(record, comment);
+    bool blocks = (record->options & INI_READ_SECTION_BLOCKS) != 0;
+    int reason = ini_refusal({n}, c, ini_mark_of(record), (record->options & INI_READ_LONG_TEXTS) != 0);
+    if (reason == INI_REASON_NONE) {
+        const IniSection* found = ini_lookup_section(record, n);
+        // The global keys stand first, under no header: none follows the file's last line.
+        bool global = n.length == 0 && (record->options & INI_READ_GLOBAL_KEYS) != 0;
+        reason = global                        ? INI_REASON_EMPTY_SECTION_NAME
+                 : found != nullptr && !blocks ? INI_REASON_SEVERAL_SECTIONS
+                                               : INI_REASON_NONE;
+    }
+    if (reason != INI_REASON_NONE) {
+        ini_add_result(store, reason);
+        return nullptr;
+    }
+    return blocks ? ini_put_new_section(record, n, c) : ini_put_section(record, n, c);
 }

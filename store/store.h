@@ -29,10 +29,18 @@ void ini_store_end_input(IniStoreRecord* store);
 IniSection* ini_lookup_section(const IniStoreRecord* store, IniSpan name);
 
 // Whether a load keeps the entries of `section`: every one but where the
-// store loads one other section (ini_store_load_section, _for_edit).
+// store loads one other section (ini_store_load_section, _for_edit), or,
+// where the store's blocks repeat a name, the sections of another name.
 inline bool ini_keeps_entries(const IniStoreRecord* store, const IniSection* section)
 {
-    return store->onlySection == nullptr || ini_lookup_section(store, ini_whole_span(store->onlySection)) == section;
+    if (store->onlySection == nullptr) {
+        return true;
+    }
+    IniSpan only = ini_whole_span(store->onlySection);
+    if ((store->options & INI_READ_SECTION_BLOCKS) != 0) {
+        return ini_field_is(ini_section_name(section), only, (store->options & INI_READ_ANY_CASE) != 0);
+    }
+    return ini_lookup_section(store, only) == section;
 }
 
 // Whether the entries of `section` took no record in a load for an edit of
@@ -89,6 +97,18 @@ inline IniSection* ini_put_section(IniStoreRecord* store, IniSpan name, IniSpan 
     }
     return ini_put_any_section(store, name, comment);
 }
+
+// A new section named `name` at the end of a store read with options, as
+// ini_put_section adds one, whether or not one of that name exists.
+IniSection* ini_put_new_section(IniStoreRecord* store, IniSpan name, IniSpan comment);
+
+// Whether a later section of the store holds the name of `first`, the
+// first of its name (INI_READ_SECTION_BLOCKS); false for null.
+bool ini_several_sections(const IniStoreRecord* store, const IniSection* first);
+
+// Whether `store` is one of layers, whose view merges the sections of a name
+// so that no block of it can be named: then refused with INI_REASON_NO_LAYER.
+bool ini_refuse_layered_block(IniStoreRecord* store);
 
 // ini_put_entry, every add: in line below, only the most common one.
 IniEntry* ini_put_any_entry(IniStoreRecord* store, IniSection* section, IniSpan key, IniSpan value,

@@ -317,9 +317,12 @@ int ini_parse_header(IniParse* p, IniSpan line, IniSpan name, std::size_t lineSt
     // The strict format merges a repeated header into its section, whose
     // comment it replaces. With options it heads another block of the
     // section, which keeps the comment of its first; the lines above it
-    // stay in the file.
-    IniSection* section = Layout ? ini_lookup_section(p->store, name) : nullptr;
-    if (section == nullptr) {
+    // stay in the file. With INI_READ_SECTION_BLOCKS it opens a section of its own.
+    bool blocks = Layout && ini_has<Sink>(*p, INI_READ_SECTION_BLOCKS);
+    IniSection* section = Layout && !blocks ? ini_lookup_section(p->store, name) : nullptr;
+    if (blocks) {
+        section = ini_put_new_section(p->store, name, comment);
+    } else if (section == nullptr) {
         section = ini_put_section(p->store, name, comment);
     }
     p->section = section;

@@ -8,8 +8,8 @@
 #include "store/records.h"
 
 // Every option a load or a scan reads by; other bits are no option.
-constexpr unsigned INI_READ_ALL =
-    INI_READ_COMMON | INI_READ_ANY_CASE | INI_READ_INLINE_COMMENTS | INI_READ_LONG_TEXTS | INI_READ_BARE_KEYS;
+constexpr unsigned INI_READ_ALL = INI_READ_COMMON | INI_READ_ANY_CASE | INI_READ_INLINE_COMMENTS | INI_READ_LONG_TEXTS |
+                                  INI_READ_BARE_KEYS | INI_READ_SECTION_BLOCKS;
 
 // What a parse found wrong: one of the messages "open file error",
 // "parse ini error" and "cannot malloc memory !" (null when every line was

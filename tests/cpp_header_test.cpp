@@ -314,6 +314,33 @@ int main(int argc, char** argv)
     check(unit.remove("Unit", "After") && unit.values("Unit", "After").empty() && unit.set("Unit", "After", "e"),
           "remove() takes every assignment");
 
+    // Sections of one name, each by its own header.
+    inifile::Store peers;
+    check(peers.load_buffer("[Peer]\nKey = p1\n[Peer]\nKey = p2\n", inifile::common | INI_READ_SECTION_BLOCKS),
+          "peers load as blocks");
+    std::optional<inifile::Section> peer2 = peers.block("Peer", 1);
+    check(peer2 && peer2->at("Key").text() == "p2" && peers.section("Peer")->at("Key").text() == "p1" &&
+              !peers.block("Peer", 2),
+          "block() gives each section of a name");
+    check(!peers.set("Peer", "Key", "x") && peers.error().reason == INI_REASON_SEVERAL_SECTIONS,
+          "set() by a name held twice is refused");
+    check(peers.set(*peer2, "Key", "p3") && peers.add(*peer2, "AllowedIPs", "10.0.0.3/32") &&
+              peers.remove(*peers.block("Peer", 0), "Key") &&
+              peers.format() == "[Peer]\n[Peer]\nKey = p3\nAllowedIPs = 10.0.0.3/32\n",
+          "set(), add() and remove() of one block");
+    std::optional<inifile::Section> peer3 = peers.add_block("Peer");
+    check(peer3 && peers.set(*peer3, "Key", "p4") && peers.block("Peer", 2)->at("Key").text() == "p4",
+          "add_block() adds one more");
+    check(peers.remove(*peers.block("Peer", 0)) && peers.block("Peer", 0)->at("Key").text() == "p3" &&
+              peers.format() == "[Peer]\nKey = p3\nAllowedIPs = 10.0.0.3/32\n[Peer]\nKey = p4\n",
+          "remove() of a block takes its lines");
+    check(!peers.set(*peer2, std::string_view("a\0b", 3), "x") && peers.error().reason == INI_REASON_NUL_BYTE,
+          "a block's set of a key holding a NUL");
+    inifile::Store merged;
+    check(merged.load_buffer("[Peer]\nKey = p1\n", inifile::common) && !merged.add_block("Peer") &&
+              merged.error().reason == INI_REASON_SEVERAL_SECTIONS,
+          "add_block() of a name held, without the option, is refused");
+
     // Values of any length in a store read with INI_READ_LONG_TEXTS, whole
     // in every view; a store without it keeps the field's limit.
     const std::string longValue(4 * INI_TEXT_MAX, 'v');

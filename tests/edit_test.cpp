@@ -29,6 +29,7 @@ struct EditCase {
     int reason; // 0 for an operation that is done, else the reason it is refused with
     std::string after;
     int done = 1;       // what the call returns when done (a removal of values: how many went)
+    int block = 0;      // the block calls': which section of the name, from 0
     int saveReason = 0; // the reason the writer refuses the store edited with (after: the file as it was)
 };
 
@@ -69,6 +70,37 @@ const std::string kUnit = "#  A terminal login, as a distribution ships it\n"
                           "[Unit]\n"
                           "# the later block of the same section\n"
                           "Before=rescue.service\n";
+
+// A WireGuard file of two peers, and a .network file of two routes: a
+// section for each header (INI_READ_SECTION_BLOCKS).
+const std::string kWireGuard = "[Interface]\n"
+                               "PrivateKey = s1\n"
+                               "ListenPort = 51820\n"
+                               "\n"
+                               "# laptop\n"
+                               "[Peer]\n"
+                               "PublicKey = p1\n"
+                               "AllowedIPs = 10.0.0.2/32\n"
+                               "\n"
+                               "# phone\n"
+                               "[Peer]\n"
+                               "PublicKey = p2\n"
+                               "AllowedIPs = 10.0.0.3/32\n"
+                               "Endpoint = 192.0.2.1:51820\n";
+const std::string kNetwork = "[Match]\n"
+                             "Name=eth0\n"
+                             "\n"
+                             "[Route]\n"
+                             "Gateway=192.0.2.1\n"
+                             "Destination=10.0.0.0/8\n"
+                             "\n"
+                             "[Network]\n"
+                             "Address=192.0.2.10/24\n"
+                             "\n"
+                             "[Route]\n"
+                             "Gateway=192.0.2.2\n"
+                             "Metric=100\n";
+const unsigned kBlocks = kCommon | INI_READ_SECTION_BLOCKS;
 
 // 40 lines, each `head` and its number: longer than a field in all.
 std::string numbered_lines(const std::string& head)
@@ -183,7 +215,7 @@ const EditCase kCases[] = {
     {"inline comments that a line takes are measured",
      "[a]\nk = a ;" + std::string(130, 'c') + "\n  b ;" + std::string(130, 'd') + "\n",
      kCommon | INI_READ_INLINE_COMMENTS, SET, "a", "k", "x", 0,
-     "[a]\nk = a ;" + std::string(130, 'c') + "\n  b ;" + std::string(130, 'd') + "\n", 1, INI_REASON_LINE_TOO_LONG},
+     "[a]\nk = a ;" + std::string(130, 'c') + "\n  b ;" + std::string(130, 'd') + "\n", 1, 0, INI_REASON_LINE_TOO_LONG},
     {"a value that ends in a blank before an inline comment", "k=a ; c\n",
      INI_READ_INLINE_COMMENTS | INI_READ_GLOBAL_KEYS, SET, "", "k", "v ", INI_REASON_EDGE_BLANK, "k=a ; c\n"},
     {"a line of a value that ends in a blank", "[a]\nk = x # one\n  y ;two\n", kCommon | INI_READ_INLINE_COMMENTS, SET,
@@ -257,6 +289,69 @@ const EditCase kCases[] = {
     // Read untrimmed, the blanks within a header's brackets are its name's.
     {"a new header of a file read untrimmed is bare", "[ a ]\nk = 1\n", kUnindented, SET, "b", "j", "2", 0,
      "[ a ]\nk = 1\n[b]\nj=2\n"},
+
+    // A section for each header: the block calls name one, edits by name
+    // of a name held twice are refused.
+    {"peers: a set in the second changes its line alone", kWireGuard, kBlocks, SET_BLOCK, "Peer", "AllowedIPs",
+     "10.0.0.9/32", 0, replaced(kWireGuard, "10.0.0.3/32", "10.0.0.9/32"), 1, 1},
+    {"peers: a set in the first", kWireGuard, kBlocks, SET_BLOCK, "Peer", "AllowedIPs", "10.0.0.9/32", 0,
+     replaced(kWireGuard, "10.0.0.2/32", "10.0.0.9/32")},
+    {"peers: a new key goes last in its own peer", kWireGuard, kBlocks, SET_BLOCK, "Peer", "PersistentKeepalive", "25",
+     0, replaced(kWireGuard, "10.0.0.2/32\n", "10.0.0.2/32\nPersistentKeepalive = 25\n")},
+    {"peers: an added value follows the key's last in its peer", kWireGuard, kBlocks, ADD_BLOCK_VALUE, "Peer",
+     "AllowedIPs", "10.0.0.4/32", 0, replaced(kWireGuard, "10.0.0.3/32\n", "10.0.0.3/32\nAllowedIPs = 10.0.0.4/32\n"),
+     1, 1},
+    {"peers: a key's removal in the second", kWireGuard, kBlocks, REMOVE_BLOCK_ENTRY, "Peer", "Endpoint", "", 0,
+     replaced(kWireGuard, "Endpoint = 192.0.2.1:51820\n", ""), 1, 1},
+    {"peers: an absent key of a peer removes nothing", kWireGuard, kBlocks, REMOVE_BLOCK_ENTRY, "Peer", "Endpoint", "",
+     0, kWireGuard, 0},
+    {"peers: the first goes with its comment, the second stays", kWireGuard, kBlocks, REMOVE_BLOCK, "Peer", "", "", 0,
+     replaced(kWireGuard, "\n# laptop\n[Peer]\nPublicKey = p1\nAllowedIPs = 10.0.0.2/32\n", "")},
+    {"peers: the second goes with its comment", kWireGuard, kBlocks, REMOVE_BLOCK, "Peer", "", "", 0,
+     replaced(kWireGuard, "\n# phone\n[Peer]\nPublicKey = p2\nAllowedIPs = 10.0.0.3/32\nEndpoint = 192.0.2.1:51820\n",
+              ""),
+     1, 1},
+    {"peers: a third goes after the file's last line", kWireGuard, kBlocks, ADD_BLOCK, "Peer", "PublicKey", "p3", 0,
+     kWireGuard + "[Peer]\nPublicKey = p3\n"},
+    {"peers: past the last is no section", kWireGuard, kBlocks, SET_BLOCK, "Peer", "PublicKey", "p3",
+     INI_REASON_NULL_TEXT, kWireGuard, 1, 2},
+    {"peers: a set by name is refused", kWireGuard, kBlocks, SET, "Peer", "AllowedIPs", "10.0.0.9/32",
+     INI_REASON_SEVERAL_SECTIONS, kWireGuard},
+    {"peers: an added value by name is refused", kWireGuard, kBlocks, ADD_VALUE, "Peer", "AllowedIPs", "10.0.0.9/32",
+     INI_REASON_SEVERAL_SECTIONS, kWireGuard},
+    {"peers: an added entry by name is refused", kWireGuard, kBlocks, ADD_ENTRY, "Peer", "Endpoint", "x",
+     INI_REASON_SEVERAL_SECTIONS, kWireGuard},
+    {"peers: a replacement by name is refused", kWireGuard, kBlocks, REPLACE, "Peer", "AllowedIPs", "x",
+     INI_REASON_SEVERAL_SECTIONS, kWireGuard},
+    {"peers: a removal by name is refused", kWireGuard, kBlocks, REMOVE_ENTRY, "Peer", "AllowedIPs", "",
+     INI_REASON_SEVERAL_SECTIONS, kWireGuard},
+    {"peers: a value's removal by name is refused", kWireGuard, kBlocks, REMOVE_VALUE, "Peer", "PublicKey", "p1",
+     INI_REASON_SEVERAL_SECTIONS, kWireGuard},
+    {"peers: a section's removal by name is refused", kWireGuard, kBlocks, REMOVE_SECTION, "Peer", "", "",
+     INI_REASON_SEVERAL_SECTIONS, kWireGuard},
+    {"peers: a name held once takes edits by name", kWireGuard, kBlocks, SET, "Interface", "ListenPort", "51821", 0,
+     replaced(kWireGuard, "51820\n", "51821\n")},
+    {"peers: without the option they read as one section, as before", kWireGuard, kCommon, SET, "Peer", "AllowedIPs",
+     "10.0.0.9/32", INI_REASON_SEVERAL_VALUES, kWireGuard},
+    {"routes: a set in the second, past another section", kNetwork, kBlocks, SET_BLOCK, "Route", "Metric", "200", 0,
+     replaced(kNetwork, "Metric=100", "Metric=200"), 1, 1},
+    {"routes: a new key of the first goes before the next header", kNetwork, kBlocks, SET_BLOCK, "Route", "Metric",
+     "50", 0, replaced(kNetwork, "10.0.0.0/8\n", "10.0.0.0/8\nMetric=50\n")},
+    {"routes: the first goes, the second stays", kNetwork, kBlocks, REMOVE_BLOCK, "Route", "", "", 0,
+     replaced(kNetwork, "\n[Route]\nGateway=192.0.2.1\nDestination=10.0.0.0/8\n", "")},
+    {"routes: a third", kNetwork, kBlocks, ADD_BLOCK, "Route", "Gateway", "192.0.2.3", 0,
+     kNetwork + "[Route]\nGateway=192.0.2.3\n"},
+    {"routes: an empty new one", kNetwork, kBlocks, ADD_BLOCK, "Route", "", "", 0, kNetwork + "[Route]\n"},
+    {"routes: without the option a second is refused", kNetwork, kCommon, ADD_BLOCK, "Route", "", "",
+     INI_REASON_SEVERAL_SECTIONS, kNetwork},
+    {"routes: without the option a new name is added", kNetwork, kCommon, ADD_BLOCK, "Link", "MTUBytes", "1400", 0,
+     kNetwork + "[Link]\nMTUBytes=1400\n"},
+    {"a block of the strict format's new name", "[a]\r\nk=1\r\n", 0, ADD_BLOCK, "b", "j", "2", 0,
+     "[a]\r\nk=1\r\n[b]\r\nj=2\r\n"},
+    {"a second block of the global keys is refused", "k = 1\n[a]\nj = 2\n", kBlocks, ADD_BLOCK, "", "", "",
+     INI_REASON_EMPTY_SECTION_NAME, "k = 1\n[a]\nj = 2\n"},
+    {"a block of the global keys after the last line is refused", "[a]\nj = 2\n", kBlocks, ADD_BLOCK, "", "", "",
+     INI_REASON_EMPTY_SECTION_NAME, "[a]\nj = 2\n"},
     {"a key alone longer than a line buffer", "[s]\n", kLong | INI_READ_BARE_KEYS, ADD_BARE_KEY, "s", kKey600.c_str(),
      "", 0, "[s]\n" + kKey600 + "\n"},
     // Keys alone (INI_READ_BARE_KEYS).
@@ -305,7 +400,7 @@ const EditCase kCases[] = {
     // Where indentation is not read, the blanks before a key are its own; no
     // comment ends a value, but a key alone does.
     {"a removal that leaves a key of blanks after a shallower one", "[a]\n k=v\nc\n  x.y=1\n  x=y\n",
-     kUnindented | INI_READ_BARE_KEYS, REMOVE_ENTRY, "a", "c", "", 0, "[a]\n k=v\nc\n  x.y=1\n  x=y\n", 1,
+     kUnindented | INI_READ_BARE_KEYS, REMOVE_ENTRY, "a", "c", "", 0, "[a]\n k=v\nc\n  x.y=1\n  x=y\n", 1, 0,
      INI_REASON_EDGE_BLANK},
     {"a removal that leaves a key of blanks after a key alone", "[a]\n k=v\nc\n  x.y=1\n  x=y\n",
      kUnindented | INI_READ_BARE_KEYS, REMOVE_ENTRY, "a", "  x.y", "", 0, "[a]\n k=v\nc\n  x=y\n"},
@@ -491,7 +586,10 @@ void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 class Edit : public ::testing::TestWithParam<EditCase> {};
 
 // Makes the edit of `c` in `store`; 1 when done, else 0.
-int apply(IniStore* store, const EditCase& c) { return apply_edit(store, c.operation, c.section, c.key, c.value); }
+int apply(IniStore* store, const EditCase& c)
+{
+    return apply_edit(store, c.operation, c.section, c.key, c.value, "", c.block);
+}
 
 // What the call of `c` returns: what it does when done, else its refusal
 // (-1 for a removal of values, 0 for the others).
@@ -982,3 +1080,41 @@ TEST(RepeatedKeys, DefaultStoreTakesTheStoreCalls)
 }
 
 } // namespace
+
+// Past the length from which the sections are indexed, as walked: a name
+// finds its first section, each block its own, and a removed first hands
+// the name to the next.
+TEST(SectionBlocks, TheFirstOfANameIsFoundAsBlocksGo)
+{
+    std::string bytes;
+    for (int i = 0; i < 20; ++i) {
+        bytes += "[Route]\nMetric=" + std::to_string(i) + "\n[other" + std::to_string(i) + "]\n";
+    }
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, bytes.data(), bytes.size(), kBlocks), 1);
+    EXPECT_EQ(store->sectionCount, 40);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_STREQ(ini_entry_value(ini_find_entry(ini_store_find_block(store, "Route", i), "Metric")),
+                     std::to_string(i).c_str());
+    }
+    EXPECT_EQ(ini_store_find_block(store, "Route", 20), nullptr);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_STREQ(ini_entry_value(ini_find_entry(ini_store_find_section(store, "Route"), "Metric")),
+                     std::to_string(i).c_str());
+        EXPECT_EQ(ini_store_remove_section(store, "Route"), i < 19 ? 0 : 1);
+        if (i < 19) {
+            EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_SEVERAL_SECTIONS);
+            EXPECT_EQ(ini_store_remove_block(store, ini_store_find_section(store, "Route")), 1);
+        }
+    }
+    EXPECT_EQ(ini_store_find_section(store, "Route"), nullptr);
+    EXPECT_EQ(ini_store_find_block(store, "Route", 0), nullptr);
+    EXPECT_EQ(ini_store_find_block(store, "Route", -1), nullptr);
+    IniSection* added = ini_store_add_block(store, "Route", "# again");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(ini_store_find_section(store, "Route"), added);
+    IniSection* second = ini_store_add_block(store, "Route", "");
+    EXPECT_EQ(ini_store_find_block(store, "Route", 1), second);
+    EXPECT_EQ(ini_store_find_section(store, "Route"), added);
+    ini_store_free(store);
+}

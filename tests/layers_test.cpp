@@ -383,6 +383,40 @@ TEST(Layers, WriteLayerMustBeOneWhereEditsTake)
     ini_store_free(store);
 }
 
+// The view merges the sections of a name, so no block of it can be named
+// there; the write layer's own sections of a name keep edits by name out.
+TEST(Layers, SectionBlocksMergeAndTheBlockCallsAreRefused)
+{
+    TempDir dir;
+    const char* top = "[Peer]\nPublicKey=p1\n[Peer]\nPublicKey=p2\n";
+    make_root(dir, {{"base.ini", "[Peer]\nPublicKey=p0\nAllowedIPs=a\n"}, {"top.ini", top}});
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_add_layer(store, dir.file("base.ini").c_str()), 1);
+    ASSERT_EQ(ini_store_add_layer(store, dir.file("top.ini").c_str()), 1);
+    ASSERT_EQ(ini_store_set_write_layer(store, dir.file("top.ini").c_str()), 1);
+    ASSERT_EQ(ini_store_load_layers(store, INI_READ_COMMON | INI_READ_SECTION_BLOCKS), 1);
+    EXPECT_STREQ(ini_store_value(store, "Peer", "PublicKey"), "p2");
+    IniSection* peer = ini_store_find_block(store, "Peer", 0);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(ini_store_find_block(store, "Peer", 1), nullptr);
+    EXPECT_EQ(ini_store_set_block_value(store, peer, "k", "v"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_LAYER);
+    EXPECT_EQ(ini_store_add_block_value(store, peer, "k", "v"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_LAYER);
+    EXPECT_EQ(ini_store_remove_block_entry(store, peer, "AllowedIPs"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_LAYER);
+    EXPECT_EQ(ini_store_remove_block(store, peer), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_LAYER);
+    EXPECT_EQ(ini_store_add_block(store, "Peer", ""), nullptr);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_LAYER);
+    EXPECT_EQ(ini_store_set_value(store, "Peer", "Endpoint", "x"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_SEVERAL_SECTIONS);
+    EXPECT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(dir.file("top.ini")).value_or(""), top);
+    EXPECT_STREQ(ini_store_value(store, "Peer", "AllowedIPs"), "a");
+    ini_store_free(store);
+}
+
 // The lines that a scan gives each assignment, in the order a store read
 // with options holds them: grouped under its section's first appearance.
 int collect_lines(void* user, const IniScanEvent* e)

@@ -145,8 +145,9 @@ std::string formatted(const IniStore* store)
 }
 
 int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value,
-               const char* comment)
+               const char* comment, int block)
 {
+    IniSection* found = ini_store_find_block(store, section, block);
     switch (operation) {
     case SET:
         return ini_store_set_value(store, section, key, value);
@@ -164,6 +165,18 @@ int apply_edit(IniStore* store, EditOperation operation, const char* section, co
         return ini_store_add_bare_key(store, section, key);
     case REMOVE_VALUE:
         return ini_store_remove_value(store, section, key, value);
+    case SET_BLOCK:
+        return ini_store_set_block_value(store, found, key, value);
+    case ADD_BLOCK_VALUE:
+        return ini_store_add_block_value(store, found, key, value);
+    case REMOVE_BLOCK_ENTRY:
+        return ini_store_remove_block_entry(store, found, key);
+    case REMOVE_BLOCK:
+        return ini_store_remove_block(store, found);
+    case ADD_BLOCK: {
+        IniSection* added = ini_store_add_block(store, section, "");
+        return added != nullptr && (key[0] == '\0' || ini_store_set_block_value(store, added, key, value) == 1) ? 1 : 0;
+    }
     }
     return 0;
 }

@@ -41,14 +41,31 @@ std::string dump_store(const IniStore* store);
 std::string formatted(const IniStore* store);
 
 // An edit of a store, as the edit tests and the edit fuzz target make them.
-enum EditOperation { SET, ADD_ENTRY, ADD_VALUE, REPLACE, REMOVE_ENTRY, REMOVE_SECTION, REMOVE_VALUE, ADD_BARE_KEY };
+enum EditOperation {
+    SET,
+    ADD_ENTRY,
+    ADD_VALUE,
+    REPLACE,
+    REMOVE_ENTRY,
+    REMOVE_SECTION,
+    REMOVE_VALUE,
+    ADD_BARE_KEY,
+    // Of the section at `block` among those named `section` (a store read
+    // with INI_READ_SECTION_BLOCKS); ADD_BLOCK adds one, with `key` set
+    // unless it is empty.
+    SET_BLOCK,
+    ADD_BLOCK_VALUE,
+    REMOVE_BLOCK_ENTRY,
+    REMOVE_BLOCK,
+    ADD_BLOCK,
+};
 
 // Makes `operation` in `store` (an add with `comment`, empty unless told; a
 // section's removal takes `section` alone, a key alone no value): the store
 // call's result, 1 when done (a removal of a value: how many it removed, -1
 // when refused).
 int apply_edit(IniStore* store, EditOperation operation, const char* section, const char* key, const char* value,
-               const char* comment = "");
+               const char* comment = "", int block = 0);
 
 // What a program run left: its exit status (-1 when it did not exit by
 // itself), its standard output and its standard error.

@@ -196,6 +196,7 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_NO_LAYER 37           /* no write layer, or a file that can be none */
 #define INI_REASON_SHADOWED 38           /* another layer's assignment would hide the change */
 #define INI_REASON_BAD_REQUEST 39        /* a load request that is null, or of a version or keep not known */
+#define INI_REASON_SEVERAL_SECTIONS 40   /* several sections hold the name, which an edit by name cannot tell apart */
 
 /* The library's version, as INIFILE_VERSION; lives for the whole run. */
 INIFILE_API const char* ini_version(void);
@@ -401,6 +402,7 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
 #define INI_READ_INLINE_COMMENTS 0x400u /* a ";" or "#" after a blank ends a value: not in INI_READ_COMMON */
 #define INI_READ_LONG_TEXTS 0x800u      /* lines and values of any length: not in INI_READ_COMMON */
 #define INI_READ_BARE_KEYS 0x1000u /* a key alone on its line is an entry without a value: not in INI_READ_COMMON */
+#define INI_READ_SECTION_BLOCKS 0x2000u /* each header opens a section of its own: not in INI_READ_COMMON */
 /*
  * In detail:
  *   - INI_READ_BLANK_LINES: a blank line belongs to the comment block of the
@@ -485,7 +487,23 @@ INIFILE_API int ini_store_load_buffer(IniStore* store, const char* data, size_t 
  *     replaces its comment alone. `ini_store_add_bare_key` adds one. Not in
  *     INI_READ_COMMON, as a line that lost its "=" by mistake then loads.
  *     Without it such a line fails the load with INI_REASON_NO_EQUALS, as
- *     ever, whose text names the option. */
+ *     ever, whose text names the option.
+ *   - INI_READ_SECTION_BLOCKS: every header opens a section of its own, in
+ *     file order, even where its name heads an earlier one (a WireGuard
+ *     file's "[Peer]" for each peer, a .network file's "[Route]" for each
+ *     route), where otherwise a repeated header heads another block of the
+ *     section of that name. `ini_store_find_section` gives the first of a
+ *     name and `ini_store_find_block` any of them. An edit by name of a name
+ *     that several sections hold (a set, add, replace or removal of a value
+ *     or entry, and `ini_store_add_section`, `ini_store_add_entry` and
+ *     `ini_store_remove_section`) is refused with
+ *     INI_REASON_SEVERAL_SECTIONS, changing nothing, as its other refusals
+ *     are; the block calls below take one section by its pointer. A store
+ *     of layers (`ini_store_load_layers`) merges the sections of a name into
+ *     one in its view, so the block calls refuse it with INI_REASON_NO_LAYER,
+ *     and an edit by name is refused with INI_REASON_SEVERAL_SECTIONS where
+ *     the write layer holds several. Not in INI_READ_COMMON: most readers
+ *     merge a repeated header into one section. */
 
 /* As `ini_store_load_from` and `ini_store_load_bytes` with INI_LOAD_INIT
  * but for `options`. */
@@ -873,7 +891,9 @@ INIFILE_API int ini_store_set_value(IniStore* store, const char* section, const 
  * counts and last pointers stay consistent; the other records keep their
  * order. Leaves the last error alone, but for the refusal of a key of a
  * section whose entries are not loaded (INI_KEEP_SECTION_TO_EDIT): 0 with
- * INI_REASON_PARTIAL_STORE and that section and key. */
+ * INI_REASON_PARTIAL_STORE and that section and key, and of a name that
+ * several sections hold (INI_READ_SECTION_BLOCKS): 0, removing nothing,
+ * with INI_REASON_SEVERAL_SECTIONS and that name (and key). */
 INIFILE_API int ini_store_remove_entry(IniStore* store, const char* section, const char* key);
 INIFILE_API int ini_store_remove_section(IniStore* store, const char* name);
 
@@ -932,6 +952,49 @@ INIFILE_API int ini_store_add_bare_key(IniStore* store, const char* section, con
  * the key, the last global key removed (INI_READ_GLOBAL_KEYS) takes the
  * section named "" with it. */
 INIFILE_API int ini_store_remove_value(IniStore* store, const char* section, const char* key, const char* value);
+
+/* ---- Sections of one name (INI_READ_SECTION_BLOCKS) -------------------- */
+
+/* The section at the 0-based `index` among the sections of `store` named
+ * `name`, in file order (0 gives what `ini_store_find_section` gives), or
+ * null past the last, for a negative index, a null name or a null store.
+ * In a store read without INI_READ_SECTION_BLOCKS a name heads one section
+ * at most. Valid until that section is removed or the store is released.
+ * Leaves the last error alone. */
+INIFILE_API IniSection* ini_store_find_block(IniStore* store, const char* name, int index);
+
+/* Adds a new section named `name`, with `comment` (by the comment rule), at
+ * the end of `store`, written after the file's last line, whether or not
+ * sections of that name exist, and returns it; it then stands last among
+ * those of its name. Refused, returning null and changing nothing, as
+ * `ini_store_add_section` is (the length rule, INI_ERROR_NO_MEMORY), where
+ * the name exists in a store read without INI_READ_SECTION_BLOCKS, which
+ * would read both as one section (INI_REASON_SEVERAL_SECTIONS), and for the
+ * name "" in a store read with INI_READ_GLOBAL_KEYS, whose section stands
+ * first, under no header (INI_REASON_EMPTY_SECTION_NAME). Sets the last error to null when added;
+ * a refusal sets the reason alone, as for the adds. The section lives as
+ * those `ini_store_find_block` gives. */
+INIFILE_API IniSection* ini_store_add_block(IniStore* store, const char* name, const char* comment);
+
+/* As `ini_store_set_value`, `ini_store_add_value` and
+ * `ini_store_remove_entry`, on `section`, a section of `store` (as
+ * `ini_store_find_block` gives it) rather than the first of a name: never
+ * refused for INI_REASON_SEVERAL_SECTIONS, and never adding a section. A
+ * null `section` is refused as a null text is (the removal: absent, 0). The
+ * set and add return 1 when stored and 0 when refused, setting the reason,
+ * the section's name and the key of the last error; the removal returns 1
+ * when removed and 0 when absent, leaving the last error alone but for
+ * INI_REASON_PARTIAL_STORE, as `ini_store_remove_entry`. */
+INIFILE_API int ini_store_set_block_value(IniStore* store, IniSection* section, const char* key, const char* value);
+INIFILE_API int ini_store_add_block_value(IniStore* store, IniSection* section, const char* key, const char* value);
+INIFILE_API int ini_store_remove_block_entry(IniStore* store, IniSection* section, const char* key);
+
+/* Removes `section`, a section of `store`, with its header line, the
+ * comment and blank lines above it and every entry under it, and frees it
+ * (pointers to it and its entries are then invalid); the other sections of
+ * its name stay, and the next becomes the first of the name. Returns 1, or
+ * 0 for a null store or section. Leaves the last error alone. */
+INIFILE_API int ini_store_remove_block(IniStore* store, IniSection* section);
 
 /* ---- Saving ------------------------------------------------------------ */
 

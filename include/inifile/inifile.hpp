@@ -662,6 +662,55 @@ public:
         return found != nullptr ? std::optional<Section>(Section(found)) : std::nullopt;
     }
 
+    // ini_store_find_block: the section at the 0-based `index` among those
+    // named `name` (a store read with INI_READ_SECTION_BLOCKS), or empty
+    // past the last. Valid until that section is removed.
+    [[nodiscard]] std::optional<Section> block(std::string_view name, int index) const noexcept
+    {
+        detail::Text n(name);
+        const IniSection* found = n.fault() == 0 ? ini_store_find_block(store_, n.c_str(), index) : nullptr;
+        return found != nullptr ? std::optional<Section>(Section(found)) : std::nullopt;
+    }
+
+    // ini_store_add_block: a new section named `name` after the file's last
+    // line, whether or not one of that name exists; empty when refused, the
+    // store unchanged; error() says why.
+    [[nodiscard]] std::optional<Section> add_block(std::string_view name, std::string_view comment = "") noexcept
+    {
+        detail::Text n(name);
+        detail::Text c(comment);
+        if (int fault = detail::first_fault({&n, &c})) {
+            refuse(fault);
+            return std::nullopt;
+        }
+        const IniSection* added = ini_store_add_block(store_, n.c_str(), c.c_str());
+        if (added == nullptr) {
+            refused_ = 0;
+            return std::nullopt;
+        }
+        return Section(added);
+    }
+
+    // ini_store_set_block_value, ini_store_add_block_value,
+    // ini_store_remove_block_entry and ini_store_remove_block: set(), add()
+    // and remove() on `block`, a section of this store (as block() gives
+    // it), rather than the first of a name. remove(block) takes the section
+    // with its lines; `block` is then invalid.
+    [[nodiscard]] bool set(Section block, std::string_view key, std::string_view value) noexcept
+    {
+        return change_block(ini_store_set_block_value, block, key, value);
+    }
+    [[nodiscard]] bool add(Section block, std::string_view key, std::string_view value) noexcept
+    {
+        return change_block(ini_store_add_block_value, block, key, value);
+    }
+    bool remove(Section block, std::string_view key) noexcept
+    {
+        detail::Text k(key);
+        return ini_store_remove_block_entry(store_, writable(block), k.c_str()) == 1;
+    }
+    bool remove(Section block) noexcept { return ini_store_remove_block(store_, writable(block)) == 1; }
+
     // The value of `key` in `section` (of its last assignment): whether it
     // is there, its text, and the text read as a type, with why not.
     //   if (inifile::Value port = settings.at("server", "port")) ...
@@ -789,6 +838,20 @@ private:
         }
         return c_result(call(store_, s.c_str(), k.c_str(), v.c_str()));
     }
+
+    // A block edit by the C call `call`, as change().
+    bool change_block(int (*call)(IniStore*, IniSection*, const char*, const char*), Section block,
+                      std::string_view key, std::string_view value) noexcept
+    {
+        detail::Text k(key);
+        detail::Text v(value);
+        if (int fault = detail::first_fault({&k, &v})) {
+            return refuse(fault);
+        }
+        return c_result(call(store_, writable(block), k.c_str(), v.c_str()));
+    }
+    // The record of a section of this store, which the store owns.
+    static IniSection* writable(Section block) noexcept { return const_cast<IniSection*>(block.c_section()); }
 
     const IniSection* find(std::string_view section) const noexcept
     {

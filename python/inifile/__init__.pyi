@@ -24,6 +24,7 @@ COMMON: int
 INLINE_COMMENTS: int
 LONG_TEXTS: int
 BARE_KEYS: int
+SECTION_BLOCKS: int
 
 class Reason(enum.IntEnum):
     NONE = 0
@@ -66,6 +67,7 @@ class Reason(enum.IntEnum):
     NO_LAYER = 37
     SHADOWED = 38
     BAD_REQUEST = 39
+    SEVERAL_SECTIONS = 40
 
 class EventKind(enum.IntEnum):
     SECTION = 1

@@ -168,7 +168,7 @@ def test_failed_loads(tmp_path):
     assert (strict.value.reason, strict.value.line) == (inifile.Reason.EMPTY_LINE, 2)
     with pytest.raises(TypeError):
         inifile.loads(1)
-    for options in (-1, 0x2000, 2**64):
+    for options in (-1, 0x80000, 2**64):
         with pytest.raises((ValueError, OverflowError)):
             inifile.loads(b"", options=options)
     with pytest.raises(TypeError):
