@@ -978,14 +978,14 @@ public:
     // The layers with their states (ini_store_layer); may throw std::bad_alloc.
     [[nodiscard]] std::vector<Layer> layers() const
     {
-        std::vector<Layer> out;
+        std::vector<Layer> listed;
         for (int i = 0; i < ini_store_layer_count(store_.store_); ++i) {
             IniLayerInfo info{};
             if (ini_store_layer(store_.store_, i, &info) == 1) {
-                out.push_back(Layer{info.fileName, info.state});
+                listed.push_back(Layer{info.fileName, info.state});
             }
         }
-        return out;
+        return listed;
     }
     // Every assignment of `key` in `section`, in layer then line order
     // (ini_store_find_origins); may throw std::bad_alloc.
@@ -996,11 +996,11 @@ public:
         std::size_t count = ini_store_find_origins(store_.store_, s.c_str(), k.c_str(), nullptr, 0);
         std::vector<IniOrigin> found(count);
         count = ini_store_find_origins(store_.store_, s.c_str(), k.c_str(), found.data(), found.size());
-        std::vector<Origin> out;
+        std::vector<Origin> origins;
         for (std::size_t i = 0; i < count && i < found.size(); ++i) {
-            out.push_back(Origin{found[i].fileName, found[i].line, found[i].layer, found[i].wins != 0});
+            origins.push_back(Origin{found[i].fileName, found[i].line, found[i].layer, found[i].wins != 0});
         }
-        return out;
+        return origins;
     }
     // The list that a list setting means (ini_store_read_list), its texts
     // valid until the store changes; may throw std::bad_alloc.
