@@ -319,6 +319,7 @@ bool ini_merge_into(IniStoreRecord* store, unsigned options)
                 if (IniLayout* layout = ini_record_of(entry)->layout) {
                     layout->line = ini_line_of(e);
                     layout->layer = static_cast<std::uint32_t>(i);
+                    layout->bare = ini_entry_has_value(e) == 0;
                 }
             }
         }
