@@ -825,6 +825,9 @@ int ini_edit_layers(IniStoreRecord* store, IniEdit edit, const char* section, co
     case INI_EDIT_ADD_ENTRY:
         result = ini_store_add_entry(target, section, key, value, comment);
         break;
+    case INI_EDIT_BARE_KEY:
+        result = ini_store_add_bare_key(target, section, key);
+        break;
     case INI_EDIT_RESET:
         result = ini_store_replace_values(target, section, key, "");
         break;

@@ -212,5 +212,8 @@ int ini_store_replace_values(IniStore* store, const char* section, const char* k
 
 int ini_store_add_bare_key(IniStore* store, const char* section, const char* key)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_BARE_KEY, section, key, nullptr, nullptr);
+    }
     return ini_change_value(store, section, key, "", IniAddBareKey{});
 }

@@ -227,6 +227,19 @@ TEST(Layers, BareKeysMergeWithoutAValue)
     char buffer[64] = {0};
     ASSERT_EQ(ini_store_format(store, buffer, sizeof buffer), std::strlen("[s]\nswitch\nk=\nother\n"));
     EXPECT_STREQ(buffer, "[s]\nswitch\nk=\nother\n");
+    // An added key alone goes to the write layer, and where it would take.
+    EXPECT_EQ(ini_store_add_bare_key(store, "s", "new"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_LAYER);
+    ASSERT_EQ(ini_store_set_write_layer(store, dir.file("base.ini").c_str()), 1);
+    EXPECT_EQ(ini_store_add_bare_key(store, "s", "other"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_SHADOWED);
+    EXPECT_EQ(std::string(ini_store_last_error_file(store)), dir.file("top.ini"));
+    EXPECT_EQ(ini_store_last_error_line(store), 2);
+    ASSERT_EQ(ini_store_add_bare_key(store, "s", "new"), 1);
+    EXPECT_EQ(ini_entry_has_value(ini_find_entry(ini_store_find_section(store, "s"), "new")), 0);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(dir.file("base.ini")).value_or(""), "[s]\nswitch\nk=\nnew\n");
+    EXPECT_EQ(read_bytes(dir.file("top.ini")).value_or(""), "[s]\nother\n");
     ini_store_free(store);
 }
 
