@@ -1138,7 +1138,7 @@ static int ini_py_add_step(IniStore* store, PyObject* step)
         return -1;
     }
     Py_ssize_t count = PyTuple_Size(folders);
-    if (count > 0x7fffffff) {
+    if (count > INT_MAX) {
         PyErr_SetString(PyExc_OverflowError, "too many folders");
         return -1;
     }
@@ -1307,8 +1307,9 @@ static PyMethodDef ini_py_store_methods[] = {
      "origins(section, key)\n--\n\n"
      "Every assignment of key in section, in layer then line order, each an\n"
      "inifile.Origin (file, line, layer, wins): file and line None where no file\n"
-     "holds it yet (and line None in a store by the strict format), wins True for\n"
-     "the one a lookup gives. Works on a store of one file too (layer 0)."},
+     "holds it yet (file None after loads, line None in a store by the strict\n"
+     "format), wins True for the one a lookup gives. Works on a store of one file\n"
+     "too (layer 0)."},
     {"read_list", ini_py_read_list, METH_VARARGS,
      "read_list(section, key)\n--\n\n"
      "The list that a list setting means: every value of key in the order of\n"
