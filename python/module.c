@@ -132,7 +132,8 @@ static PyObject* ini_py_make_exception(int reason, int line, const char* section
         ini_py_set_attribute(error, "line", ini_py_int_or_none(line)) < 0 ||
         ini_py_set_attribute(error, "section", ini_py_str_or_none(section)) < 0 ||
         ini_py_set_attribute(error, "key", ini_py_str_or_none(key)) < 0 ||
-        ini_py_set_attribute(error, "errno", ini_py_int_or_none(error_number)) < 0) {
+        ini_py_set_attribute(error, "errno", ini_py_int_or_none(error_number)) < 0 ||
+        ini_py_set_attribute(error, "file", ini_py_str_or_none(NULL)) < 0) {
         Py_DECREF(error);
         return NULL;
     }
@@ -157,9 +158,18 @@ static PyObject* ini_py_raise(int reason, int line, const char* section, const c
 /* Raises what the store's last error says of its last call. */
 static PyObject* ini_py_raise_last(const IniStore* store, int loading)
 {
-    return ini_py_raise(ini_store_last_error_reason(store), loading ? ini_store_last_error_line(store) : 0,
-                        ini_store_last_error_section(store), ini_store_last_error_key(store),
-                        ini_store_last_error_errno(store), loading);
+    int reason = ini_store_last_error_reason(store);
+    /* A shadowed edit names the line of the assignment that would hide it. */
+    int line = loading || reason == INI_REASON_SHADOWED ? ini_store_last_error_line(store) : 0;
+    PyObject* error =
+        ini_py_make_exception(reason, line, ini_store_last_error_section(store), ini_store_last_error_key(store),
+                              ini_store_last_error_errno(store), loading);
+    if (error == NULL ||
+        ini_py_set_attribute(error, "file", ini_py_str_or_none(ini_store_last_error_file(store))) < 0) {
+        Py_XDECREF(error);
+        return NULL;
+    }
+    return ini_py_raise_exception(error);
 }
 
 /* A text argument as the library takes it, in `*bytes` (a new reference):
@@ -700,6 +710,13 @@ static int ini_py_remove_record(IniPyStore* self, PyObject* name, PyObject* key)
         const char* s = ini_py_bytes(section_bytes);
         result = key == NULL ? ini_store_remove_section(self->store, s)
                              : ini_store_remove_entry(self->store, s, ini_py_bytes(key_bytes));
+        /* A removal that leaves the record in place was refused (a layer
+         * shows through, or none is written): the last error says why. */
+        const IniSection* section = result == 0 ? ini_store_find_section(self->store, s) : NULL;
+        if (section != NULL && (key == NULL || ini_find_entry(section, ini_py_bytes(key_bytes)) != NULL)) {
+            ini_py_raise_last(self->store, 0);
+            result = -1;
+        }
     }
     Py_XDECREF(section_bytes);
     Py_XDECREF(key_bytes);
@@ -872,6 +889,316 @@ static PyObject* ini_py_store_options(PyObject* object, void* unused)
     return PyLong_FromUnsignedLong(((IniPyStore*)object)->options);
 }
 
+/* ---- Keys without a value, and layers ------------------------------------ */
+
+static PyObject* ini_py_layer_type;
+static PyObject* ini_py_origin_type;
+static PyObject* ini_py_layer_state_enum;
+
+/* The section name and key of a call as the library takes them, in
+ * `texts` (new references, each null until made): 0, or -1 with an error
+ * set. The caller releases both either way. */
+static int ini_py_two_texts(PyObject* name, PyObject* key, PyObject* texts[2])
+{
+    texts[0] = texts[1] = NULL;
+    if (ini_py_text_arg(name, "a section name", &texts[0]) < 0 || ini_py_text_arg(key, "a key", &texts[1]) < 0) {
+        return -1;
+    }
+    return 0;
+}
+
+static PyObject* ini_py_has_value(PyObject* object, PyObject* args)
+{
+    IniPyStore* self = (IniPyStore*)object;
+    PyObject* name = NULL;
+    PyObject* key = NULL;
+    if (!PyArg_ParseTuple(args, "OO:has_value", &name, &key) || ini_py_ready(self) < 0) {
+        return NULL;
+    }
+    PyObject* section_bytes = NULL;
+    PyObject* key_bytes = NULL;
+    PyObject* result = NULL;
+    const IniSection* section = ini_py_find_section(self, name, 1, &section_bytes);
+    if (section != NULL && ini_py_text_arg(key, "a key", &key_bytes) == 0) {
+        const IniEntry* entry = ini_find_entry(section, ini_py_bytes(key_bytes));
+        if (entry != NULL) {
+            result = PyBool_FromLong(ini_entry_has_value(entry));
+        } else {
+            PyErr_SetObject(PyExc_KeyError, key);
+        }
+    }
+    Py_XDECREF(section_bytes);
+    Py_XDECREF(key_bytes);
+    return result;
+}
+
+enum IniPyKeyChange { INI_PY_BARE_KEY, INI_PY_RESET };
+
+static PyObject* ini_py_key_change(PyObject* object, PyObject* args, enum IniPyKeyChange change, const char* format)
+{
+    IniPyStore* self = (IniPyStore*)object;
+    PyObject* name = NULL;
+    PyObject* key = NULL;
+    if (!PyArg_ParseTuple(args, format, &name, &key) || ini_py_ready(self) < 0) {
+        return NULL;
+    }
+    PyObject* texts[2];
+    PyObject* result = NULL;
+    if (ini_py_two_texts(name, key, texts) == 0) {
+        const char* s = ini_py_bytes(texts[0]);
+        const char* k = ini_py_bytes(texts[1]);
+        int done = change == INI_PY_BARE_KEY ? ini_store_add_bare_key(self->store, s, k)
+                                             : ini_store_reset_value(self->store, s, k);
+        if (done) {
+            Py_INCREF(Py_None);
+            result = Py_None;
+        } else {
+            ini_py_raise_last(self->store, 0);
+        }
+    }
+    Py_XDECREF(texts[0]);
+    Py_XDECREF(texts[1]);
+    return result;
+}
+
+static PyObject* ini_py_add_bare_key(PyObject* self, PyObject* args)
+{
+    return ini_py_key_change(self, args, INI_PY_BARE_KEY, "OO:add_bare_key");
+}
+
+static PyObject* ini_py_reset(PyObject* self, PyObject* args)
+{
+    return ini_py_key_change(self, args, INI_PY_RESET, "OO:reset");
+}
+
+/* A new struct sequence of `type` holding `items`, whose references it
+ * takes (each may be null, for an error set); null with an error set. */
+static PyObject* ini_py_struct(PyObject* type, PyObject** items, int count)
+{
+    PyObject* result = PyStructSequence_New((PyTypeObject*)type);
+    int made = result != NULL;
+    for (int i = 0; i < count; ++i) {
+        made = made && items[i] != NULL;
+    }
+    if (!made) {
+        for (int i = 0; i < count; ++i) {
+            Py_XDECREF(items[i]);
+        }
+        Py_XDECREF(result);
+        return NULL;
+    }
+    for (int i = 0; i < count; ++i) {
+        PyStructSequence_SetItem(result, i, items[i]);
+    }
+    return result;
+}
+
+/* Appends `item`, a new reference or null, to `list`, and releases it:
+ * 0, or -1 with an error set. */
+static int ini_py_append(PyObject* list, PyObject* item)
+{
+    int result = item != NULL ? PyList_Append(list, item) : -1;
+    Py_XDECREF(item);
+    return result;
+}
+
+static PyObject* ini_py_layers(PyObject* object, PyObject* unused)
+{
+    (void)unused;
+    IniPyStore* self = (IniPyStore*)object;
+    if (ini_py_ready(self) < 0) {
+        return NULL;
+    }
+    PyObject* layers = PyList_New(0);
+    for (int i = 0; i < ini_store_layer_count(self->store) && layers != NULL; ++i) {
+        IniLayerInfo info = {NULL, 0};
+        if (ini_store_layer(self->store, i, &info) != 1) {
+            continue;
+        }
+        PyObject* items[2] = {ini_py_str(info.fileName),
+                              PyObject_CallFunction(ini_py_layer_state_enum, "i", info.state)};
+        if (ini_py_append(layers, ini_py_struct(ini_py_layer_type, items, 2)) < 0) {
+            Py_CLEAR(layers);
+        }
+    }
+    return layers;
+}
+
+static PyObject* ini_py_origins(PyObject* object, PyObject* args)
+{
+    IniPyStore* self = (IniPyStore*)object;
+    PyObject* name = NULL;
+    PyObject* key = NULL;
+    if (!PyArg_ParseTuple(args, "OO:origins", &name, &key) || ini_py_ready(self) < 0) {
+        return NULL;
+    }
+    PyObject* texts[2];
+    PyObject* result = NULL;
+    IniOrigin* found = NULL;
+    if (ini_py_two_texts(name, key, texts) == 0) {
+        const char* s = ini_py_bytes(texts[0]);
+        const char* k = ini_py_bytes(texts[1]);
+        size_t count = ini_store_find_origins(self->store, s, k, NULL, 0);
+        found = PyMem_Calloc(count + 1, sizeof *found);
+        if (found == NULL) {
+            PyErr_NoMemory();
+            count = 0;
+        } else {
+            result = PyList_New(0);
+            ini_store_find_origins(self->store, s, k, found, count);
+        }
+        for (size_t i = 0; i < count && result != NULL; ++i) {
+            PyObject* items[4] = {ini_py_str_or_none(found[i].fileName), ini_py_int_or_none(found[i].line),
+                                  PyLong_FromLong(found[i].layer), PyBool_FromLong(found[i].wins)};
+            if (ini_py_append(result, ini_py_struct(ini_py_origin_type, items, 4)) < 0) {
+                Py_CLEAR(result);
+            }
+        }
+    }
+    PyMem_Free(found);
+    Py_XDECREF(texts[0]);
+    Py_XDECREF(texts[1]);
+    return result;
+}
+
+static PyObject* ini_py_read_list(PyObject* object, PyObject* args)
+{
+    IniPyStore* self = (IniPyStore*)object;
+    PyObject* name = NULL;
+    PyObject* key = NULL;
+    if (!PyArg_ParseTuple(args, "OO:read_list", &name, &key) || ini_py_ready(self) < 0) {
+        return NULL;
+    }
+    PyObject* texts[2];
+    PyObject* result = NULL;
+    const char** values = NULL;
+    if (ini_py_two_texts(name, key, texts) == 0) {
+        const char* s = ini_py_bytes(texts[0]);
+        const char* k = ini_py_bytes(texts[1]);
+        size_t count = ini_store_read_list(self->store, s, k, NULL, 0);
+        values = PyMem_Calloc(count + 1, sizeof *values);
+        if (values == NULL) {
+            PyErr_NoMemory();
+            count = 0;
+        } else {
+            result = PyList_New(0);
+            ini_store_read_list(self->store, s, k, values, count);
+        }
+        for (size_t i = 0; i < count && result != NULL; ++i) {
+            if (ini_py_append(result, ini_py_str(values[i])) < 0) {
+                Py_CLEAR(result);
+            }
+        }
+    }
+    PyMem_Free((void*)values);
+    Py_XDECREF(texts[0]);
+    Py_XDECREF(texts[1]);
+    return result;
+}
+
+static PyObject* ini_py_write_to(PyObject* object, PyObject* path)
+{
+    IniPyStore* self = (IniPyStore*)object;
+    PyObject* name = NULL;
+    if (ini_py_ready(self) < 0 || !PyUnicode_FSConverter(path, &name)) {
+        return NULL;
+    }
+    int done = ini_store_set_write_layer(self->store, PyBytes_AsString(name));
+    Py_DECREF(name);
+    if (!done) {
+        return ini_py_raise_last(self->store, 0);
+    }
+    Py_RETURN_NONE;
+}
+
+/* Lists one step of inifile.Layers, a tuple of bytes as the package makes
+ * it: ("file", path), ("dropins", folder, suffix) or ("search", folders,
+ * name, suffix). 1 when listed, 0 when the library refused (its last error
+ * says why), -1 with an error set. */
+static int ini_py_add_step(IniStore* store, PyObject* step)
+{
+    const char* kind = NULL;
+    const char* first = NULL;
+    const char* name = NULL;
+    const char* suffix = NULL;
+    PyObject* folders = NULL;
+    PyObject* word = PyTuple_Check(step) && PyTuple_Size(step) >= 2 ? PyTuple_GetItem(step, 0) : NULL;
+    if (word == NULL || !PyUnicode_Check(word)) {
+        PyErr_SetString(PyExc_TypeError, "a step of layers is a tuple made by inifile.Layers");
+        return -1;
+    }
+    if (PyUnicode_CompareWithASCIIString(word, "file") == 0) {
+        return PyArg_ParseTuple(step, "sy:file", &kind, &first) ? ini_store_add_layer(store, first) : -1;
+    }
+    if (PyUnicode_CompareWithASCIIString(word, "dropins") == 0) {
+        return PyArg_ParseTuple(step, "syy:dropins", &kind, &first, &suffix)
+                   ? ini_store_add_dropins(store, first, suffix)
+                   : -1;
+    }
+    if (!PyArg_ParseTuple(step, "sO!yy:search", &kind, &PyTuple_Type, &folders, &name, &suffix)) {
+        return -1;
+    }
+    Py_ssize_t count = PyTuple_Size(folders);
+    if (count > INT_MAX) {
+        PyErr_SetString(PyExc_OverflowError, "too many folders");
+        return -1;
+    }
+    const char** names = PyMem_Calloc((size_t)count + 1, sizeof *names);
+    if (names == NULL) {
+        PyErr_NoMemory();
+        return -1;
+    }
+    int result = 1;
+    for (Py_ssize_t i = 0; i < count && result > 0; ++i) {
+        char* folder = NULL;
+        if (PyBytes_AsStringAndSize(PyTuple_GetItem(folders, i), &folder, NULL) < 0) {
+            result = -1;
+        }
+        names[i] = folder;
+    }
+    if (result > 0) {
+        result = ini_store_add_search(store, names, (int)count, name, suffix);
+    }
+    PyMem_Free((void*)names);
+    return result;
+}
+
+static PyObject* ini_py_load_layers(PyObject* module, PyObject* args, PyObject* kwargs)
+{
+    (void)module;
+    static char* names[] = {"steps", "options", NULL};
+    PyObject* steps = NULL;
+    unsigned options = INI_PY_DEFAULT_OPTIONS;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O!|$O&:_load_layers", names, &PyList_Type, &steps,
+                                     ini_py_options_arg, &options)) {
+        return NULL;
+    }
+    IniPyStore* self = ini_py_store_new(options, Py_None);
+    if (self == NULL) {
+        return NULL;
+    }
+    for (Py_ssize_t i = 0; i < PyList_Size(steps); ++i) {
+        int listed = ini_py_add_step(self->store, PyList_GetItem(steps, i));
+        if (listed <= 0) {
+            if (listed == 0) {
+                ini_py_raise_last(self->store, 0);
+            }
+            Py_DECREF(self);
+            return NULL;
+        }
+    }
+    /* No other thread can reach the new store yet. */
+    PyThreadState* thread = PyEval_SaveThread();
+    int loaded = ini_store_load_layers(self->store, options);
+    PyEval_RestoreThread(thread);
+    if (!loaded) {
+        ini_py_raise_last(self->store, 1);
+        Py_DECREF(self);
+        return NULL;
+    }
+    return (PyObject*)self;
+}
+
 static PyObject* ini_py_store_repr(PyObject* object)
 {
     IniPyStore* self = (IniPyStore*)object;
@@ -892,7 +1219,9 @@ static PyMethodDef ini_py_store_methods[] = {
      "would not read back as it is."},
     {"get", (PyCFunction)(void (*)(void))ini_py_get, METH_VARARGS | METH_KEYWORDS,
      "get(section, key, default=None)\n--\n\n"
-     "The last value of key in section, or default when either is absent."},
+     "The last value of key in section, or default when either is absent; \"\"\n"
+     "for a key alone on its line (BARE_KEYS), as for \"key=\": has_value tells them\n"
+     "apart."},
     {"getint", (PyCFunction)(void (*)(void))ini_py_getint, METH_VARARGS | METH_KEYWORDS,
      "getint(section, key, *, fallback=...)\n--\n\n"
      "The value as an int: decimal, or hexadecimal after 0x; nothing trimmed.\n"
@@ -930,7 +1259,9 @@ static PyMethodDef ini_py_store_methods[] = {
     {"remove", ini_py_remove, METH_VARARGS,
      "remove(section, key)\n--\n\n"
      "Removes key with every assignment of it and the comment above each: True\n"
-     "when removed, False when absent."},
+     "when removed, False when absent. In a store of layers, raises\n"
+     "inifile.RefusedError (reason NO_LAYER, or SHADOWED with .file and .line)\n"
+     "where the key would stay: see reset."},
     {"remove_value", ini_py_remove_value, METH_VARARGS,
      "remove_value(section, key, value)\n--\n\n"
      "Removes each assignment of key whose value is value (compared byte for\n"
@@ -942,24 +1273,69 @@ static PyMethodDef ini_py_store_methods[] = {
     {"remove_section", ini_py_remove_section, METH_O,
      "remove_section(name)\n--\n\n"
      "Removes the section with all its keys and every header of it: True when\n"
-     "removed, False when absent."},
+     "removed, False when absent. In a store of layers, raises\n"
+     "inifile.RefusedError (SHADOWED, .file) where another layer holds it."},
     {"sections", ini_py_sections, METH_NOARGS,
      "sections()\n--\n\n"
      "The section names in file order, the keys before the first header (with\n"
      "GLOBAL_KEYS) under the name \"\"."},
     {"keys", ini_py_sections, METH_NOARGS, "keys()\n--\n\nThe section names in file order, as sections()."},
     {"items", ini_py_store_items, METH_NOARGS, "items()\n--\n\n(name, section view) for each section, in file order."},
+    {"has_value", ini_py_has_value, METH_VARARGS,
+     "has_value(section, key)\n--\n\n"
+     "False for a key alone on its line (read or added with BARE_KEYS), whose\n"
+     "value reads as \"\" (store[section][key], get, values), True for every\n"
+     "other key, \"key=\" included; of the key's last assignment. KeyError when\n"
+     "the section or the key is absent."},
+    {"add_bare_key", ini_py_add_bare_key, METH_VARARGS,
+     "add_bare_key(section, key)\n--\n\n"
+     "Adds key alone, without a value, as add adds an assignment. Raises\n"
+     "inifile.RefusedError (reason BARE_KEY) in a store read without BARE_KEYS,\n"
+     "and for a key that would not read back as a key alone."},
+    {"reset", ini_py_reset, METH_VARARGS,
+     "reset(section, key)\n--\n\n"
+     "Leaves key with one empty assignment (\"key=\"), which in a list setting\n"
+     "drops the assignments before it (read_list): in the write layer of a store\n"
+     "of layers, where it is what takes against a layer below. Raises as replace\n"
+     "does, and inifile.RefusedError (reason SHADOWED, .file, .line) where a\n"
+     "layer above assigns the key."},
+    {"layers", ini_py_layers, METH_NOARGS,
+     "layers()\n--\n\n"
+     "The layers of a store read by inifile.Layers, lowest first, each an\n"
+     "inifile.Layer (file, state: an inifile.LayerState); [] for a store of one\n"
+     "file."},
+    {"origins", ini_py_origins, METH_VARARGS,
+     "origins(section, key)\n--\n\n"
+     "Every assignment of key in section, in layer then line order, each an\n"
+     "inifile.Origin (file, line, layer, wins): file and line None where no file\n"
+     "holds it yet (file None after loads, line None in a store by the strict\n"
+     "format), wins True for the one a lookup gives. Works on a store of one file\n"
+     "too (layer 0)."},
+    {"read_list", ini_py_read_list, METH_VARARGS,
+     "read_list(section, key)\n--\n\n"
+     "The list that a list setting means: every value of key in the order of\n"
+     "origins(), an empty assignment dropping those before it."},
+    {"write_to", ini_py_write_to, METH_O,
+     "write_to(path)\n--\n\n"
+     "Names the layer that the edits change and save() writes: a layer that is\n"
+     "read or missing, or a new drop-in of a listed folder of drop-ins ending in\n"
+     "its suffix (the save makes its folder). Until then every edit of a store of\n"
+     "layers is refused with reason NO_LAYER; so is any other file here."},
     {NULL, NULL, 0, NULL},
 };
 
 static PyGetSetDef ini_py_store_getset[] = {
-    {"path", ini_py_store_path, NULL, "The file the store was loaded from, as given to load; None after loads.", NULL},
+    {"path", ini_py_store_path, NULL,
+     "The file the store was loaded from, as given to load; None after loads and\n"
+     "for layers.",
+     NULL},
     {"options", ini_py_store_options, NULL, "The options the store was read with.", NULL},
     {NULL, NULL, NULL, NULL, NULL},
 };
 
 static PyType_Slot ini_py_store_slots[] = {
-    {Py_tp_doc, "A file's sections and keys, read by inifile.load or inifile.loads.\n\n"
+    {Py_tp_doc, "A file's sections and keys, read by inifile.load or inifile.loads, or several\n"
+                "files' merged view, read by inifile.Layers.\n\n"
                 "store[section] is a view of one section; iterating gives the section names\n"
                 "in file order. One store is used by one thread at a time."},
     {Py_tp_new, ini_py_no_new},
@@ -1206,8 +1582,10 @@ static PyGetSetDef ini_py_section_getset[] = {
 
 static PyType_Slot ini_py_section_slots[] = {
     {Py_tp_doc, "A view of one section of a store, looked up by its name at each use.\n\n"
-                "section[key] is the key's last value (KeyError when absent); assigning sets\n"
-                "it as Store.set does and del removes it; iterating gives the keys once each."},
+                "section[key] is the key's last value (KeyError when absent; \"\" for a key\n"
+                "alone on its line, as the library reads it: Store.has_value tells it from\n"
+                "\"key=\"); assigning sets it as Store.set does and del removes it; iterating\n"
+                "gives the keys once each."},
     {Py_tp_new, ini_py_no_new},
     {Py_tp_dealloc, ini_py_section_dealloc},
     {Py_tp_repr, ini_py_section_repr},
@@ -1472,6 +1850,9 @@ static PyMethodDef ini_py_functions[] = {
      "loads(data, *, options=COMMON | LONG_TEXTS)\n--\n\n"
      "Reads bytes (or a str, encoded as UTF-8) into a new Store, by the rules of\n"
      "a file; its save needs a path. Raises as load does."},
+    {"_load_layers", (PyCFunction)(void (*)(void))ini_py_load_layers, METH_VARARGS | METH_KEYWORDS,
+     "_load_layers(steps, *, options=COMMON | LONG_TEXTS)\n--\n\n"
+     "The Store of inifile.Layers.load: lists the steps' layers, then reads them."},
     {"scan", (PyCFunction)(void (*)(void))ini_py_scan, METH_VARARGS | METH_KEYWORDS,
      "scan(source, *, options=COMMON | LONG_TEXTS, limit=None)\n--\n\n"
      "The lines of a file read without a store, for a program that wants none:\n"
@@ -1626,6 +2007,77 @@ static int ini_py_add_scan_types(PyObject* module)
     return ini_py_scan_type != NULL ? 0 : -1;
 }
 
+static const struct IniPyConstant ini_py_layer_states[] = {
+    INI_PY_NAMED(INI_LAYER_, READ),
+    INI_PY_NAMED(INI_LAYER_, MISSING),
+    INI_PY_NAMED(INI_LAYER_, MASKED),
+    INI_PY_NAMED(INI_LAYER_, OVERRIDDEN),
+};
+
+static PyStructSequence_Field ini_py_layer_fields[] = {
+    {"file", "the layer's file name"},
+    {"state", "an inifile.LayerState: READ, MISSING, MASKED or OVERRIDDEN"},
+    {NULL, NULL},
+};
+
+static PyStructSequence_Desc ini_py_layer_desc = {
+    "inifile.Layer",
+    "One file of a store of layers, as Store.layers() lists it.",
+    ini_py_layer_fields,
+    2,
+};
+
+static PyStructSequence_Field ini_py_origin_fields[] = {
+    {"file", "the file that holds the assignment; None where none holds it yet"},
+    {"line", "its line there, 1 for the first; None where no line is known"},
+    {"layer", "its layer's index, 0 the lowest (0 in a store of one file)"},
+    {"wins", "True for the assignment that a lookup gives"},
+    {NULL, NULL},
+};
+
+static PyStructSequence_Desc ini_py_origin_desc = {
+    "inifile.Origin",
+    "One assignment of a key, as Store.origins() gives it.",
+    ini_py_origin_fields,
+    4,
+};
+
+/* A struct sequence type of `desc`, added to the module under `name`. */
+static int ini_py_add_struct_type(PyObject* module, const char* name, PyStructSequence_Desc* desc, PyObject** type)
+{
+    *type = (PyObject*)PyStructSequence_NewType(desc);
+    if (*type == NULL) {
+        return -1;
+    }
+    Py_INCREF(*type);
+    if (PyModule_AddObject(module, name, *type) < 0) {
+        Py_DECREF(*type);
+        return -1;
+    }
+    return 0;
+}
+
+/* The layers' types: LayerState, Layer and Origin. */
+static int ini_py_add_layer_types(PyObject* module)
+{
+    ini_py_layer_state_enum =
+        ini_py_make_enum("LayerState", ini_py_layer_states, sizeof ini_py_layer_states / sizeof ini_py_layer_states[0],
+                         "What a layer of inifile.Layers is: the INI_LAYER_ numbers by their names.");
+    if (ini_py_layer_state_enum == NULL) {
+        return -1;
+    }
+    Py_INCREF(ini_py_layer_state_enum);
+    if (PyModule_AddObject(module, "LayerState", ini_py_layer_state_enum) < 0) {
+        Py_DECREF(ini_py_layer_state_enum);
+        return -1;
+    }
+    if (ini_py_add_struct_type(module, "Layer", &ini_py_layer_desc, &ini_py_layer_type) < 0 ||
+        ini_py_add_struct_type(module, "Origin", &ini_py_origin_desc, &ini_py_origin_type) < 0) {
+        return -1;
+    }
+    return 0;
+}
+
 /* A class of error, added to the module under its name after "inifile."
  * (the class keeps a reference of its own in its static). */
 static PyObject* ini_py_make_error(PyObject* module, const char* full_name, const char* doc, PyObject* base,
@@ -1691,13 +2143,15 @@ PyMODINIT_FUNC PyInit__inifile(void)
         PyModule_AddStringConstant(module, "__version__", ini_version()) < 0 ||
         ini_py_add_type(module, "Store", &ini_py_store_spec, &ini_py_store_type) < 0 ||
         ini_py_add_type(module, "Section", &ini_py_section_spec, &ini_py_section_type) < 0 ||
-        ini_py_add_scan_types(module) < 0) {
+        ini_py_add_scan_types(module) < 0 || ini_py_add_layer_types(module) < 0) {
         Py_DECREF(module);
         return NULL;
     }
     ini_py_error = ini_py_make_error(module, "inifile.Error",
-                                     "A refusal or a failed load: .reason (an inifile.Reason), .line (of a load),\n"
-                                     ".section, .key and .errno where they apply, the library's text as the message.",
+                                     "A refusal or a failed load: .reason (an inifile.Reason), .line (of a load,\n"
+                                     "or of the assignment that shadows an edit), .section, .key, .errno and .file\n"
+                                     "(the layer that failed or shadows) where they apply, the library's text as\n"
+                                     "the message.",
                                      PyExc_Exception, NULL);
     if (ini_py_error == NULL) {
         Py_DECREF(module);

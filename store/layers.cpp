@@ -319,6 +319,7 @@ bool ini_merge_into(IniStoreRecord* store, unsigned options)
                 if (IniLayout* layout = ini_record_of(entry)->layout) {
                     layout->line = ini_line_of(e);
                     layout->layer = static_cast<std::uint32_t>(i);
+                    layout->bare = ini_entry_has_value(e) == 0;
                 }
             }
         }
@@ -823,6 +824,9 @@ int ini_edit_layers(IniStoreRecord* store, IniEdit edit, const char* section, co
         break;
     case INI_EDIT_ADD_ENTRY:
         result = ini_store_add_entry(target, section, key, value, comment);
+        break;
+    case INI_EDIT_BARE_KEY:
+        result = ini_store_add_bare_key(target, section, key);
         break;
     case INI_EDIT_RESET:
         result = ini_store_replace_values(target, section, key, "");

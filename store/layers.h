@@ -12,6 +12,7 @@ enum IniEdit {
     INI_EDIT_ADD_VALUE,      // ini_store_add_value
     INI_EDIT_REPLACE,        // ini_store_replace_values
     INI_EDIT_ADD_ENTRY,      // ini_store_add_entry
+    INI_EDIT_BARE_KEY,       // ini_store_add_bare_key
     INI_EDIT_RESET,          // ini_store_reset_value
     INI_EDIT_REMOVE,         // ini_store_remove_entry
     INI_EDIT_REMOVE_VALUE,   // ini_store_remove_value

@@ -240,5 +240,8 @@ int ini_store_add_block_value(IniStore* store, IniSection* section, const char* 
 
 int ini_store_add_bare_key(IniStore* store, const char* section, const char* key)
 {
+    if (store != nullptr && ini_edits_layers(ini_record_of(store))) {
+        return ini_edit_layers(ini_record_of(store), INI_EDIT_BARE_KEY, section, key, nullptr, nullptr);
+    }
     return ini_change_value(store, section, key, "", IniAddBareKey{});
 }

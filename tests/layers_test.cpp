@@ -4,6 +4,7 @@
 // to one layer and leave every other file as it was.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -206,6 +207,39 @@ TEST(Layers, PlainLayersAndDropInFoldersLoadInOrder)
     ASSERT_EQ(ini_store_add_layer(store, dir.file("d/30-c.conf").c_str()), 1);
     ASSERT_EQ(ini_store_load_layers(store, INI_READ_COMMON | INI_READ_LONG_TEXTS), 1);
     EXPECT_EQ(ini_store_value(store, "s", "j"), longValue);
+    ini_store_free(store);
+}
+
+// A key alone stays one in the merged view: no value, and written alone.
+TEST(Layers, BareKeysMergeWithoutAValue)
+{
+    TempDir dir;
+    make_root(dir, {{"base.ini", "[s]\nswitch\nk=\n"}, {"top.ini", "[s]\nother\n"}});
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_add_layer(store, dir.file("base.ini").c_str()), 1);
+    ASSERT_EQ(ini_store_add_layer(store, dir.file("top.ini").c_str()), 1);
+    ASSERT_EQ(ini_store_load_layers(store, INI_READ_COMMON | INI_READ_BARE_KEYS), 1);
+    const IniSection* s = ini_store_find_section(store, "s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(ini_entry_has_value(ini_find_entry(s, "switch")), 0);
+    EXPECT_EQ(ini_entry_has_value(ini_find_entry(s, "other")), 0);
+    EXPECT_EQ(ini_entry_has_value(ini_find_entry(s, "k")), 1);
+    char buffer[64] = {0};
+    ASSERT_EQ(ini_store_format(store, buffer, sizeof buffer), std::strlen("[s]\nswitch\nk=\nother\n"));
+    EXPECT_STREQ(buffer, "[s]\nswitch\nk=\nother\n");
+    // An added key alone goes to the write layer, and where it would take.
+    EXPECT_EQ(ini_store_add_bare_key(store, "s", "new"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_LAYER);
+    ASSERT_EQ(ini_store_set_write_layer(store, dir.file("base.ini").c_str()), 1);
+    EXPECT_EQ(ini_store_add_bare_key(store, "s", "other"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_SHADOWED);
+    EXPECT_EQ(std::string(ini_store_last_error_file(store)), dir.file("top.ini"));
+    EXPECT_EQ(ini_store_last_error_line(store), 2);
+    ASSERT_EQ(ini_store_add_bare_key(store, "s", "new"), 1);
+    EXPECT_EQ(ini_entry_has_value(ini_find_entry(ini_store_find_section(store, "s"), "new")), 0);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(dir.file("base.ini")).value_or(""), "[s]\nswitch\nk=\nnew\n");
+    EXPECT_EQ(read_bytes(dir.file("top.ini")).value_or(""), "[s]\nother\n");
     ini_store_free(store);
 }
 

@@ -539,7 +539,8 @@ INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, u
  * of layers, never with some layers and not others). Every edit is refused with
  * INI_REASON_NO_LAYER where no write layer is set. A set, add
  * (`ini_store_set_value`, `ini_store_add_value`, `ini_store_replace_values`,
- * `ini_store_add_entry`) or reset (`ini_store_reset_value`) of a key that a
+ * `ini_store_add_entry`, `ini_store_add_bare_key`) or reset
+ * (`ini_store_reset_value`) of a key that a
  * layer above the write layer assigns is refused with INI_REASON_SHADOWED,
  * changing nothing, with that layer's file (`ini_store_last_error_file`)
  * and the line of its last assignment of the key (`ini_store_last_error_line`)

@@ -74,15 +74,49 @@ def one_round(data):
     return store.dumps(), events
 
 
-def test_calls_keep_no_object_alive():
+def layers_round(root):
+    """The calls of a store of layers and of keys alone, each path of them once."""
+    store = inifile.Layers().file(root / "base.ini").dropins(root / "d").load(options=inifile.COMMON | inifile.BARE_KEYS)
+    store.layers()
+    store.origins("s", "key")
+    store.read_list("s", "key")
+    store.has_value("s", "alone")
+    for edit in (lambda: store.set("s", "key", "x"), lambda: store.write_to(root / "elsewhere.ini"),
+                 lambda: store.has_value("s", "nope")):
+        try:
+            edit()
+        except (inifile.Error, KeyError):
+            pass
+    store.write_to(root / "base.ini")
+    try:
+        store.reset("s", "key")
+    except inifile.RefusedError:
+        pass
+    store.add_bare_key("s", "more")
+    store.remove("s", "more")
+    try:
+        inifile.Layers().file(root / "d" / "10.conf").file(root / "bad.ini").load()
+    except inifile.ParseError:
+        pass
+    return store.dumps()
+
+
+def test_calls_keep_no_object_alive(tmp_path):
     data = b"[s]\nkey = one\nkey = two\nj = value\n[t]\nname = text\n"
+    (tmp_path / "d").mkdir()
+    (tmp_path / "base.ini").write_bytes(b"[s]\nkey = one\nalone\n")
+    (tmp_path / "d" / "10.conf").write_bytes(b"[s]\nkey =\nkey = two\n")
+    (tmp_path / "bad.ini").write_bytes(b"[s]\nneither\n")
     for _ in range(200):
         one_round(data)
+        layers_round(tmp_path)
     tracemalloc.start()
     try:
         start = tracemalloc.get_traced_memory()[0]
         for _ in range(5000):
             one_round(data)
+        for _ in range(2000):
+            layers_round(tmp_path)
         grown = tracemalloc.get_traced_memory()[0] - start
     finally:
         tracemalloc.stop()

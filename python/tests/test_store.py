@@ -101,6 +101,40 @@ def test_any_case_lists_a_key_once():
     assert store.values("S", "KEY") == ["1", "2"]
 
 
+BARE = inifile.COMMON | inifile.BARE_KEYS
+
+
+def test_keys_without_a_value():
+    store = inifile.loads(b"[mysqld]\nskip-name-resolve\nport=\nuser = db\n", options=BARE)
+    # (key, has_value, as every read gives it)
+    for key, has_value, value in [("skip-name-resolve", False, ""), ("port", True, ""), ("user", True, "db")]:
+        assert store.has_value("mysqld", key) is has_value, key
+        assert store["mysqld"][key] == store.get("mysqld", key) == store["mysqld"].get(key) == value
+        assert store.values("mysqld", key) == [value]
+    for section, key in [("mysqld", "nope"), ("nope", "port")]:
+        with pytest.raises(KeyError):
+            store.has_value(section, key)
+    store.add_bare_key("mysqld", "quick")
+    store.add_bare_key("client", "quick")
+    assert store.has_value("client", "quick") is False
+    store.set("mysqld", "skip-name-resolve", "1")
+    assert store.has_value("mysqld", "skip-name-resolve") is True
+    assert store.dumps() == b"[mysqld]\nskip-name-resolve=1\nport=\nuser = db\nquick\n[client]\nquick\n"
+    refusals = [
+        (inifile.loads(b"[s]\n"), "k", inifile.Reason.BARE_KEY),
+        (store, "a=b", inifile.Reason.KEY_EQUALS),
+        (store, "", inifile.Reason.EMPTY_LINE),
+    ]
+    for target, key, reason in refusals:
+        before = target.dumps()
+        with pytest.raises(inifile.RefusedError) as refused:
+            target.add_bare_key("mysqld", key)
+        assert refused.value.reason is reason and refused.value.file is None
+        assert target.dumps() == before
+    with pytest.raises(TypeError):
+        store.add_bare_key("mysqld", None)
+
+
 def test_section_views_look_their_section_up():
     store = inifile.loads(SERVICE)
     server = store["server"]
