@@ -700,6 +700,12 @@ static int ini_py_remove_record(IniPyStore* self, PyObject* name, PyObject* key)
         const char* s = ini_py_bytes(section_bytes);
         result = key == NULL ? ini_store_remove_section(self->store, s)
                              : ini_store_remove_entry(self->store, s, ini_py_bytes(key_bytes));
+        /* A removal refused for a name that several sections hold also
+         * returns 0, which is no absence: it raises as the other edits do. */
+        if (result == 0 && ini_store_find_block(self->store, s, 1) != NULL) {
+            ini_py_raise_last(self->store, 0);
+            result = -1;
+        }
     }
     Py_XDECREF(section_bytes);
     Py_XDECREF(key_bytes);
