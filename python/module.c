@@ -780,6 +780,8 @@ static PyObject* ini_py_sections(PyObject* object, PyObject* unused)
 
 static PyObject* ini_py_store_subscript(PyObject* object, PyObject* name);
 
+static PyObject* ini_py_item_view(IniPyStore* self, PyObject* name, Py_ssize_t position);
+
 static PyObject* ini_py_store_items(PyObject* object, PyObject* unused)
 {
     PyObject* names = ini_py_sections(object, unused);
@@ -787,7 +789,7 @@ static PyObject* ini_py_store_items(PyObject* object, PyObject* unused)
     PyObject* items = names != NULL ? PyList_New(count) : NULL;
     for (Py_ssize_t i = 0; i < count && items != NULL; ++i) {
         PyObject* name = PyList_GetItem(names, i);
-        PyObject* view = ini_py_store_subscript(object, name);
+        PyObject* view = ini_py_item_view((IniPyStore*)object, name, i);
         PyObject* item = view != NULL ? PyTuple_Pack(2, name, view) : NULL;
         Py_XDECREF(view);
         if (item == NULL) {
@@ -944,6 +946,32 @@ static PyObject* ini_py_block_view(IniPyStore* self, PyObject* name, PyObject* b
     view->block = index + 1;
     view->removals = self->removals;
     return (PyObject*)view;
+}
+
+/* The view that items() pairs with the section at `position` of the store:
+ * by name, but a block view where several sections hold the name, so that
+ * each pair shows its own section rather than the first of the name. */
+static PyObject* ini_py_item_view(IniPyStore* self, PyObject* name, Py_ssize_t position)
+{
+    const IniSection* section = self->store->firstSection;
+    for (Py_ssize_t i = 0; i < position && section != NULL; ++i) {
+        section = section->next;
+    }
+    PyObject* bytes = NULL;
+    if (ini_py_text_arg(name, "a section name", &bytes) < 0) {
+        return NULL;
+    }
+    const char* text = ini_py_bytes(bytes);
+    int index = 0;
+    const IniSection* found = ini_store_find_block(self->store, text, 0);
+    while (found != NULL && found != section) {
+        found = ini_store_find_block(self->store, text, ++index);
+    }
+    if (found == NULL || (index == 0 && ini_store_find_block(self->store, text, 1) == NULL)) {
+        Py_DECREF(bytes);
+        return ini_py_store_subscript((PyObject*)self, name);
+    }
+    return ini_py_block_view(self, name, bytes, index);
 }
 
 static int ini_py_block_count(IniPyStore* self, const char* name)
@@ -1274,7 +1302,10 @@ static PyMethodDef ini_py_store_methods[] = {
      "The section names in file order, the keys before the first header (with\n"
      "GLOBAL_KEYS) under the name \"\"."},
     {"keys", ini_py_sections, METH_NOARGS, "keys()\n--\n\nThe section names in file order, as sections()."},
-    {"items", ini_py_store_items, METH_NOARGS, "items()\n--\n\n(name, section view) for each section, in file order."},
+    {"items", ini_py_store_items, METH_NOARGS,
+     "items()\n--\n\n"
+     "(name, section view) for each section, in file order: a block view (see\n"
+     "block) for each section of a name that several hold."},
     {"blocks", ini_py_blocks, METH_O,
      "blocks(name)\n--\n\n"
      "A view of each section named name, in file order: with SECTION_BLOCKS\n"

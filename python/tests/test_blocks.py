@@ -50,6 +50,8 @@ def test_each_block_is_its_own_view():
     assert store["Peer"]["PublicKey"] == "p1", "store[name] is the first of the name"
     assert store.block("Peer", -1)["PublicKey"] == "p2" and store.block("Interface", 0).getint("ListenPort") == 51820
     assert store.blocks("nope") == [] and store["Peer"].index is None
+    assert [(n, s.index, s.get("PublicKey")) for n, s in store.items()] == [
+        ("Interface", None, None), ("Peer", 0, "p1"), ("Peer", 1, "p2")], "each pair shows its own section"
     for name, index in (("Peer", 2), ("Peer", -3), ("nope", 0)):
         with pytest.raises(IndexError):
             store.block(name, index)
