@@ -3,12 +3,14 @@
  * Python 3 from 3.9 on (the limited API), and nothing beyond Python itself.
  * Every text handed out is copied into a Python str (UTF-8, with
  * surrogateescape for bytes that are not), so that no view of the store's
- * records outlives them; a section is looked up by its name at each use. */
+ * records outlives them; a section is looked up by its name at each use,
+ * a block (SECTION_BLOCKS) by its name and index. */
 #define Py_LIMITED_API 0x03090000
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
 #include <errno.h>
+#include <limits.h>
 #include <string.h>
 
 #include <inifile/inifile.h>
@@ -39,6 +41,8 @@ typedef struct {
     unsigned options;
     PyObject* path; /* str, or None for a store read from memory */
     int saving;     /* a save runs without the interpreter lock */
+    /* Blocks removed by remove_block: a block view made before one raises. */
+    size_t removals;
 } IniPyStore;
 
 typedef struct {
@@ -46,6 +50,11 @@ typedef struct {
     IniPyStore* owner;
     PyObject* name;  /* str */
     PyObject* bytes; /* the name as the library takes it */
+    /* 0 for a view by name (the first section of it); else 1 + the index of
+     * its block among the sections of the name, looked up at each use, and
+     * the owner's count of block removals when the view was made. */
+    int block;
+    size_t removals;
 } IniPySection;
 
 #define INI_PY_DEFAULT_OPTIONS (INI_READ_COMMON | INI_READ_LONG_TEXTS)
@@ -247,6 +256,7 @@ static IniPyStore* ini_py_store_new(unsigned options, PyObject* path)
     self->store = ini_store_new();
     self->options = options;
     self->saving = 0;
+    self->removals = 0;
     Py_INCREF(path);
     self->path = path;
     if (self->store == NULL) {
@@ -711,9 +721,11 @@ static int ini_py_remove_record(IniPyStore* self, PyObject* name, PyObject* key)
         result = key == NULL ? ini_store_remove_section(self->store, s)
                              : ini_store_remove_entry(self->store, s, ini_py_bytes(key_bytes));
         /* A removal that leaves the record in place was refused (a layer
-         * shows through, or none is written): the last error says why. */
+         * shows through, or none is written), as is one by a name that
+         * several sections hold: the last error says why. */
         const IniSection* section = result == 0 ? ini_store_find_section(self->store, s) : NULL;
-        if (section != NULL && (key == NULL || ini_find_entry(section, ini_py_bytes(key_bytes)) != NULL)) {
+        if (section != NULL && (key == NULL || ini_find_entry(section, ini_py_bytes(key_bytes)) != NULL ||
+                                ini_store_find_block(self->store, s, 1) != NULL)) {
             ini_py_raise_last(self->store, 0);
             result = -1;
         }
@@ -781,6 +793,8 @@ static PyObject* ini_py_sections(PyObject* object, PyObject* unused)
 
 static PyObject* ini_py_store_subscript(PyObject* object, PyObject* name);
 
+static PyObject* ini_py_item_view(IniPyStore* self, PyObject* name, Py_ssize_t position);
+
 static PyObject* ini_py_store_items(PyObject* object, PyObject* unused)
 {
     PyObject* names = ini_py_sections(object, unused);
@@ -788,7 +802,7 @@ static PyObject* ini_py_store_items(PyObject* object, PyObject* unused)
     PyObject* items = names != NULL ? PyList_New(count) : NULL;
     for (Py_ssize_t i = 0; i < count && items != NULL; ++i) {
         PyObject* name = PyList_GetItem(names, i);
-        PyObject* view = ini_py_store_subscript(object, name);
+        PyObject* view = ini_py_item_view((IniPyStore*)object, name, i);
         PyObject* item = view != NULL ? PyTuple_Pack(2, name, view) : NULL;
         Py_XDECREF(view);
         if (item == NULL) {
@@ -1205,6 +1219,342 @@ static PyObject* ini_py_store_repr(PyObject* object)
     return PyUnicode_FromFormat("<inifile.Store %R, %d sections>", self->path, self->store->sectionCount);
 }
 
+/* ---- Sections of one name (SECTION_BLOCKS) -------------------------------- */
+
+/* A block view holds no pointer into the store: it finds its block by name
+ * and index at each use, so that no removal leaves it dangling. A removal
+ * of a block moves the later ones of its name down an index; each block
+ * view made before one raises IndexError rather than show another block. */
+static IniSection* ini_py_block_of(IniPySection* self)
+{
+    int index = self->block - 1;
+    if (self->removals != self->owner->removals) {
+        PyErr_Format(PyExc_IndexError, "block %d of %R: a block was removed since the view was taken", index,
+                     self->name);
+        return NULL;
+    }
+    IniSection* section = ini_store_find_block(self->owner->store, ini_py_bytes(self->bytes), index);
+    if (section == NULL) {
+        PyErr_Format(PyExc_IndexError, "block %d of %R is gone", index, self->name);
+    }
+    return section;
+}
+
+/* The section the view names, or null while the store holds none; a block
+ * view's block, or null with IndexError once it is gone. */
+static IniSection* ini_py_section_of(IniPySection* self)
+{
+    if (self->block != 0) {
+        return ini_py_block_of(self);
+    }
+    return ini_store_find_section(self->owner->store, ini_py_bytes(self->bytes));
+}
+
+/* A new view of the block at `index` of the name `name`, whose library
+ * form `bytes` it takes over (either way). */
+static PyObject* ini_py_block_view(IniPyStore* self, PyObject* name, PyObject* bytes, int index)
+{
+    PyTypeObject* type = (PyTypeObject*)ini_py_section_type;
+    allocfunc alloc = (allocfunc)PyType_GetSlot(type, Py_tp_alloc);
+    IniPySection* view = (IniPySection*)alloc(type, 0);
+    if (view == NULL) {
+        Py_DECREF(bytes);
+        return NULL;
+    }
+    Py_INCREF(self);
+    view->owner = self;
+    Py_INCREF(name);
+    view->name = name;
+    view->bytes = bytes;
+    view->block = index + 1;
+    view->removals = self->removals;
+    return (PyObject*)view;
+}
+
+/* The view that items() pairs with the section at `position` of the store:
+ * by name, but a block view where several sections hold the name, so that
+ * each pair shows its own section rather than the first of the name. */
+static PyObject* ini_py_item_view(IniPyStore* self, PyObject* name, Py_ssize_t position)
+{
+    const IniSection* section = self->store->firstSection;
+    for (Py_ssize_t i = 0; i < position && section != NULL; ++i) {
+        section = section->next;
+    }
+    PyObject* bytes = NULL;
+    if (ini_py_text_arg(name, "a section name", &bytes) < 0) {
+        return NULL;
+    }
+    const char* text = ini_py_bytes(bytes);
+    int index = 0;
+    const IniSection* found = ini_store_find_block(self->store, text, 0);
+    while (found != NULL && found != section) {
+        found = ini_store_find_block(self->store, text, ++index);
+    }
+    if (found == NULL || (index == 0 && ini_store_find_block(self->store, text, 1) == NULL)) {
+        Py_DECREF(bytes);
+        return ini_py_store_subscript((PyObject*)self, name);
+    }
+    return ini_py_block_view(self, name, bytes, index);
+}
+
+static int ini_py_block_count(IniPyStore* self, const char* name)
+{
+    int count = 0;
+    while (count < INT_MAX - 1 && ini_store_find_block(self->store, name, count) != NULL) {
+        ++count;
+    }
+    return count;
+}
+
+static PyObject* ini_py_blocks(PyObject* object, PyObject* name)
+{
+    IniPyStore* self = (IniPyStore*)object;
+    PyObject* bytes = NULL;
+    if (ini_py_ready(self) < 0 || ini_py_text_arg(name, "a section name", &bytes) < 0) {
+        return NULL;
+    }
+    int count = ini_py_block_count(self, ini_py_bytes(bytes));
+    PyObject* views = PyList_New(count);
+    for (int i = 0; i < count && views != NULL; ++i) {
+        Py_INCREF(bytes);
+        PyObject* view = ini_py_block_view(self, name, bytes, i);
+        if (view == NULL) {
+            Py_CLEAR(views);
+        } else {
+            PyList_SetItem(views, i, view);
+        }
+    }
+    Py_DECREF(bytes);
+    return views;
+}
+
+static PyObject* ini_py_block(PyObject* object, PyObject* args)
+{
+    IniPyStore* self = (IniPyStore*)object;
+    PyObject* name = NULL;
+    int index = 0;
+    PyObject* bytes = NULL;
+    if (!PyArg_ParseTuple(args, "Oi:block", &name, &index) || ini_py_ready(self) < 0 ||
+        ini_py_text_arg(name, "a section name", &bytes) < 0) {
+        return NULL;
+    }
+    int count = ini_py_block_count(self, ini_py_bytes(bytes));
+    int at = index < 0 ? index + count : index;
+    if (at < 0 || at >= count) {
+        Py_DECREF(bytes);
+        PyErr_Format(PyExc_IndexError, "no block %d of %R: the store holds %d", index, name, count);
+        return NULL;
+    }
+    return ini_py_block_view(self, name, bytes, at);
+}
+
+static PyObject* ini_py_add_block(PyObject* object, PyObject* args, PyObject* kwargs)
+{
+    IniPyStore* self = (IniPyStore*)object;
+    static char* names[] = {"name", "comment", NULL};
+    PyObject* name = NULL;
+    PyObject* comment = NULL;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|O:add_block", names, &name, &comment) || ini_py_ready(self) < 0) {
+        return NULL;
+    }
+    PyObject* bytes = NULL;
+    PyObject* comment_bytes = NULL;
+    if (ini_py_text_arg(name, "a section name", &bytes) < 0) {
+        return NULL;
+    }
+    if (comment != NULL && ini_py_text_arg(comment, "a comment", &comment_bytes) < 0) {
+        Py_DECREF(bytes);
+        return NULL;
+    }
+    const char* text = ini_py_bytes(bytes);
+    IniSection* added =
+        ini_store_add_block(self->store, text, comment_bytes != NULL ? ini_py_bytes(comment_bytes) : "");
+    Py_XDECREF(comment_bytes);
+    if (added == NULL) {
+        Py_DECREF(bytes);
+        return ini_py_raise_last(self->store, 0);
+    }
+    /* The new block stands last of its name. */
+    return ini_py_block_view(self, name, bytes, ini_py_block_count(self, text) - 1);
+}
+
+/* The section a view of this store shows, for remove_block: null with an
+ * error set when it is no view of the store or shows none. */
+static IniSection* ini_py_view_arg(const IniPyStore* self, PyObject* object)
+{
+    if (!PyObject_TypeCheck(object, (PyTypeObject*)ini_py_section_type)) {
+        PyErr_Format(PyExc_TypeError, "a section must be an inifile.Section, not %R", (PyObject*)Py_TYPE(object));
+        return NULL;
+    }
+    IniPySection* view = (IniPySection*)object;
+    if (view->owner != self) {
+        PyErr_SetString(PyExc_ValueError, "the section is a view of another store");
+        return NULL;
+    }
+    IniSection* section = ini_py_section_of(view);
+    if (section == NULL && !PyErr_Occurred()) {
+        PyErr_SetObject(PyExc_KeyError, view->name);
+    }
+    return section;
+}
+
+static PyObject* ini_py_remove_block(PyObject* object, PyObject* view)
+{
+    IniPyStore* self = (IniPyStore*)object;
+    IniSection* section = ini_py_ready(self) < 0 ? NULL : ini_py_view_arg(self, view);
+    if (section == NULL) {
+        return NULL;
+    }
+    if (!ini_store_remove_block(self->store, section)) {
+        return ini_py_raise_last(self->store, 0);
+    }
+    ++self->removals;
+    Py_RETURN_NONE;
+}
+
+/* The last value of `key` in the view's section, as ini_py_value gives it
+ * for a section by name. */
+static PyObject* ini_py_view_value(IniPySection* self, PyObject* key, int missing)
+{
+    if (self->block == 0) {
+        return ini_py_value(self->owner, self->name, key, missing);
+    }
+    PyObject* key_bytes = NULL;
+    const IniSection* section = ini_py_block_of(self);
+    if (section == NULL || ini_py_text_arg(key, "a key", &key_bytes) < 0) {
+        return NULL;
+    }
+    const IniEntry* entry = ini_find_entry(section, ini_py_bytes(key_bytes));
+    Py_DECREF(key_bytes);
+    if (entry != NULL) {
+        return ini_py_str(ini_entry_value(entry));
+    }
+    if (missing) {
+        PyErr_SetObject(PyExc_KeyError, key);
+    }
+    return NULL;
+}
+
+/* ini_py_typed of a block view. */
+static PyObject* ini_py_block_typed(IniPySection* self, PyObject* key, PyObject* fallback, enum IniPyType type)
+{
+    PyObject* key_bytes = NULL;
+    const IniSection* section = ini_py_ready(self->owner) < 0 ? NULL : ini_py_block_of(self);
+    if (section == NULL || ini_py_text_arg(key, "a key", &key_bytes) < 0) {
+        return NULL;
+    }
+    const IniEntry* entry = ini_find_entry(section, ini_py_bytes(key_bytes));
+    Py_DECREF(key_bytes);
+    long number = 0;
+    double real = 0;
+    int truth = 0;
+    int found = type == INI_PY_INT     ? ini_entry_read_long(entry, &number)
+                : type == INI_PY_FLOAT ? ini_entry_read_double(entry, &real)
+                                       : ini_entry_read_bool(entry, &truth);
+    if (found > 0) {
+        return type == INI_PY_INT     ? PyLong_FromLong(number)
+               : type == INI_PY_FLOAT ? PyFloat_FromDouble(real)
+                                      : PyBool_FromLong(truth);
+    }
+    if (found < 0) {
+        PyObject* value = ini_py_str(ini_entry_value(entry));
+        if (value != NULL) {
+            PyErr_Format(PyExc_ValueError, "[%U] %U = %R is not %s", self->name, key, value, ini_py_type_names[type]);
+            Py_DECREF(value);
+        }
+        return NULL;
+    }
+    if (fallback == NULL) {
+        PyErr_SetObject(PyExc_KeyError, key);
+        return NULL;
+    }
+    Py_INCREF(fallback);
+    return fallback;
+}
+
+/* A set or add through a view: by name, as Store.set and Store.add, for a
+ * view by name; on its block for a block view. 0, or -1 with an error. */
+static int ini_py_view_change(IniPySection* self, PyObject* key, PyObject* value, enum IniPyChange change)
+{
+    if (self->block == 0) {
+        return ini_py_change_store(self->owner, self->name, key, value, change);
+    }
+    IniStore* store = self->owner->store;
+    PyObject* key_bytes = NULL;
+    PyObject* value_bytes = NULL;
+    IniSection* section = ini_py_ready(self->owner) < 0 ? NULL : ini_py_block_of(self);
+    int result = -1;
+    if (section != NULL && ini_py_text_arg(key, "a key", &key_bytes) == 0 &&
+        ini_py_text_arg(value, "a value", &value_bytes) == 0) {
+        const char* k = ini_py_bytes(key_bytes);
+        const char* v = ini_py_bytes(value_bytes);
+        int done = change == INI_PY_ADD ? ini_store_add_block_value(store, section, k, v)
+                                        : ini_store_set_block_value(store, section, k, v);
+        if (done) {
+            result = 0;
+        } else {
+            ini_py_raise_last(store, 0);
+        }
+    }
+    Py_XDECREF(key_bytes);
+    Py_XDECREF(value_bytes);
+    return result;
+}
+
+/* A removal of a key through a view: 1 when removed, 0 when absent, -1 with
+ * an error set. */
+static int ini_py_view_remove(IniPySection* self, PyObject* key)
+{
+    if (self->block == 0) {
+        return ini_py_remove_record(self->owner, self->name, key);
+    }
+    PyObject* key_bytes = NULL;
+    IniSection* section = ini_py_ready(self->owner) < 0 ? NULL : ini_py_block_of(self);
+    if (section == NULL || ini_py_text_arg(key, "a key", &key_bytes) < 0) {
+        return -1;
+    }
+    int removed = ini_store_remove_block_entry(self->owner->store, section, ini_py_bytes(key_bytes));
+    Py_DECREF(key_bytes);
+    return removed;
+}
+
+static PyObject* ini_py_section_change(PyObject* object, PyObject* args, enum IniPyChange change, const char* format)
+{
+    PyObject* key = NULL;
+    PyObject* value = NULL;
+    if (!PyArg_ParseTuple(args, format, &key, &value) ||
+        ini_py_view_change((IniPySection*)object, key, value, change) < 0) {
+        return NULL;
+    }
+    Py_RETURN_NONE;
+}
+
+static PyObject* ini_py_section_set(PyObject* self, PyObject* args)
+{
+    return ini_py_section_change(self, args, INI_PY_SET, "OO:set");
+}
+
+static PyObject* ini_py_section_add(PyObject* self, PyObject* args)
+{
+    return ini_py_section_change(self, args, INI_PY_ADD, "OO:add");
+}
+
+static PyObject* ini_py_section_remove(PyObject* object, PyObject* key)
+{
+    int removed = ini_py_view_remove((IniPySection*)object, key);
+    return removed < 0 ? NULL : PyBool_FromLong(removed);
+}
+
+static PyObject* ini_py_section_index(PyObject* object, void* unused)
+{
+    (void)unused;
+    const IniPySection* self = (const IniPySection*)object;
+    if (self->block == 0) {
+        Py_RETURN_NONE;
+    }
+    return PyLong_FromLong(self->block - 1);
+}
+
 static PyMethodDef ini_py_store_methods[] = {
     {"save", (PyCFunction)(void (*)(void))ini_py_save, METH_VARARGS | METH_KEYWORDS,
      "save(path=None)\n--\n\n"
@@ -1280,7 +1630,6 @@ static PyMethodDef ini_py_store_methods[] = {
      "The section names in file order, the keys before the first header (with\n"
      "GLOBAL_KEYS) under the name \"\"."},
     {"keys", ini_py_sections, METH_NOARGS, "keys()\n--\n\nThe section names in file order, as sections()."},
-    {"items", ini_py_store_items, METH_NOARGS, "items()\n--\n\n(name, section view) for each section, in file order."},
     {"has_value", ini_py_has_value, METH_VARARGS,
      "has_value(section, key)\n--\n\n"
      "False for a key alone on its line (read or added with BARE_KEYS), whose\n"
@@ -1321,6 +1670,38 @@ static PyMethodDef ini_py_store_methods[] = {
      "read or missing, or a new drop-in of a listed folder of drop-ins ending in\n"
      "its suffix (the save makes its folder). Until then every edit of a store of\n"
      "layers is refused with reason NO_LAYER; so is any other file here."},
+    {"items", ini_py_store_items, METH_NOARGS,
+     "items()\n--\n\n"
+     "(name, section view) for each section, in file order: a block view (see\n"
+     "block) for each section of a name that several hold."},
+    {"blocks", ini_py_blocks, METH_O,
+     "blocks(name)\n--\n\n"
+     "A view of each section named name, in file order: with SECTION_BLOCKS\n"
+     "each header opens a section of its own (a WireGuard file's [Peer]s); an\n"
+     "empty list when none. See block for what a block view is."},
+    {"block", ini_py_block, METH_VARARGS,
+     "block(name, index)\n--\n\n"
+     "A view of the section at index (from 0; negative from the last) among\n"
+     "those named name, in file order; IndexError where there is none. The view\n"
+     "finds its block by name and index at each use, and edits it alone: set,\n"
+     "add, remove, section[key] = value, del. Every block view taken before a\n"
+     "remove_block raises IndexError, as does one whose block is gone: take it\n"
+     "again. store[name] stays the first section of the name, edited by name:\n"
+     "refused with reason SEVERAL_SECTIONS while several hold it."},
+    {"add_block", (PyCFunction)(void (*)(void))ini_py_add_block, METH_VARARGS | METH_KEYWORDS,
+     "add_block(name, comment=\"\")\n--\n\n"
+     "Adds a section named name, with comment above its header, after the\n"
+     "file's last line, whether or not sections of the name exist, and returns\n"
+     "its block view (the last of the name). Raises inifile.RefusedError for a\n"
+     "text that would not read back, and with reason SEVERAL_SECTIONS for a\n"
+     "name the store holds when read without SECTION_BLOCKS."},
+    {"remove_block", ini_py_remove_block, METH_O,
+     "remove_block(section)\n--\n\n"
+     "Removes the section that a view of this store shows (a block view's\n"
+     "block; store[name]'s first section of the name) with its header, the\n"
+     "comment above it and its keys; the other sections of the name stay.\n"
+     "Every block view taken before it then raises IndexError. KeyError or\n"
+     "IndexError for a view that shows no section."},
     {NULL, NULL, 0, NULL},
 };
 
@@ -1369,12 +1750,6 @@ static void ini_py_section_dealloc(PyObject* object)
     Py_DECREF(type);
 }
 
-/* The section the view names, or null while the store holds none. */
-static IniSection* ini_py_section_of(IniPySection* self)
-{
-    return ini_store_find_section(self->owner->store, ini_py_bytes(self->bytes));
-}
-
 /* The keys of the section, each once, in the order of its first assignment. */
 static PyObject* ini_py_section_keys(PyObject* object, PyObject* unused)
 {
@@ -1384,6 +1759,9 @@ static PyObject* ini_py_section_keys(PyObject* object, PyObject* unused)
         return NULL;
     }
     const IniSection* section = ini_py_section_of(self);
+    if (section == NULL && PyErr_Occurred()) {
+        return NULL;
+    }
     PyObject* keys = PyList_New(0);
     PyObject* seen = PySet_New(NULL);
     if (keys == NULL || seen == NULL) {
@@ -1429,7 +1807,7 @@ static PyObject* ini_py_section_items(PyObject* object, PyObject* unused)
     PyObject* items = keys != NULL ? PyList_New(count) : NULL;
     for (Py_ssize_t i = 0; i < count && items != NULL; ++i) {
         PyObject* key = PyList_GetItem(keys, i);
-        PyObject* value = ini_py_value(self->owner, self->name, key, 1);
+        PyObject* value = ini_py_view_value(self, key, 1);
         PyObject* item = value != NULL ? PyTuple_Pack(2, key, value) : NULL;
         Py_XDECREF(value);
         if (item == NULL) {
@@ -1470,7 +1848,7 @@ static PyObject* ini_py_section_subscript(PyObject* object, PyObject* key)
     if (ini_py_ready(self->owner) < 0) {
         return NULL;
     }
-    return ini_py_value(self->owner, self->name, key, 1);
+    return ini_py_view_value(self, key, 1);
 }
 
 static int ini_py_section_contains(PyObject* object, PyObject* key)
@@ -1482,7 +1860,7 @@ static int ini_py_section_contains(PyObject* object, PyObject* key)
     if (!PyUnicode_Check(key)) {
         return 0;
     }
-    PyObject* value = ini_py_value(self->owner, self->name, key, 0);
+    PyObject* value = ini_py_view_value(self, key, 0);
     Py_XDECREF(value);
     return PyErr_Occurred() ? -1 : value != NULL;
 }
@@ -1491,9 +1869,9 @@ static int ini_py_section_ass_subscript(PyObject* object, PyObject* key, PyObjec
 {
     IniPySection* self = (IniPySection*)object;
     if (value != NULL) {
-        return ini_py_change_store(self->owner, self->name, key, value, INI_PY_SET);
+        return ini_py_view_change(self, key, value, INI_PY_SET);
     }
-    int removed = ini_py_remove_record(self->owner, self->name, key);
+    int removed = ini_py_view_remove(self, key);
     if (removed == 0) {
         PyErr_SetObject(PyExc_KeyError, key);
     }
@@ -1510,7 +1888,7 @@ static PyObject* ini_py_section_get(PyObject* object, PyObject* args, PyObject* 
         ini_py_ready(self->owner) < 0) {
         return NULL;
     }
-    PyObject* value = ini_py_value(self->owner, self->name, key, 0);
+    PyObject* value = ini_py_view_value(self, key, 0);
     if (value == NULL && !PyErr_Occurred()) {
         Py_INCREF(fallback);
         return fallback;
@@ -1527,6 +1905,9 @@ static PyObject* ini_py_section_typed(PyObject* object, PyObject* args, PyObject
     PyObject* fallback = NULL;
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, names, &key, &fallback)) {
         return NULL;
+    }
+    if (self->block != 0) {
+        return ini_py_block_typed(self, key, fallback, type);
     }
     return ini_py_typed(self->owner, self->name, key, fallback, type);
 }
@@ -1556,7 +1937,11 @@ static PyObject* ini_py_section_name(PyObject* object, void* unused)
 
 static PyObject* ini_py_section_repr(PyObject* object)
 {
-    return PyUnicode_FromFormat("<inifile.Section %R>", ((IniPySection*)object)->name);
+    const IniPySection* self = (const IniPySection*)object;
+    if (self->block != 0) {
+        return PyUnicode_FromFormat("<inifile.Section %R %d>", self->name, self->block - 1);
+    }
+    return PyUnicode_FromFormat("<inifile.Section %R>", self->name);
 }
 
 static PyMethodDef ini_py_section_methods[] = {
@@ -1572,16 +1957,25 @@ static PyMethodDef ini_py_section_methods[] = {
      "keys()\n--\n\nThe keys, each once, in the order of their first assignment."},
     {"items", ini_py_section_items, METH_NOARGS,
      "items()\n--\n\n(key, last value) for each key, in the order of keys()."},
+    {"set", ini_py_section_set, METH_VARARGS,
+     "set(key, value)\n--\n\nAs Store.set, in this section: a block view's block alone."},
+    {"add", ini_py_section_add, METH_VARARGS,
+     "add(key, value)\n--\n\nAs Store.add, in this section: a block view's block alone."},
+    {"remove", ini_py_section_remove, METH_O,
+     "remove(key)\n--\n\nAs Store.remove, in this section: True when removed, False when absent."},
     {NULL, NULL, 0, NULL},
 };
 
 static PyGetSetDef ini_py_section_getset[] = {
     {"name", ini_py_section_name, NULL, "The section's name.", NULL},
+    {"index", ini_py_section_index, NULL,
+     "A block view's index among the sections of its name (Store.block); None for a view by name (store[name]).", NULL},
     {NULL, NULL, NULL, NULL, NULL},
 };
 
 static PyType_Slot ini_py_section_slots[] = {
-    {Py_tp_doc, "A view of one section of a store, looked up by its name at each use.\n\n"
+    {Py_tp_doc, "A view of one section of a store, looked up by its name at each use; a\n"
+                "block view (Store.block, Store.blocks) by its name and index.\n\n"
                 "section[key] is the key's last value (KeyError when absent; \"\" for a key\n"
                 "alone on its line, as the library reads it: Store.has_value tells it from\n"
                 "\"key=\"); assigning sets it as Store.set does and del removes it; iterating\n"

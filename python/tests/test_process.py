@@ -61,6 +61,21 @@ def one_round(data):
         inifile.loads(b"[s]\nneither\n")
     except inifile.ParseError:
         pass
+    blocks = inifile.loads(b"[peer]\nkey = one\n[peer]\nkey = two\n", options=inifile.COMMON | inifile.SECTION_BLOCKS)
+    for block in blocks.blocks("peer"):
+        block.set("j", "w")
+        block.add("key", "four")
+        block.remove("key")
+        block.items()
+        block.getint("nope", fallback=0)
+    added = blocks.add_block("peer", comment="more")
+    added["key"] = "five"
+    blocks.remove_block(blocks.block("peer", -1))
+    for refused in (lambda: added["key"], lambda: blocks.block("peer", 9), lambda: blocks.set("peer", "j", "x")):
+        try:
+            refused()
+        except (IndexError, inifile.RefusedError):
+            pass
     events = list(inifile.scan(data, options=inifile.COMMON | inifile.CONTINUATION))
     unfinished = inifile.scan(data + b"neither\n")
     next(unfinished)
