@@ -795,36 +795,51 @@ static PyObject* ini_py_store_subscript(PyObject* object, PyObject* name);
 
 static PyObject* ini_py_item_view(IniPyStore* self, PyObject* name, Py_ssize_t position);
 
-static PyObject* ini_py_store_items(PyObject* object, PyObject* unused)
+/* A list of (first, second(owner, first, i)) for each first of the list
+ * `firsts`, which it takes (null: an error is set, and it gives null). */
+static PyObject* ini_py_pairs(PyObject* owner, PyObject* firsts,
+                              PyObject* (*second)(PyObject* owner, PyObject* first, Py_ssize_t i))
 {
-    PyObject* names = ini_py_sections(object, unused);
-    Py_ssize_t count = names != NULL ? PyList_Size(names) : 0;
-    PyObject* items = names != NULL ? PyList_New(count) : NULL;
-    for (Py_ssize_t i = 0; i < count && items != NULL; ++i) {
-        PyObject* name = PyList_GetItem(names, i);
-        PyObject* view = ini_py_item_view((IniPyStore*)object, name, i);
-        PyObject* item = view != NULL ? PyTuple_Pack(2, name, view) : NULL;
-        Py_XDECREF(view);
-        if (item == NULL) {
-            Py_CLEAR(items);
+    Py_ssize_t count = firsts != NULL ? PyList_Size(firsts) : 0;
+    PyObject* pairs = firsts != NULL ? PyList_New(count) : NULL;
+    for (Py_ssize_t i = 0; i < count && pairs != NULL; ++i) {
+        PyObject* first = PyList_GetItem(firsts, i);
+        PyObject* other = second(owner, first, i);
+        PyObject* pair = other != NULL ? PyTuple_Pack(2, first, other) : NULL;
+        Py_XDECREF(other);
+        if (pair == NULL) {
+            Py_CLEAR(pairs);
         } else {
-            PyList_SetItem(items, i, item);
+            PyList_SetItem(pairs, i, pair);
         }
     }
-    Py_XDECREF(names);
-    return items;
+    Py_XDECREF(firsts);
+    return pairs;
 }
 
-static PyObject* ini_py_store_iter(PyObject* self)
+/* An iterator over the list `items`, which it takes (null: an error is
+ * set, and it gives null). */
+static PyObject* ini_py_iterate(PyObject* items)
 {
-    PyObject* names = ini_py_sections(self, NULL);
-    if (names == NULL) {
+    if (items == NULL) {
         return NULL;
     }
-    PyObject* iterator = PyObject_GetIter(names);
-    Py_DECREF(names);
+    PyObject* iterator = PyObject_GetIter(items);
+    Py_DECREF(items);
     return iterator;
 }
+
+static PyObject* ini_py_store_item(PyObject* owner, PyObject* name, Py_ssize_t position)
+{
+    return ini_py_item_view((IniPyStore*)owner, name, position);
+}
+
+static PyObject* ini_py_store_items(PyObject* object, PyObject* unused)
+{
+    return ini_py_pairs(object, ini_py_sections(object, unused), ini_py_store_item);
+}
+
+static PyObject* ini_py_store_iter(PyObject* self) { return ini_py_iterate(ini_py_sections(self, NULL)); }
 
 static Py_ssize_t ini_py_store_len(PyObject* object)
 {
@@ -1732,7 +1747,7 @@ static PyType_Slot ini_py_store_slots[] = {
     {0, NULL},
 };
 
-static PyType_Spec ini_py_store_spec = {
+static PyType_Spec ini_py_store_kind = {
     "inifile.Store", sizeof(IniPyStore), 0, Py_TPFLAGS_DEFAULT, ini_py_store_slots,
 };
 
@@ -1799,37 +1814,18 @@ static PyObject* ini_py_section_keys(PyObject* object, PyObject* unused)
     return keys;
 }
 
-static PyObject* ini_py_section_items(PyObject* object, PyObject* unused)
+static PyObject* ini_py_section_item(PyObject* owner, PyObject* key, Py_ssize_t position)
 {
-    IniPySection* self = (IniPySection*)object;
-    PyObject* keys = ini_py_section_keys(object, unused);
-    Py_ssize_t count = keys != NULL ? PyList_Size(keys) : 0;
-    PyObject* items = keys != NULL ? PyList_New(count) : NULL;
-    for (Py_ssize_t i = 0; i < count && items != NULL; ++i) {
-        PyObject* key = PyList_GetItem(keys, i);
-        PyObject* value = ini_py_view_value(self, key, 1);
-        PyObject* item = value != NULL ? PyTuple_Pack(2, key, value) : NULL;
-        Py_XDECREF(value);
-        if (item == NULL) {
-            Py_CLEAR(items);
-        } else {
-            PyList_SetItem(items, i, item);
-        }
-    }
-    Py_XDECREF(keys);
-    return items;
+    (void)position;
+    return ini_py_view_value((IniPySection*)owner, key, 1);
 }
 
-static PyObject* ini_py_section_iter(PyObject* self)
+static PyObject* ini_py_section_items(PyObject* object, PyObject* unused)
 {
-    PyObject* keys = ini_py_section_keys(self, NULL);
-    if (keys == NULL) {
-        return NULL;
-    }
-    PyObject* iterator = PyObject_GetIter(keys);
-    Py_DECREF(keys);
-    return iterator;
+    return ini_py_pairs(object, ini_py_section_keys(object, unused), ini_py_section_item);
 }
+
+static PyObject* ini_py_section_iter(PyObject* self) { return ini_py_iterate(ini_py_section_keys(self, NULL)); }
 
 static Py_ssize_t ini_py_section_len(PyObject* self)
 {
@@ -1993,7 +1989,7 @@ static PyType_Slot ini_py_section_slots[] = {
     {0, NULL},
 };
 
-static PyType_Spec ini_py_section_spec = {
+static PyType_Spec ini_py_section_kind = {
     "inifile.Section", sizeof(IniPySection), 0, Py_TPFLAGS_DEFAULT, ini_py_section_slots,
 };
 
@@ -2208,7 +2204,7 @@ static PyType_Slot ini_py_scan_slots[] = {
     {0, NULL},
 };
 
-static PyType_Spec ini_py_scan_spec = {
+static PyType_Spec ini_py_scan_kind = {
     "inifile.ScanIterator", sizeof(IniPyScan), 0, Py_TPFLAGS_DEFAULT, ini_py_scan_slots,
 };
 
@@ -2397,7 +2393,7 @@ static int ini_py_add_scan_types(PyObject* module)
         return -1;
     }
     /* The iterator's type is no name of the module: scan alone makes one. */
-    ini_py_scan_type = PyType_FromSpec(&ini_py_scan_spec);
+    ini_py_scan_type = PyType_FromSpec(&ini_py_scan_kind);
     return ini_py_scan_type != NULL ? 0 : -1;
 }
 
@@ -2495,9 +2491,9 @@ static PyObject* ini_py_make_error(PyObject* module, const char* full_name, cons
     return cls;
 }
 
-static int ini_py_add_type(PyObject* module, const char* name, PyType_Spec* spec, PyObject** type)
+static int ini_py_add_type(PyObject* module, const char* name, PyType_Spec* kind, PyObject** type)
 {
-    *type = PyType_FromSpec(spec);
+    *type = PyType_FromSpec(kind);
     if (*type == NULL) {
         return -1;
     }
@@ -2535,8 +2531,8 @@ PyMODINIT_FUNC PyInit__inifile(void)
     }
     if (PyModule_AddIntConstant(module, "STRICT", 0) < 0 ||
         PyModule_AddStringConstant(module, "__version__", ini_version()) < 0 ||
-        ini_py_add_type(module, "Store", &ini_py_store_spec, &ini_py_store_type) < 0 ||
-        ini_py_add_type(module, "Section", &ini_py_section_spec, &ini_py_section_type) < 0 ||
+        ini_py_add_type(module, "Store", &ini_py_store_kind, &ini_py_store_type) < 0 ||
+        ini_py_add_type(module, "Section", &ini_py_section_kind, &ini_py_section_type) < 0 ||
         ini_py_add_scan_types(module) < 0 || ini_py_add_layer_types(module) < 0) {
         Py_DECREF(module);
         return NULL;

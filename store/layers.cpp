@@ -893,27 +893,39 @@ int ini_save_layers(IniStoreRecord* store)
     return 1;
 }
 
-size_t ini_store_find_origins(const IniStore* store, const char* section, const char* key, IniOrigin* out,
-                              size_t capacity)
+namespace {
+
+// Hands each(entry, layer, fileName) every assignment of `key` in
+// `section`, in layer then line order; none for a null store or text.
+template <typename Each>
+void ini_each_layered_assignment(const IniStore* store, const char* section, const char* key, Each each)
 {
     IniSpan s = ini_whole_span(section);
     IniSpan k = ini_whole_span(key);
     if (store == nullptr || s.text == nullptr || k.text == nullptr) {
-        return 0;
+        return;
     }
+    ini_each_source(store, [&](const IniStore* from, int layer, const char* fileName) {
+        ini_each_assignment(from, s, k, [&](const IniEntry* e) { each(e, layer, fileName); });
+    });
+}
+
+} // namespace
+
+size_t ini_store_find_origins(const IniStore* store, const char* section, const char* key, IniOrigin* out,
+                              size_t capacity)
+{
     std::size_t count = 0;
     IniOrigin* last = nullptr;
-    ini_each_source(store, [&](const IniStore* from, int layer, const char* fileName) {
-        ini_each_assignment(from, s, k, [&](const IniEntry* e) {
-            if (count < capacity && out != nullptr) {
-                std::uint32_t line = ini_line_of(e);
-                last = &out[count];
-                *last = IniOrigin{fileName, line > INT_MAX ? INT_MAX : static_cast<int>(line), layer, 0};
-            } else {
-                last = nullptr;
-            }
-            ++count;
-        });
+    ini_each_layered_assignment(store, section, key, [&](const IniEntry* e, int layer, const char* fileName) {
+        if (count < capacity && out != nullptr) {
+            std::uint32_t line = ini_line_of(e);
+            last = &out[count];
+            *last = IniOrigin{fileName, line > INT_MAX ? INT_MAX : static_cast<int>(line), layer, 0};
+        } else {
+            last = nullptr;
+        }
+        ++count;
     });
     if (last != nullptr) {
         last->wins = 1;
@@ -924,24 +936,17 @@ size_t ini_store_find_origins(const IniStore* store, const char* section, const 
 size_t ini_store_read_list(const IniStore* store, const char* section, const char* key, const char** out,
                            size_t capacity)
 {
-    IniSpan s = ini_whole_span(section);
-    IniSpan k = ini_whole_span(key);
-    if (store == nullptr || s.text == nullptr || k.text == nullptr) {
-        return 0;
-    }
     std::size_t count = 0;
-    ini_each_source(store, [&](const IniStore* from, int, const char*) {
-        ini_each_assignment(from, s, k, [&](const IniEntry* e) {
-            const char* value = ini_entry_value(e);
-            if (value[0] == '\0') {
-                count = 0;
-                return;
-            }
-            if (count < capacity && out != nullptr) {
-                out[count] = value;
-            }
-            ++count;
-        });
+    ini_each_layered_assignment(store, section, key, [&](const IniEntry* e, int, const char*) {
+        const char* value = ini_entry_value(e);
+        if (value[0] == '\0') {
+            count = 0;
+            return;
+        }
+        if (count < capacity && out != nullptr) {
+            out[count] = value;
+        }
+        ++count;
     });
     return count;
 }

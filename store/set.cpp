@@ -214,7 +214,11 @@ int ini_store_replace_values(IniStore* store, const char* section, const char* k
     return ini_change_value(store, section, key, value, IniReplaceValues{});
 }
 
-int ini_store_set_block_value(IniStore* store, IniSection* section, const char* key, const char* value)
+namespace {
+
+// A change of `key` in the one section `section` that a block call names.
+template <typename Change>
+int ini_change_block_value(IniStore* store, IniSection* section, const char* key, const char* value, Change change)
 {
     if (store != nullptr && ini_refuse_layered_block(ini_record_of(store))) {
         return 0;
@@ -222,20 +226,20 @@ int ini_store_set_block_value(IniStore* store, IniSection* section, const char* 
     if (store != nullptr && section == nullptr) {
         return ini_refuse_change(&ini_record_of(store)->error, INI_REASON_NULL_TEXT, IniSpan{"", 0}, ini_span(key));
     }
-    return ini_change_value(store, section != nullptr ? ini_section_name(section) : nullptr, key, value, IniSetValue{},
+    return ini_change_value(store, section != nullptr ? ini_section_name(section) : nullptr, key, value, change,
                             section);
+}
+
+} // namespace
+
+int ini_store_set_block_value(IniStore* store, IniSection* section, const char* key, const char* value)
+{
+    return ini_change_block_value(store, section, key, value, IniSetValue{});
 }
 
 int ini_store_add_block_value(IniStore* store, IniSection* section, const char* key, const char* value)
 {
-    if (store != nullptr && ini_refuse_layered_block(ini_record_of(store))) {
-        return 0;
-    }
-    if (store != nullptr && section == nullptr) {
-        return ini_refuse_change(&ini_record_of(store)->error, INI_REASON_NULL_TEXT, IniSpan{"", 0}, ini_span(key));
-    }
-    return ini_change_value(store, section != nullptr ? ini_section_name(section) : nullptr, key, value, IniAddValue{},
-                            section);
+    return ini_change_block_value(store, section, key, value, IniAddValue{});
 }
 
 int ini_store_add_bare_key(IniStore* store, const char* section, const char* key)
