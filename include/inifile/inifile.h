@@ -38,9 +38,10 @@
  *
  * Results: a call that can fail returns 1 for success and 0 for failure
  * (`ini_store_remove_value` returns a count, or -1; `ini_store_add_block` a
- * section, or null), and the reason is left in the store's last error, as
- * the table below says. A call that looks something up returns 0, null or
- * "" for what is absent, as its own comment says.
+ * section, or null; `ini_store_format` a length), and the reason is left in
+ * the store's last error, as the table below says. A call that looks
+ * something up returns 0, null or "" for what is absent, as its own comment
+ * says.
  *
  * Null store: every call given a null store changes nothing, records no
  * error and gives its empty answer: 0, null or "" (`ini_store_value` ""),
@@ -63,20 +64,21 @@
  *
  * Text: every text is a NUL-terminated byte string (but for a scan's event,
  * whose texts have lengths), copied byte for byte; no character set is
- * assumed and nothing is trimmed. Names and keys are equal only when equal
- * byte for byte (letter case and blanks count; see INI_READ_ANY_CASE). File
- * names are handed to the system as they are; on Windows they are UTF-8,
- * turned into the system's UTF-16 for its wide calls, so that any name works
- * whatever the code page (a name that is no UTF-8 cannot be opened).
+ * assumed and nothing is trimmed (but as INI_READ_TRIM says). Names and
+ * keys are equal only when equal byte for byte (letter case and blanks
+ * count; see INI_READ_ANY_CASE). File names are handed to the system as
+ * they are; on Windows they are UTF-8, turned into the system's UTF-16 for
+ * its wide calls, so that any name works whatever the code page (a name
+ * that is no UTF-8 cannot be opened).
  *
- * The last error of a store is one record: a message (one of the four
- * INI_ERROR_ texts, or null), a reason (an INI_REASON_ code), a line, a
- * system error number, and the section, key and file it concerns; the
- * `ini_store_last_error` calls read it. Reading it does not clear it.
- * "None" below is the message null, the reason 0, the system error 0 and
- * the section, key and file ""; "the reason" keeps the message as it was,
- * sets the reason, and sets the section and key where the row says (else
- * ""), the system error 0. The line changes only where a row says.
+ * The last error of a store is one record: a message (an INI_ERROR_ text,
+ * or null), a reason (an INI_REASON_ code), a line, a system error number,
+ * and the section, key and file it concerns; the `ini_store_last_error`
+ * calls read it. Reading it does not clear it. "None" below is the message
+ * null, the reason 0, the system error 0 and the section, key and file "";
+ * "the reason" keeps the message as it was, sets the reason, and sets the
+ * section and key where the row says (else ""), the system error 0. The
+ * line changes only where a row says.
  *
  *   Call                             Succeeds            Fails or is refused
  *   -------------------------------  ------------------  ---------------------------------
@@ -228,12 +230,12 @@ INIFILE_API const char* ini_version(void);
  * of a unit). A lookup (`ini_store_value`, the typed reads,
  * `ini_find_entry`) gives a key's last assignment. A set or an add
  * (`ini_store_set_value`, `ini_store_add_entry`) of a key that has several
- * assignments is refused with INI_REASON_SEVERAL_VALUES,
- * changing nothing (`ini_store_add_value` adds one more,
- * `ini_store_replace_values` leaves one, `ini_store_remove_entry` removes
- * them all, `ini_store_remove_value` those of one value); a removal of the
- * last global key (INI_READ_GLOBAL_KEYS) also removes the section named "",
- * which has no header to stand in.
+ * assignments is refused with INI_REASON_SEVERAL_VALUES
+ * (`ini_store_add_value` adds one more, `ini_store_replace_values` leaves
+ * one, `ini_store_remove_entry` removes them all, `ini_store_remove_value`
+ * those of one value); a removal of the last global key
+ * (INI_READ_GLOBAL_KEYS) also removes the section named "", which has no
+ * header to stand in.
  *
  * What a store read with options is written back as: a file loaded with
  * options and saved without a change is written back byte for byte. A
@@ -337,16 +339,16 @@ INIFILE_API const char* ini_version(void);
  *     record, allocated only for such texts and freed with the record; its
  *     field holds its first bytes that fit, cut before a UTF-8 continuation
  *     byte (going back at most three bytes, so that the field of a long
- *     text is never empty), and `ini_section_name`, `ini_entry_key` and `ini_entry_value`
- *     give the whole text, as do `ini_store_value` and the typed reads.
- *     Lookups compare whole texts: two keys alike in their first
- *     INI_TEXT_MAX bytes are two keys, and a cut field finds neither. Sets
- *     and adds of names, keys and values of any length are taken, and lines
- *     of any length are written. A comment block longer than its field
- *     lives whole beside its record in the same way, and
+ *     text is never empty), and `ini_section_name`, `ini_entry_key` and
+ *     `ini_entry_value` give the whole text, as do `ini_store_value` and
+ *     the typed reads. Lookups compare whole texts: two keys alike in their
+ *     first INI_TEXT_MAX bytes are two keys, and a cut field finds neither.
+ *     Sets and adds of names, keys and values of any length are taken, and
+ *     lines of any length are written. A comment block longer than its
+ *     field lives whole beside its record in the same way, and
  *     `ini_entry_comment` and `ini_section_comment` give it; the adds take
- *     comments of any length, whose lines a save writes as the comment
- *     rule says (each still at most INI_TEXT_MAX - 1 characters, else
+ *     comments of any length, whose lines a save writes as the comment rule
+ *     says (each still at most INI_TEXT_MAX - 1 characters, else
  *     INI_REASON_LINE_TOO_LONG). The closing comment keeps its limit: its
  *     field holds a long block's first lines that fit, and
  *     `ini_store_set_closing_comment` refuses a longer one. Not in
@@ -370,17 +372,17 @@ INIFILE_API const char* ini_version(void);
  *     file's "[Peer]" for each peer, a .network file's "[Route]" for each
  *     route), where otherwise a repeated header heads another block of the
  *     section of that name. `ini_store_find_section` gives the first of a
- *     name and `ini_store_find_block` any of them. An edit by name of a name
- *     that several sections hold (a set, add, replace or removal of a value
- *     or entry, and `ini_store_add_section`, `ini_store_add_entry` and
- *     `ini_store_remove_section`) is refused with
- *     INI_REASON_SEVERAL_SECTIONS, changing nothing, as its other refusals
- *     are; the block calls below take one section by its pointer. A store
- *     of layers (`ini_store_load_layers`) merges the sections of a name into
- *     one in its view, so the block calls refuse it with INI_REASON_NO_LAYER,
- *     and an edit by name is refused with INI_REASON_SEVERAL_SECTIONS where
- *     the write layer holds several. Not in INI_READ_COMMON: most readers
- *     merge a repeated header into one section. */
+ *     name and `ini_store_find_block` any of them. An edit by name of a
+ *     name that several sections hold (a set, add, replace or removal of a
+ *     value or entry, and `ini_store_add_section`, `ini_store_add_entry`
+ *     and `ini_store_remove_section`) is refused with
+ *     INI_REASON_SEVERAL_SECTIONS; the block calls below take one section
+ *     by its pointer. A store of layers (`ini_store_load_layers`) merges
+ *     the sections of a name into one in its view, so the block calls
+ *     refuse it with INI_REASON_NO_LAYER, and an edit by name is refused
+ *     with INI_REASON_SEVERAL_SECTIONS where the write layer holds several.
+ *     Not in INI_READ_COMMON: most readers merge a repeated header into one
+ *     section. */
 
 /* ==== Stores ============================================================ */
 
@@ -485,15 +487,15 @@ typedef struct IniLoad {
  *     without a record for each of their entries). The store takes any
  *     change but to the entries of those other sections: a set, add, add of
  *     a value, replacement or removal of one of their keys is refused with
- *     INI_REASON_PARTIAL_STORE and changes nothing. Sections may be added,
- *     removed and given comments; `section` may be absent from the input,
- *     and a set then adds it. With options 0 (the strict format, whose
- *     writer writes every record anew) every entry is loaded, as by
- *     INI_KEEP_ALL. A load that fails part-way leaves a partial store whose
- *     other sections' keys take no change.
+ *     INI_REASON_PARTIAL_STORE. Sections may be added, removed and given
+ *     comments; `section` may be absent from the input, and a set then adds
+ *     it. With options 0 (the strict format, whose writer writes every
+ *     record anew) every entry is loaded, as by INI_KEEP_ALL. A load that
+ *     fails part-way leaves a partial store whose other sections' keys take
+ *     no change.
  * `section` is matched as a lookup matches a name (with INI_READ_ANY_CASE
  * without regard to ASCII letter case) and may be a text of the store
- * itself; a null one fails the load with INI_REASON_NULL_TEXT.
+ * itself.
  *
  * A partial store holds only part of its input: `ini_store_save` refuses it
  * with INI_REASON_PARTIAL_STORE, and a write (`ini_store_write_file`,
@@ -510,11 +512,11 @@ typedef struct IniLoad {
  * the bytes loaded had them.
  *
  * Each of these loads empties the store first and reads a file as it parses
- * it: it stops at the first failing line, having read little past it. The memory
- * of the records it empties stays with the store and holds the records
- * read, so that loading the same store again takes no new memory for its
- * records until a file needs more than every one before it; pointers into
- * the store from before the load are invalid. */
+ * it: it stops at the first failing line, having read little past it. The
+ * memory of the records it empties stays with the store and holds the
+ * records read, so that loading the same store again takes no new memory
+ * for its records until a file needs more than every one before it;
+ * pointers into the store from before the load are invalid. */
 
 /* Empties `store`, remembers `fileName` for `ini_store_save`, and reads the
  * file into it as `request` says. The file is never written.
@@ -567,32 +569,33 @@ INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, u
  * with the load's options as `ini_store_load_with` reads one file.
  *
  * Edits go to one layer, the write layer (`ini_store_set_write_layer`), and
- * never where they would not take: the sets, adds and removals below
- * change that layer's records, written as a save of that file alone would
- * write them, and then rebuild the view, so that pointers into the store
- * from before a change are invalid after it (where memory runs out in
- * that rebuild, the edit returns 0 with INI_ERROR_NO_MEMORY, the write
- * layer holds the change, and the view is left empty until the next load
- * of layers, never with some layers and not others). Every edit is refused with
- * INI_REASON_NO_LAYER where no write layer is set. A set, add
- * (`ini_store_set_value`, `ini_store_add_value`, `ini_store_replace_values`,
- * `ini_store_add_entry`, `ini_store_add_bare_key`) or reset
- * (`ini_store_reset_value`) of a key that a
- * layer above the write layer assigns is refused with INI_REASON_SHADOWED,
- * changing nothing, with that layer's file (`ini_store_last_error_file`)
- * and the line of its last assignment of the key (`ini_store_last_error_line`)
- * in the last error. A removal (`ini_store_remove_entry`,
- * `ini_store_remove_value`) changes the write layer alone, and is refused
- * the same way where a layer above assigns the key, or where, the write
- * layer left without an assignment of it, a layer below would show through
- * (that layer's file and line); `ini_store_reset_value` is then what takes.
- * A section's removal is refused as shadowed (line 0) where another layer
- * holds a section of its name. `ini_store_save` writes the write layer by
- * the save's promises below, making its folder (and those above it, mode
- * 0755 less the process's mask) where it is a new drop-in, and writes no
- * other file; a missing write layer left empty is not made, as an empty
- * drop-in would mask the copies of its name;
- * `ini_store_write_file` and `ini_store_format` write the merged view. */
+ * never where they would not take: the sets, adds and removals below change
+ * that layer's records, written as a save of that file alone would write
+ * them, and then rebuild the view, so that pointers into the store from
+ * before a change are invalid after it (where memory runs out in that
+ * rebuild, the edit returns 0 with INI_ERROR_NO_MEMORY, the write layer
+ * holds the change, and the view is left empty until the next load of
+ * layers, never with some layers and not others). Every edit is refused
+ * with INI_REASON_NO_LAYER where no write layer is set. A set, add
+ * (`ini_store_set_value`, `ini_store_add_value`,
+ * `ini_store_replace_values`, `ini_store_add_entry`,
+ * `ini_store_add_bare_key`) or reset (`ini_store_reset_value`) of a key
+ * that a layer above the write layer assigns is refused with
+ * INI_REASON_SHADOWED, with that layer's file (`ini_store_last_error_file`)
+ * and the line of its last assignment of the key
+ * (`ini_store_last_error_line`) in the last error. A removal
+ * (`ini_store_remove_entry`, `ini_store_remove_value`) changes the write
+ * layer alone, and is refused the same way where a layer above assigns the
+ * key, or where, the write layer left without an assignment of it, a layer
+ * below would show through (that layer's file and line);
+ * `ini_store_reset_value` is then what takes. A section's removal is
+ * refused as shadowed (line 0) where another layer holds a section of its
+ * name. `ini_store_save` writes the write layer by the save's promises
+ * below, making its folder (and those above it, mode 0755 less the
+ * process's mask) where it is a new drop-in, and writes no other file; a
+ * missing write layer left empty is not made, as an empty drop-in would
+ * mask the copies of its name; `ini_store_write_file` and
+ * `ini_store_format` write the merged view. */
 
 /* A layer's state, as `ini_store_layer` lists it. */
 #define INI_LAYER_READ 0       /* read (or to be read) into the view */
@@ -632,19 +635,19 @@ INIFILE_API int ini_store_add_dropins(IniStore* store, const char* folder, const
 INIFILE_API int ini_store_add_search(IniStore* store, const char* const* folders, int count, const char* name,
                                      const char* suffix);
 
-/* Reads every layer that is read or missing (the masked and overridden
- * ones hold nothing) by `options` into the merged view, as above, forgetting
+/* Reads every layer that is read or missing (the masked and overridden ones
+ * hold nothing) by `options` into the merged view, as above, forgetting
  * what the store held. Returns 1; a missing file is listed missing, and no
  * error. Returns 0 where a layer fails, with the reason and line as
  * `ini_store_load_with` gives them and the file
  * (`ini_store_last_error_file`), leaving the store's records as they were
  * before the call; where memory runs out once every layer is read, the
- * store is left empty with INI_ERROR_NO_MEMORY. A store with no layers reads
- * to an empty view. */
+ * store is left empty with INI_ERROR_NO_MEMORY. A store with no layers
+ * reads to an empty view. */
 INIFILE_API int ini_store_load_layers(IniStore* store, unsigned options);
 
-/* The number of layers of `store`, and the layer at
- * `index` (0 the lowest) into `*out`: 1, or 0 for an index out of range. */
+/* The number of layers of `store`, and the layer at `index` (0 the lowest)
+ * into `*out`: 1, or 0 for an index out of range. */
 INIFILE_API int ini_store_layer_count(const IniStore* store);
 INIFILE_API int ini_store_layer(const IniStore* store, int index, IniLayerInfo* out);
 
@@ -673,8 +676,9 @@ typedef struct IniOrigin {
 
 /* Every assignment of `key` in the section named `section` (found as a
  * lookup finds them), in layer order, then line order, into `out`, filling
- * at most `capacity`; returns how many there are, as snprintf does. Lines are known in a store read with options;
- * the strict format keeps none (0). Works on a store of one file too. */
+ * at most `capacity`; returns how many there are, as snprintf does. Lines
+ * are known in a store read with options; the strict format keeps none (0).
+ * Works on a store of one file too. */
 INIFILE_API size_t ini_store_find_origins(const IniStore* store, const char* section, const char* key, IniOrigin* out,
                                           size_t capacity);
 
@@ -686,9 +690,9 @@ INIFILE_API size_t ini_store_find_origins(const IniStore* store, const char* sec
 INIFILE_API size_t ini_store_read_list(const IniStore* store, const char* section, const char* key, const char** out,
                                        size_t capacity);
 
-/* The 1-based line of `entry` in its file, in a store read with options
- * (of layers or of one file): 0 for an entry that no file holds yet (one
- * added since the load), and for a store by the strict format. */
+/* The 1-based line of `entry` in its file, in a store read with options (of
+ * layers or of one file): 0 for an entry that no file holds yet (one added
+ * since the load), for a store by the strict format, and for null. */
 INIFILE_API int ini_entry_line(const IniEntry* entry);
 
 /* The name of the file that holds `entry` of `store`: its layer's, or the
@@ -1098,8 +1102,7 @@ INIFILE_API int ini_store_remove_block(IniStore* store, IniSection* section);
  * file of a store read by the strict format. `ini_store_write_file` always
  * writes. */
 
-/* Writes the whole store to `fileName`, as the promises above say. Returns
- * 1 when written; the file then loads to exactly the store written. */
+/* Writes the whole store to `fileName`, as the promises above say. */
 INIFILE_API int ini_store_write_file(const IniStore* store, const char* fileName);
 
 /* `ini_store_write_file` to the name remembered by the last load of `store`
@@ -1121,14 +1124,16 @@ INIFILE_API size_t ini_store_format(const IniStore* store, char* buffer, size_t 
 
 /* What each kind of call leaves in it is the table under "Conventions". */
 
-/* The four texts that the last error can point at. Compare by pointer or by
- * text; they live for the whole run. */
+/* The texts of the last error's message. Compare by pointer or by text;
+ * they live for the whole run. No call leaves INI_ERROR_PARSE (a load that
+ * fails at a line leaves INI_ERROR_LOAD): it stays for the programs that
+ * name it. */
 INIFILE_API extern const char INI_ERROR_NO_MEMORY[]; /* "cannot malloc memory !" */
 INIFILE_API extern const char INI_ERROR_OPEN[];      /* "open file error" */
 INIFILE_API extern const char INI_ERROR_PARSE[];     /* "parse ini error" */
 INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file error" */
 
-/* Why a call failed, beside the four texts: `ini_last_error_reason` gives
+/* Why a call failed, beside the message: `ini_last_error_reason` gives
  * one of these, `ini_reason_text` its text. The numbers stay as they are. */
 #define INI_REASON_NONE 0                /* no failure recorded */
 #define INI_REASON_FILE_NOT_FOUND 1      /* the file does not exist */
@@ -1183,9 +1188,10 @@ INIFILE_API const char* ini_store_last_error(const IniStore* store);
 /* The number of the line at which the last load of `store` failed, counting
  * from 1 (a line ends at its LF or CR LF); 0 when the last load did not fail
  * at a line: it succeeded, or the file could not be opened or read. INT_MAX
- * for a line beyond it. Set by every load, and by an edit of layers refused
- * as shadowed (the line of the assignment in its way); nothing else
- * changes it. */
+ * for a line beyond it. Set by every load (so to 0 by the rebuild of a
+ * store of layers after a change), and by an edit of layers refused as
+ * shadowed (the line of the assignment in its way); nothing else changes
+ * it. */
 INIFILE_API int ini_store_last_error_line(const IniStore* store);
 
 /* The reason of the last failure (an INI_REASON_ code), 0 when there is
