@@ -281,7 +281,7 @@ int run_get(const Call& call)
             const std::optional<std::string>& value = values[i];
             std::string printed = json ? (value ? json_string(*value) : "null") : value.value_or("") + end;
             if (shown) {
-                printed = json ? json_origin(printed, origins[i]) : origin_field(origins[i]) + printed;
+                printed = json ? json_origin(printed, origins[i]) : origin_field(origins[i]).append(printed);
             }
             text += (json && !text.empty() ? "," : "") + printed;
         }
@@ -389,7 +389,8 @@ int run_list(const Call& call)
             std::string origin = shown ? origin_field(origin_of(store, e, file), part) : "";
             std::string_view at = std::string_view(origin).substr(0, origin.empty() ? 0 : origin.size() - 1);
             if (const char* why = nul ? nullptr : splits_record(at, true)) {
-                return split_refused(file, "the name of the file of " + key + " in [" + section + "]", why);
+                std::string what = "the name of the file of " + key;
+                return split_refused(file, what.append(" in [").append(section).append("]"), why);
             }
             text += origin;
             if (format == "lines") {
@@ -589,7 +590,7 @@ int run_cat_config(const Call& call)
             std::fprintf(stderr, "inifile: %s: cannot read\n", name.c_str());
             return kFailed;
         }
-        text += (text.empty() ? "# " : "\n# ") + name + "\n" + bytes;
+        text.append(text.empty() ? "# " : "\n# ").append(name).append("\n").append(bytes);
         if (!bytes.empty() && bytes.back() != '\n') {
             text += "\n";
         }

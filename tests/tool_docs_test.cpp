@@ -264,7 +264,8 @@ TEST(ToolDocs, ReadmeExamplesPrintWhatTheReadmeShows)
         } else if (line == "```") {
             if (block == "ini" && !file.empty()) {
                 // A file of a scratch root, in folders of its own.
-                for (std::size_t slash = file.find('/'); slash != std::string::npos; slash = file.find('/', slash + 1)) {
+                for (std::size_t slash = file.find('/'); slash != std::string::npos;
+                     slash = file.find('/', slash + 1)) {
                     make_folder(dir.file(file.substr(0, slash)));
                 }
                 write_bytes(dir.file(file), text);
