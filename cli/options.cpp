@@ -200,7 +200,7 @@ const Command kCommands[] = {
      1,
      1,
      "FILE",
-     "the files that the layer options read, with their states",
+     "each file of the layers, with its state",
      "Prints each file that the layer options name, lowest first, as FILE: state:\n"
      "read, missing (it holds nothing), masked (an empty file or a link to\n"
      "/dev/null, which hides the copies of its name below it) or overridden (by a\n"
