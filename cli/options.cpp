@@ -177,8 +177,8 @@ const Command kCommands[] = {
      -1,
      "FILE...",
      "FILE: ok, or FILE:LINE: reason, for each FILE",
-     "Prints FILE: ok, or FILE:LINE: reason, for each FILE on standard output;\n"
-     "status 1 when any fails to load.\n",
+     "Prints FILE: ok, or FILE:LINE: reason, for each FILE on standard output (with\n"
+     "layers, each file that they read); status 1 when any fails to load.\n",
      {{"--lint", nullptr,
        "also warn of what loads but may not mean what it\n"
        "seems: an inline comment that stays part of the\n"
@@ -192,7 +192,8 @@ const Command kCommands[] = {
      1,
      "FILE",
      "the form a save writes, on standard output",
-     "Prints the form in which a save writes FILE, for a diff against it.\n",
+     "Prints the form in which a save writes FILE, for a diff against it; with\n"
+     "layers, the form of the settings they make.\n",
      {kInlineComments},
      "inifile format app.ini | diff app.ini -",
      run_format},
