@@ -71,14 +71,19 @@ int add_layers(inifile::Store* store, const Call& call)
     const std::string* given = call.value("--dirs");
     std::string dirs =
         given != nullptr ? *given : std::string("/etc") + part + "/run" + part + "/usr/local/lib" + part + "/usr/lib";
-    const std::string* root = call.value("--root");
+    // The root without a "/" at its end, so that each folder's name has one
+    // "/" where they join, as --to must give it.
+    const std::string* rootGiven = call.value("--root");
+    std::string root = rootGiven != nullptr ? *rootGiven : "";
+    while (!root.empty() && root.back() == '/') {
+        root.pop_back();
+    }
     std::vector<std::string> folders;
     for (std::size_t begin = 0; begin <= dirs.size();) {
         std::size_t end = std::min(dirs.find(part, begin), dirs.size());
         std::string dir = dirs.substr(begin, end - begin);
         if (!dir.empty()) {
-            bool joined = root == nullptr || root->empty() || root->back() == '/' || dir[0] == '/';
-            folders.push_back(root != nullptr ? *root + (joined ? "" : "/") + dir : dir);
+            folders.push_back(root.empty() || dir[0] == '/' ? root + dir : root + "/" + dir);
         }
         begin = end + 1;
     }
