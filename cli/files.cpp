@@ -83,7 +83,7 @@ int add_layers(inifile::Store* store, const Call& call)
         std::size_t end = std::min(dirs.find(part, begin), dirs.size());
         std::string dir = dirs.substr(begin, end - begin);
         if (!dir.empty()) {
-            folders.push_back(root.empty() || dir[0] == '/' ? root + dir : root + "/" + dir);
+            folders.push_back(root.empty() || dir[0] == '/' ? root + dir : std::string(root).append("/").append(dir));
         }
         begin = end + 1;
     }
