@@ -192,7 +192,12 @@ static bool ini_next_chunk(IniChunks* chunks, std::size_t size)
     // memory in one allocation no larger than what it holds, which the
     // allocator keeps for the next store rather than give it back to the
     // system (as it does with the top of a heap of many smaller ones).
-    std::size_t ahead = chunks->forecast != nullptr ? chunks->forecast(chunks->forecastContext, chunks->total) : 0;
+    // The bytes of the records taken: every chunk a load fills before it
+    // makes one, less the end of the current one, which the record asked
+    // for does not fit, and with that record, whose line is read.
+    std::size_t taken =
+        chunks->total > 0 ? chunks->total - static_cast<std::size_t>(chunks->end - chunks->next) + size : 0;
+    std::size_t ahead = chunks->forecast != nullptr ? chunks->forecast(chunks->forecastContext, taken) : 0;
     bool large = chunks->total >= INI_HUGE_CHUNK || ahead >= INI_HUGE_CHUNK;
     std::size_t chunkSize = large ? INI_HUGE_CHUNK : INI_FIRST_CHUNK;
     if (!large && ahead > 0 && chunks->total > 0) {

@@ -22,9 +22,8 @@ enum IniRecordKind {
 struct IniChunk;
 
 // The bytes that the records of the load under way are expected to take
-// beyond the `taken` bytes of chunks they have already (all of the store's
-// chunks, which a load fills before it makes a new one), or 0 where
-// nothing tells.
+// beyond the `taken` bytes of those made so far (0 before the first), or 0
+// where nothing tells.
 using IniChunkForecast = std::size_t (*)(const void* context, std::size_t taken);
 
 struct IniChunks {

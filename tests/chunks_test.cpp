@@ -139,7 +139,9 @@ TEST(FreshStore, TakesChunksInProportionToItsRecords)
                            static_cast<std::size_t>(c.sections * c.keys) * room(sizeof(IniEntryRecord) + layout);
         std::size_t taken = ini_record_of(store)->chunks.total;
         EXPECT_GE(taken, kept);
-        EXPECT_LE(taken, kept + kept / 8 + 2 * 16384) << "records of " << kept << " bytes";
+        // The first 16 KiB of records foretell the rest: a fifth more, where
+        // the lines grow longer further on.
+        EXPECT_LE(taken, kept + kept / 4 + 2 * 16384) << "records of " << kept << " bytes";
         ini_store_free(store);
     }
 }

@@ -749,7 +749,9 @@ INIFILE_API int ini_scan_file(const char* fileName, unsigned options, IniScanHan
  * are those of the lines the save would write (counted from 1 in what it
  * writes, not in the file loaded), and the COMMENT and BLANK events are its
  * comment and blank lines: a strict store's comments, or a store read with
- * options' lines as its file had them. Every text is valid during the
+ * options' lines as its file had them (what such a store keeps after a
+ * 0x1A gives no event, as for a scan). The walk forms the bytes as a save
+ * does and holds them while it walks. Every text is valid during the
  * handler's call alone; the handler must not change the store. Returns 1
  * when every event was handed over, with `*error` all 0; else 0 with the
  * reason in `*error` (`error` may be null): INI_REASON_STOPPED at the line
