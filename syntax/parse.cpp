@@ -571,11 +571,13 @@ IniParseResult ini_parse_with_layout(IniStoreRecord* store, IniLineReader* reade
     p.blockStart = ini_lines_read(reader);
     reader->anyLength = (p.options & INI_READ_LONG_TEXTS) != 0;
     long long lineNumber = 0;
+    ini_store_begin_input(store, reader);
     IniParseResult result = ini_each_line(reader, &lineNumber, [&p, reader](IniSpan line) {
         ++p.lineNumber;
         std::size_t lineStart = reader->passed + static_cast<std::size_t>(line.text - reader->bytes);
         return ini_parse_line<INI_TO_LAYOUT>(&p, line, lineStart, ini_lines_read(reader));
     });
+    ini_store_end_input(store);
     if (result.message == nullptr) {
         if (int broken = ini_settle_pending<INI_TO_LAYOUT>(&p, ini_lines_read(reader), false)) {
             result = ini_line_failed(broken, lineNumber);

@@ -772,6 +772,28 @@ INIFILE_API int ini_scan_buffer(const char* data, size_t size, unsigned options,
 INIFILE_API int ini_scan_file(const char* fileName, unsigned options, IniScanHandler handler, void* user,
                               IniScanError* error);
 
+/* Walks `store` as a scan walks a file: hands `handler`, with `user`, the
+ * events that `ini_scan_buffer` gives on the bytes `ini_store_format`
+ * writes, read by the options the store was read with (of a layered
+ * store: the merged view; of the default store: `ini_default_store()`).
+ * So the sections and entries come in the order a save writes them, each
+ * with its texts as a load reads them back; `raw`, `line` and `lineCount`
+ * are those of the lines the save would write (counted from 1 in what it
+ * writes, not in the file loaded), and the COMMENT and BLANK events are its
+ * comment and blank lines: a strict store's comments, or a store read with
+ * options' lines as its file had them (what such a store keeps after a
+ * 0x1A gives no event, as for a scan). The walk forms the bytes as a save
+ * does and holds them while it walks. Every text is valid during the
+ * handler's call alone; the handler must not change the store. Returns 1
+ * when every event was handed over, with `*error` all 0; else 0 with the
+ * reason in `*error` (`error` may be null): INI_REASON_STOPPED at the line
+ * of the event the handler returned 0 on, the rule of the round-trip rule
+ * where the writer refuses the store (line 0, as `ini_store_format`
+ * refuses it, no event handed over), INI_REASON_NO_MEMORY, or
+ * INI_REASON_NULL_TEXT for a null store or handler. It never changes the
+ * store's last error. */
+INIFILE_API int ini_store_scan(const IniStore* store, IniScanHandler handler, void* user, IniScanError* error);
+
 /* ==== Querying ========================================================== */
 
 /* The value of `key` in the section named `section` of `store`. Never null:
