@@ -756,7 +756,9 @@ int ini_store_set_write_layer(IniStore* store, const char* fileName)
     }
     ini_copy_span(layers->writeName, ini_span(name));
     if (layers->loaded) {
-        layers->writeIndex = index;
+        // A layer listed since the load has no records to edit: it takes
+        // the edits from the next load.
+        layers->writeIndex = layers->layers[index].store != nullptr ? index : -1;
         if (!ini_merge(record)) {
             return ini_refuse_listing(record, INI_REASON_NO_MEMORY);
         }
@@ -889,6 +891,8 @@ int ini_save_layers(IniStoreRecord* store)
         ini_carry_error(store, ini_record_of(layer.store));
         return 0;
     }
+    // The file is there now: a later save writes it whatever it holds.
+    layers->layers[layers->writeIndex].state = INI_LAYER_READ;
     ini_clear_error(&store->error);
     return 1;
 }

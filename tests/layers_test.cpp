@@ -33,7 +33,8 @@ const std::vector<RootFile> kExample = {
     {"usr/lib/foo.conf", "[Main]\nA=lib\nB=lib\n"},
     {"etc/foo.conf", "[Main]\nA=etc\nList=y\n"},
     {"usr/lib/foo.conf.d/a.conf", "[Main]\nC=lib-a\n"},
-    {"etc/foo.conf.d/a.conf", "[Main]\nC=etc-a\n"},
+    // The lines around an edit stay as typed.
+    {"etc/foo.conf.d/a.conf", "# local\n[Main]\nC = etc-a\n\n# end\n"},
     {"run/foo.conf.d/b.conf", "[Main]\nList=\nList=z\n"},
     {"usr/lib/foo.conf.d/c.conf", "[Main]\nD=c\n[Other]\nE=1\n"},
     // Neither a sub-folder of a drop-in folder nor a name without the suffix is a drop-in.
@@ -306,12 +307,14 @@ struct EditCase {
 };
 
 const std::vector<EditCase> kEditCases = {
-    {"a set in an existing layer", "etc/foo.conf.d/a.conf", SET_VALUE, "C", "new", 1, 0, nullptr, 0, "[Main]\nC=new\n",
-     "new", false},
+    {"a set in an existing layer", "etc/foo.conf.d/a.conf", SET_VALUE, "C", "new", 1, 0, nullptr, 0,
+     "# local\n[Main]\nC = new\n\n# end\n", "new", false},
     {"an add of a key to an existing layer", "etc/foo.conf.d/a.conf", ADD_KEY, "F", "1", 1, 0, nullptr, 0,
-     "[Main]\nC=etc-a\nF=1\n", "1", false},
+     "# local\n[Main]\nC = etc-a\nF = 1\n\n# end\n", "1", false},
+    {"an added value in the top layer", "run/foo.conf.d/b.conf", ADD_VALUE_TO, "List", "w", 1, 0, nullptr, 0,
+     "[Main]\nList=\nList=z\nList=w\n", "w", false},
     {"a set shadowed by a drop-in above", "etc/foo.conf", SET_VALUE, "C", "x", 0, INI_REASON_SHADOWED,
-     "etc/foo.conf.d/a.conf", 2, nullptr, "etc-a", false},
+     "etc/foo.conf.d/a.conf", 3, nullptr, "etc-a", false},
     {"an add shadowed by a drop-in above", "etc/foo.conf", ADD_VALUE_TO, "List", "x", 0, INI_REASON_SHADOWED,
      "run/foo.conf.d/b.conf", 3, nullptr, "z", false},
     {"an added value in a new drop-in", "etc/foo.conf.d/z.conf", ADD_VALUE_TO, "List", "w", 1, 0, nullptr, 0,
@@ -321,7 +324,7 @@ const std::vector<EditCase> kEditCases = {
     {"a new drop-in in a folder made by the save", "run/foo.conf.d/zz.conf", SET_VALUE, "D", "run", 1, 0, nullptr, 0,
      "[Main]\nD=run\n", "run", true},
     {"a removal that leaves nothing below to show", "etc/foo.conf.d/a.conf", REMOVE, "C", nullptr, 1, 0, nullptr, 0,
-     "[Main]\n", "", false},
+     "# local\n[Main]\n\n# end\n", "", false},
     {"a removal from a new drop-in, which makes no file", "etc/foo.conf.d/z.conf", REMOVE, "Nope", nullptr, 0, 0,
      nullptr, 0, nullptr, "", false},
     {"a removal that a lower layer would show through", "run/foo.conf.d/b.conf", REMOVE, "List", nullptr, 0,
@@ -414,7 +417,47 @@ TEST(Layers, WriteLayerMustBeOneWhereEditsTake)
         EXPECT_EQ(ini_store_set_write_layer(store, dir.file(refused).c_str()), 0);
         EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_LAYER);
     }
+    // A layer listed since the load holds nothing yet: it takes edits from the next load.
+    std::string late = dir.file("late.ini");
+    write_bytes(late, "[Main]\nA=late\n");
+    ASSERT_EQ(ini_store_add_layer(store, late.c_str()), 1);
+    ASSERT_EQ(ini_store_set_write_layer(store, late.c_str()), 1);
+    EXPECT_EQ(ini_store_set_value(store, "Main", "A", "x"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_LAYER);
+    EXPECT_EQ(ini_store_save(store), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_LAYER);
+    ASSERT_EQ(ini_store_load_layers(store, INI_READ_COMMON), 1);
+    ASSERT_EQ(ini_store_set_value(store, "Main", "A", "x"), 1);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(late).value_or(""), "[Main]\nA=x\n");
     ini_store_free(store);
+}
+
+// Once saved, a new drop-in is a file like any other: a later save writes
+// it, emptied too, and the listing says it was read.
+TEST(Layers, NewDropInOnceSavedIsWrittenAgain)
+{
+    TempDir dir;
+    make_root(dir, kExample);
+    IniStore* store = ini_store_new();
+    add_foo(store, dir);
+    std::string made = dir.file("etc/foo.conf.d/z.conf");
+    ASSERT_EQ(ini_store_set_write_layer(store, made.c_str()), 1);
+    ASSERT_EQ(ini_store_load_layers(store, INI_READ_COMMON), 1);
+    ASSERT_EQ(ini_store_set_value(store, "New", "k", "1"), 1);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(made).value_or(""), "[New]\nk=1\n");
+    EXPECT_EQ(listing(store, dir).find("etc/foo.conf.d/z.conf read\n") != std::string::npos, true)
+        << listing(store, dir);
+    ASSERT_EQ(ini_store_remove_section(store, "New"), 1);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(made).value_or("(none)"), "");
+    ini_store_free(store);
+    IniStore* reread = ini_store_new();
+    add_foo(reread, dir);
+    ASSERT_EQ(ini_store_load_layers(reread, INI_READ_COMMON), 1);
+    EXPECT_EQ(ini_store_find_section(reread, "New"), nullptr);
+    ini_store_free(reread);
 }
 
 // The view merges the sections of a name, so no block of it can be named

@@ -554,7 +554,8 @@ INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, u
  * the save's promises below, making its folder (and those above it, mode
  * 0755 less the process's mask) where it is a new drop-in, and writes no
  * other file; a missing write layer left empty is not made, as an empty
- * drop-in would mask the copies of its name;
+ * drop-in would mask the copies of its name (once saved, it is listed as
+ * read, and a later save writes it whatever it holds);
  * `ini_store_write_file` and `ini_store_format` write the merged view. */
 
 /* A layer's state, as `ini_store_layer` lists it. */
@@ -622,7 +623,9 @@ INIFILE_API int ini_store_layer(const IniStore* store, int index, IniLayerInfo* 
  * with the next load of layers when given before one. Returns 1, or 0 with
  * INI_REASON_NO_LAYER for any other file (a masked or overridden layer
  * too: an edit there would not take), INI_REASON_NULL_TEXT, or
- * INI_ERROR_NO_MEMORY. */
+ * INI_ERROR_NO_MEMORY. A layer listed since the last load of layers holds
+ * nothing yet: it takes the edits from the next load, and until then
+ * edits and saves are refused with INI_REASON_NO_LAYER. */
 INIFILE_API int ini_store_set_write_layer(IniStore* store, const char* fileName);
 
 /* One assignment of a key, as `ini_store_find_origins` gives it: its file
