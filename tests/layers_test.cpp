@@ -494,21 +494,49 @@ TEST(Layers, SectionBlocksMergeAndTheBlockCallsAreRefused)
     ini_store_free(store);
 }
 
-// The lines that a scan gives each assignment, in the order a store read
-// with options holds them: grouped under its section's first appearance.
-int collect_lines(void* user, const IniScanEvent* e)
+// An assignment and its line, as a scan reports it and as a store holds it.
+struct Placed {
+    std::string section, key;
+    int line;
+    bool operator==(const Placed& o) const { return section == o.section && key == o.key && line == o.line; }
+    bool operator<(const Placed& o) const { return line < o.line; }
+};
+using PlacedSections = std::vector<std::pair<std::string, std::vector<Placed>>>;
+
+// The assignments that a scan reports, grouped under their section's first
+// appearance, as a store read with options holds them.
+int collect_placed(void* user, const IniScanEvent* e)
 {
     if (e->kind == INI_SCAN_ENTRY) {
-        auto* sections = static_cast<std::vector<std::pair<std::string, std::vector<int>>>*>(user);
+        auto* sections = static_cast<PlacedSections*>(user);
         std::string name(e->section, e->sectionLength);
         auto at = std::find_if(sections->begin(), sections->end(), [&name](const auto& s) { return s.first == name; });
         if (at == sections->end()) {
             sections->push_back({name, {}});
             at = sections->end() - 1;
         }
-        at->second.push_back(e->line);
+        at->second.push_back({name, std::string(e->key, e->keyLength), e->line});
     }
     return 1;
+}
+
+// Every entry of `store` with its line, section by section; `byLine` puts
+// each section's in line order (the view of layers puts a key's
+// assignments together).
+std::vector<Placed> placed_entries(const IniStore* store, bool byLine)
+{
+    std::vector<Placed> out;
+    for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+        std::vector<Placed> section;
+        for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+            section.push_back({ini_section_name(s), ini_entry_key(e), ini_entry_line(e)});
+        }
+        if (byLine) {
+            std::stable_sort(section.begin(), section.end());
+        }
+        out.insert(out.end(), section.begin(), section.end());
+    }
+    return out;
 }
 
 TEST(LayersDifferential, EntryLinesAreTheScansOverFixturesAndCorpora)
@@ -520,30 +548,41 @@ TEST(LayersDifferential, EntryLinesAreTheScansOverFixturesAndCorpora)
             files.push_back(entry.path());
         }
     }
-    const unsigned optionSets[] = {INI_READ_COMMON, INI_READ_COMMON | INI_READ_LONG_TEXTS,
+    const unsigned optionSets[] = {INI_READ_COMMON,
+                                   INI_READ_COMMON | INI_READ_LONG_TEXTS,
                                    INI_READ_COMMON | INI_READ_INLINE_COMMENTS,
-                                   INI_READ_BLANK_LINES | INI_READ_CONTINUATION};
+                                   INI_READ_BLANK_LINES | INI_READ_CONTINUATION,
+                                   INI_READ_COMMON | INI_READ_BARE_KEYS,
+                                   INI_READ_CONTINUATION | INI_READ_BARE_KEYS};
     int entries = 0;
     for (const auto& path : files) {
         std::string bytes = read_bytes(path.string()).value();
         for (unsigned options : optionSets) {
             SCOPED_TRACE(path.filename().string() + " options " + std::to_string(options));
-            std::vector<std::pair<std::string, std::vector<int>>> sections;
-            ini_scan_buffer(bytes.data(), bytes.size(), options, collect_lines, &sections, nullptr);
-            std::vector<int> scanned;
+            PlacedSections sections;
+            IniScanError error{};
+            ini_scan_buffer(bytes.data(), bytes.size(), options, collect_placed, &sections, &error);
+            std::vector<Placed> scanned;
             for (const auto& s : sections) {
                 scanned.insert(scanned.end(), s.second.begin(), s.second.end());
             }
             IniStore* store = ini_store_new();
             ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options);
-            std::vector<int> loaded;
-            for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
-                for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
-                    loaded.push_back(ini_entry_line(e));
+            EXPECT_EQ(scanned, placed_entries(store, false));
+            // The same file as the one layer of a store: its lines and its name.
+            ASSERT_EQ(ini_store_add_layer(store, path.string().c_str()), 1);
+            if (ini_store_load_layers(store, options) == 1) {
+                EXPECT_EQ(error.reason, 0);
+                EXPECT_EQ(scanned, placed_entries(store, true));
+                for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+                    for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+                        EXPECT_EQ(ini_entry_file(store, e), path.string());
+                    }
                 }
+            } else {
+                EXPECT_EQ(ini_store_last_error_line(store), error.line);
             }
-            EXPECT_EQ(scanned, loaded);
-            entries += static_cast<int>(loaded.size());
+            entries += static_cast<int>(scanned.size());
             ini_store_free(store);
         }
     }
