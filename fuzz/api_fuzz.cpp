@@ -301,6 +301,13 @@ using View = std::vector<std::pair<std::string, std::vector<ViewEntry>>>;
 View merged(const std::vector<LayerModel>& layers)
 {
     View view;
+    // But the global keys' section, which stands first as in a file.
+    for (const LayerModel& layer : layers) {
+        if (std::any_of(layer.sections.begin(), layer.sections.end(), [](const auto& s) { return s.first.empty(); })) {
+            view.push_back({"", {}});
+            break;
+        }
+    }
     for (std::size_t i = 0; i < layers.size(); ++i) {
         for (const auto& layerSection : layers[i].sections) {
             const std::string& name = layerSection.first;
@@ -361,6 +368,19 @@ void check_view(IniStore* store, const std::vector<LayerModel>& layers)
         s = s->next;
     }
     INI_FUZZ_CHECK(s == nullptr);
+    // The view writes as one file, which reads back to the same values.
+    bool holds =
+        std::any_of(view.begin(), view.end(), [](const auto& v) { return !v.first.empty() || !v.second.empty(); });
+    std::string whole = formatted(store);
+    INI_FUZZ_CHECK(!holds || !whole.empty());
+    IniStore* written = ini_store_new();
+    INI_FUZZ_CHECK(ini_store_load_buffer_with(written, whole.data(), whole.size(), kLayerOptions) == 1);
+    for (const char* section : kLayerSections) {
+        for (const char* key : kLayerKeys) {
+            INI_FUZZ_CHECK(std::string(ini_store_value(written, section, key)) == ini_store_value(store, section, key));
+        }
+    }
+    ini_store_free(written);
     for (const char* section : kLayerSections) {
         for (const char* key : kLayerKeys) {
             std::vector<ViewEntry> all;

@@ -292,6 +292,17 @@ bool ini_merge_into(IniStoreRecord* store, unsigned options)
     if (made == 0) {
         return false;
     }
+    // The global keys' section stands above every header in a file, so in
+    // the view too, whichever layer holds it first: else no write takes it.
+    for (int i = 0; (options & INI_READ_GLOBAL_KEYS) != 0 && i < layers->count; ++i) {
+        const IniStore* from = layers->layers[i].store;
+        if (from != nullptr && ini_lookup_section(ini_record_of(from), IniSpan{"", 0}) != nullptr) {
+            if (ini_section_for(store, IniSpan{"", 0}) == nullptr) {
+                return false;
+            }
+            break;
+        }
+    }
     for (int i = 0; i < layers->count; ++i) {
         const IniStore* from = layers->layers[i].store;
         if (from == nullptr) {

@@ -119,6 +119,10 @@ const std::vector<SearchCase> kSearchCases = {
      "[Main]\n  A=lib\n"},
 #endif
     {"no copy at all: the highest folder's main file is missing", {}, "etc/foo.conf missing\n", ""},
+    {"global keys of a drop-in stand first, as in a file",
+     {{"usr/lib/foo.conf", "[Main]\nA=1\n"}, {"etc/foo.conf.d/a.conf", "G=1\n[Main]\nA=2\n"}},
+     "usr/lib/foo.conf read\netc/foo.conf.d/a.conf read\n",
+     "[]\n  G=1\n[Main]\n  A=1\n  A=2\n"},
 };
 
 TEST(Layers, SearchListsAndMergesAsTheFoldersSay)
@@ -132,6 +136,8 @@ TEST(Layers, SearchListsAndMergesAsTheFoldersSay)
         ASSERT_EQ(ini_store_load_layers(store, INI_READ_COMMON), 1) << ini_store_last_error_reason(store);
         EXPECT_EQ(listing(store, dir), c.layers);
         EXPECT_EQ(dump_store(store), c.view);
+        // The view writes as one file.
+        EXPECT_EQ(ini_store_format(store, nullptr, 0) > 0, c.view[0] != '\0') << ini_store_last_error_reason(store);
         ini_store_free(store);
     }
 }

@@ -524,10 +524,12 @@ INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, u
  *
  * The merged view is the store's own sections and entries, which every read
  * call reads unchanged: a section is every layer's sections of its name, in
- * the order of its first appearance, and it holds every assignment of every
- * layer (a key's in layer order, each after the key's earlier ones); a
- * lookup gives a key's last assignment in layer order. Each layer is read
- * with the load's options as `ini_store_load_with` reads one file.
+ * the order of its first appearance (but that the global keys' section,
+ * INI_READ_GLOBAL_KEYS, stands first, as in a file), and it holds every
+ * assignment of every layer (a key's in layer order, each after the key's
+ * earlier ones); a lookup gives a key's last assignment in layer order.
+ * Each layer is read with the load's options as `ini_store_load_with` reads
+ * one file.
  *
  * Edits go to one layer, the write layer (`ini_store_set_write_layer`), and
  * never where they would not take: the sets, adds and removals below
