@@ -518,7 +518,8 @@ void layers_session(Input& in, const std::string& folder)
         std::uint8_t b = in.byte();
         const std::string section = kLayerSections[b % 3], key = kLayerKeys[b / 3 % 3];
         const std::string value = kLayerValues[b / 9 % 4];
-        switch (op % 9) {
+        const int kind = op % 11;
+        switch (kind) {
         case 0: {
             // A layer, a new drop-in that sorts first, last or among them, or none.
             static const char* const names[] = {"0.conf", "10.conf", "9.conf", "x.txt"};
@@ -555,10 +556,11 @@ void layers_session(Input& in, const std::string& folder)
         case 3:
         case 4:
         case 5:
-        case 6: {
-            int result = -2, expected = -2;
+        case 6:
+        case 7:
+        case 8: {
             auto edit = [&](IniStore* on) {
-                switch (op % 9) {
+                switch (kind) {
                 case 1:
                     return ini_store_set_value(on, section.c_str(), key.c_str(), value.c_str());
                 case 2:
@@ -569,19 +571,25 @@ void layers_session(Input& in, const std::string& folder)
                     return ini_store_remove_entry(on, section.c_str(), key.c_str());
                 case 5:
                     return ini_store_add_entry(on, section.c_str(), key.c_str(), value.c_str(), "");
-                default:
+                case 6:
                     return ini_store_remove_section(on, section.c_str());
+                case 7:
+                    return ini_store_remove_value(on, section.c_str(), key.c_str(), value.c_str());
+                default:
+                    return ini_store_replace_values(on, section.c_str(), key.c_str(), value.c_str());
                 }
             };
-            result = edit(store);
+            // A refused removal of a value says -1, as it removed none.
+            const int refused = kind == 7 ? -1 : 0;
+            int result = edit(store);
             if (write < 0) {
-                INI_FUZZ_CHECK(result == 0 && ini_store_last_error_reason(store) == INI_REASON_NO_LAYER);
+                INI_FUZZ_CHECK(result == refused && ini_store_last_error_reason(store) == INI_REASON_NO_LAYER);
                 break;
             }
             const std::size_t w = static_cast<std::size_t>(write);
             // Where the edit would not take: the layer whose assignment wins.
             int blocking = -1, line = 0;
-            if (op % 9 == 6) {
+            if (kind == 6) {
                 for (std::size_t i = 0; i < layers.size() && blocking < 0; ++i) {
                     auto holds = [&section](const auto& s) { return s.first == section; };
                     if (i != w && std::any_of(layers[i].sections.begin(), layers[i].sections.end(), holds)) {
@@ -594,25 +602,32 @@ void layers_session(Input& in, const std::string& folder)
                         blocking = static_cast<int>(i);
                     }
                 }
-                // A removal leaves the layer without the key: one below shows through.
-                for (std::size_t i = w; op % 9 == 4 && blocking < 0 && i-- > 0;) {
+                // A removal that leaves the layer without the key: one below
+                // shows through. A removal of a value keeps the key's others.
+                bool keeps = false;
+                for (const auto& held : layers[w].sections) {
+                    for (const LayerEntry& e : held.second) {
+                        keeps = keeps || (held.first == section && e.key == key && e.value != value);
+                    }
+                }
+                bool bare = kind == 4 || (kind == 7 && !keeps);
+                for (std::size_t i = w; bare && blocking < 0 && i-- > 0;) {
                     if ((line = last_line(layers[i], section, key)) >= 0) {
                         blocking = static_cast<int>(i);
                     }
                 }
             }
             if (blocking >= 0) {
-                INI_FUZZ_CHECK(result == 0 && ini_store_last_error_reason(store) == INI_REASON_SHADOWED);
+                INI_FUZZ_CHECK(result == refused && ini_store_last_error_reason(store) == INI_REASON_SHADOWED);
                 INI_FUZZ_CHECK(layers[static_cast<std::size_t>(blocking)].file == ini_store_last_error_file(store));
-                INI_FUZZ_CHECK(ini_store_last_error_line(store) == (op % 9 == 6 ? 0 : line));
+                INI_FUZZ_CHECK(ini_store_last_error_line(store) == (kind == 6 ? 0 : line));
                 break;
             }
-            expected = edit(alone);
-            INI_FUZZ_CHECK(result == expected);
+            INI_FUZZ_CHECK(result == edit(alone));
             layers[w] = layer_of(alone, layers[w].file);
             break;
         }
-        case 7: {
+        case 9: {
             // A save writes the write layer alone, as a store of it alone
             // would write it; a reload reads what was written.
             int saved = ini_store_save(store);
