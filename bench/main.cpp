@@ -16,6 +16,11 @@
 //   ini-bench --reloads FILE defaults|kept store|ini_load|fresh [mixed]
 //                               20 loads of FILE, for the reload table
 //   ini-bench --whole           the whole runs alone (the last block of the table)
+//   ini-bench --layers          the layers alone (the block before the whole runs)
+//   ini-bench --once-layers DIR N layers|one|none
+//                               one load of the N layers that --layers makes of
+//                               large in DIR, or of the one file of their bytes,
+//                               or none, for instruction counts
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +32,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -420,6 +426,151 @@ void whole_run()
     remove_folder(folder);
 }
 
+// The file `bytes` cut into `count` files of about as many assignments
+// each, in order: a file that starts inside a section opens with its
+// header again, so that the files read as one give the same entries.
+std::vector<std::string> split_layers(const std::string& bytes, int count)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find('\n', at);
+        end = end == std::string::npos ? bytes.size() : end + 1;
+        lines.push_back(bytes.substr(at, end - at));
+        at = end;
+    }
+    std::size_t assignments = 0;
+    for (const std::string& line : lines) {
+        assignments += line.find('=') != std::string::npos && line[0] != '#' && line[0] != ';' ? 1 : 0;
+    }
+    std::vector<std::string> files(static_cast<std::size_t>(count));
+    std::string header;
+    std::size_t seen = 0;
+    std::size_t file = 0;
+    for (const std::string& line : lines) {
+        bool assignment = line.find('=') != std::string::npos && line[0] != '#' && line[0] != ';';
+        // The next file starts at the comment or line that comes after its share.
+        std::size_t due = (seen * static_cast<std::size_t>(count)) / assignments;
+        if (due > file && (line[0] == '[' || line[0] == '#' || line[0] == ';' || assignment)) {
+            file = due;
+            if (line[0] != '[' && line[0] != '#') {
+                files[file] += header;
+            }
+        }
+        if (line[0] == '[') {
+            header = line;
+        }
+        files[file] += line;
+        seen += assignment ? 1 : 0;
+    }
+    return files;
+}
+
+// The layer files of `count` layers of `bytes` in `folder`, named so that
+// their byte order is their order; their paths, and the one file of them all.
+std::vector<std::string> write_layers(const std::string& folder, const std::string& bytes, int count,
+                                      std::string* whole)
+{
+    std::vector<std::string> paths;
+    std::string all;
+    int i = 0;
+    for (const std::string& part : split_layers(bytes, count)) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%03d.conf", i++);
+        paths.push_back(folder + name);
+        write_file(paths.back(), part);
+        all += part;
+    }
+    *whole = folder + "/whole.ini";
+    write_file(*whole, all);
+    return paths;
+}
+
+// One store kept across the rounds, as a program that reloads its settings:
+// the layers listed once and loaded each round, against one load of the
+// same bytes from one file and an open and close of each layer's file.
+void layers_table(const std::string& folder)
+{
+    std::printf("layers: the file cut into N files of as many assignments each, listed once and loaded by\n"
+                "ini_store_load_layers (INI_READ_COMMON) into a store kept across the rounds, against one\n"
+                "load of the same bytes from one file into such a store and an open and close of each of\n"
+                "the N files, side by side in the same rounds: median [min-max]\n");
+    for (const Shape& shape : bench_shapes()) {
+        std::string bytes = bench_make_file(shape);
+        std::printf("  %s, %zu bytes:\n", shape.name.c_str(), bytes.size());
+        for (int count : {1, 8, 64}) {
+            std::string sub = folder + "/layers-" + shape.name + "-" + std::to_string(count);
+            mkdir(sub.c_str(), 0755);
+            std::string whole;
+            std::vector<std::string> paths = write_layers(sub, bytes, count, &whole);
+            IniStore* layered = ini_store_new();
+            IniStore* one = ini_store_new();
+            for (const std::string& path : paths) {
+                ini_store_add_layer(layered, path.c_str());
+            }
+            std::vector<double> layerTimes, oneTimes, openTimes;
+            double start = bench_now_ns();
+            for (int round = 0; round < 5 || (bench_now_ns() - start < 3e9 && round < 2000); ++round) {
+                for (int k = 0; k < 2; ++k) {
+                    if ((round + k) % 2 == 0) {
+                        double t0 = bench_now_ns();
+                        int loaded = ini_store_load_layers(layered, INI_READ_COMMON);
+                        layerTimes.push_back(bench_now_ns() - t0);
+                        if (loaded != 1 || std::strcmp(ini_store_value(layered, "Main", "PLC"), "5") != 0) {
+                            std::fprintf(stderr, "layers of %s: PLC is not 5\n", shape.name.c_str());
+                            std::exit(1);
+                        }
+                    } else {
+                        double t0 = bench_now_ns();
+                        int loaded = ini_store_load_with(one, whole.c_str(), INI_READ_COMMON);
+                        double t1 = bench_now_ns();
+                        for (const std::string& path : paths) {
+                            close(open(path.c_str(), O_RDONLY));
+                        }
+                        double t2 = bench_now_ns();
+                        oneTimes.push_back(t2 - t0);
+                        openTimes.push_back(t2 - t1);
+                        if (loaded != 1 || std::strcmp(ini_store_value(one, "Main", "PLC"), "5") != 0) {
+                            std::fprintf(stderr, "%s: PLC is not 5\n", whole.c_str());
+                            std::exit(1);
+                        }
+                    }
+                }
+            }
+            Figure layers = bench_figure(layerTimes), plain = bench_figure(oneTimes);
+            std::printf("    N=%-3d layers %s  one load and opens %s (opens %s)  ratio %s\n", count,
+                        shown(layers).c_str(), shown(plain).c_str(), shown(bench_figure(openTimes)).c_str(),
+                        ratio(layers.median, plain.median).c_str());
+            ini_store_free(layered);
+            ini_store_free(one);
+        }
+    }
+    std::printf("\n");
+}
+
+// One load of large cut into `count` layers as layers_table cuts it: by
+// ini_store_load_layers ("layers"), of the one file of the same bytes
+// ("one"), or none, the files written alike.
+int once_layers(const char* folder, int count, const std::string& how)
+{
+    std::string whole;
+    std::vector<std::string> paths = write_layers(folder, bench_make_file(bench_shapes()[1]), count, &whole);
+    if (how == "none") {
+        return 0;
+    }
+    IniStore* store = ini_store_new();
+    int loaded = 0;
+    if (how == "one") {
+        loaded = ini_store_load_with(store, whole.c_str(), INI_READ_COMMON);
+    } else {
+        for (const std::string& path : paths) {
+            ini_store_add_layer(store, path.c_str());
+        }
+        loaded = ini_store_load_layers(store, INI_READ_COMMON);
+    }
+    ini_store_free(store);
+    return loaded == 1 ? 0 : 1;
+}
+
 int once(const char* file, const char* name, bool loadOnly)
 {
     for (const Contender& c : bench_contenders()) {
@@ -597,6 +748,16 @@ int main(int argc, char** argv)
         whole_run();
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--layers") == 0) {
+        std::string folder = make_folder(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+        keep_the_heap();
+        layers_table(folder);
+        remove_folder(folder);
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--once-layers") == 0) {
+        return once_layers(argv[2], std::atoi(argv[3]), argv[4]);
+    }
     if (argc == 2 && std::strcmp(argv[1], "--check") == 0) {
         return check();
     }
@@ -624,6 +785,7 @@ int main(int argc, char** argv)
     keep_the_heap();
     table(argv[0], folder);
     growth(folder);
+    layers_table(folder);
     whole_run();
     remove_folder(folder);
     if (csv != nullptr) {

@@ -746,6 +746,10 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
 
 bool ini_value_holds_comment_lines(const IniFileLayout* file, const IniPlace* place, unsigned options)
 {
+    // A line no file holds yet: a store read from no bytes has no text to look in.
+    if (place->lineLength == 0) {
+        return false;
+    }
     const char* raw = file->text + place->lineStart;
     const char* end = raw + place->lineLength;
     const char* at = static_cast<const char*>(std::memchr(raw, '\n', place->lineLength));

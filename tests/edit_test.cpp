@@ -955,8 +955,10 @@ TEST(LoadForEdit, OtherSectionsKeysTakeNoChange)
     EXPECT_EQ(ini_store_load_for_edit(store, absent.c_str(), kCommon, "a"), 0);
     EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_FILE_NOT_FOUND);
     EXPECT_EQ(ini_store_set_value(store, "a", "k", "1"), 1);
+    // A key that no file holds yet has no lines for a second set to look in.
+    EXPECT_EQ(ini_store_set_value(store, "a", "k", "2"), 1);
     ASSERT_EQ(ini_store_save(store), 1);
-    EXPECT_EQ(read_bytes(absent).value_or(""), "[a]\nk=1\n");
+    EXPECT_EQ(read_bytes(absent).value_or(""), "[a]\nk=2\n");
     EXPECT_EQ(ini_store_load_for_edit(store, path.c_str(), kCommon, nullptr), 0);
     EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NULL_TEXT);
     ini_store_free(store);

@@ -563,10 +563,12 @@ INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, u
  *
  * The merged view is the store's own sections and entries, which every read
  * call reads unchanged: a section is every layer's sections of its name, in
- * the order of its first appearance, and it holds every assignment of every
- * layer (a key's in layer order, each after the key's earlier ones); a
- * lookup gives a key's last assignment in layer order. Each layer is read
- * with the load's options as `ini_store_load_with` reads one file.
+ * the order of its first appearance (but that the global keys' section,
+ * INI_READ_GLOBAL_KEYS, stands first, as in a file), and it holds every
+ * assignment of every layer (a key's in layer order, each after the key's
+ * earlier ones); a lookup gives a key's last assignment in layer order.
+ * Each layer is read with the load's options as `ini_store_load_with` reads
+ * one file.
  *
  * Edits go to one layer, the write layer (`ini_store_set_write_layer`), and
  * never where they would not take: the sets, adds and removals below change
@@ -594,7 +596,8 @@ INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, u
  * below, making its folder (and those above it, mode 0755 less the
  * process's mask) where it is a new drop-in, and writes no other file; a
  * missing write layer left empty is not made, as an empty drop-in would
- * mask the copies of its name; `ini_store_write_file` and
+ * mask the copies of its name (once saved, it is listed as read, and a
+ * later save writes it whatever it holds); `ini_store_write_file` and
  * `ini_store_format` write the merged view. */
 
 /* A layer's state, as `ini_store_layer` lists it. */
@@ -660,7 +663,9 @@ INIFILE_API int ini_store_layer(const IniStore* store, int index, IniLayerInfo* 
  * with the next load of layers when given before one. Returns 1, or 0 with
  * INI_REASON_NO_LAYER for any other file (a masked or overridden layer
  * too: an edit there would not take), a null text, or memory that ran
- * out. */
+ * out. A layer listed since the last load of layers holds nothing yet: it
+ * takes the edits from the next load, and until then edits and saves are
+ * refused with INI_REASON_NO_LAYER. */
 INIFILE_API int ini_store_set_write_layer(IniStore* store, const char* fileName);
 
 /* One assignment of a key, as `ini_store_find_origins` gives it: its file
