@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <inifile/inifile.h>
@@ -40,6 +41,9 @@ private:
     std::size_t size_;
     std::size_t at_ = 0;
 };
+
+// Whether to print each step (INI_FUZZ_SHOW in the environment).
+const bool kShow = std::getenv("INI_FUZZ_SHOW") != nullptr;
 
 const char* const kNames[] = {"s", "t", "S", "a b"};
 const char* const kKeys[] = {"k", "j", "K", "Environment", "x y"};
@@ -258,21 +262,36 @@ void touch(std::vector<Line>& lines, Match match, bool withBlocks)
     }
 }
 
-std::vector<std::string> split(const std::string& text)
+// The lines of `text`, each without its line end.
+std::vector<std::string_view> split(std::string_view text)
 {
-    std::vector<std::string> out;
+    std::vector<std::string_view> out;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t lf = text.find('\n', start);
-        std::size_t end = lf == std::string::npos ? text.size() : lf;
-        std::string line = text.substr(start, end - start);
+        std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+        std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+            line.remove_suffix(1);
         }
         out.push_back(line);
         start = end + 1;
     }
     return out;
+}
+
+// The store's written form in `*out`, whose room is kept from one call to
+// the next: the writer runs once where the last form was as long, not once
+// to measure and once to copy as formatted() does.
+void form(const IniStore* store, std::string* out)
+{
+    out->resize(out->capacity());
+    std::size_t length = ini_store_format(store, out->data(), out->size() + 1);
+    if (length > out->size()) {
+        out->resize(length);
+        ini_store_format(store, out->data(), length + 1);
+    }
+    out->resize(length);
 }
 
 // The store with each value whole (dump_store shows the fields).
@@ -290,21 +309,22 @@ std::string whole_values(const IniStore* store)
 // Whether the untouched lines stand in `written` in order. A header or an
 // assignment that a removal left after a shallower assignment is written
 // unindented: it matches without its indentation.
-bool untouched_kept(const std::vector<Line>& lines, const std::string& written)
+bool untouched_kept(const std::vector<Line>& lines, std::string_view written)
 {
-    std::vector<std::string> out = split(written);
+    std::vector<std::string_view> out = split(written);
     std::size_t at = 0;
     for (const Line& line : lines) {
         if (line.touched) {
             continue;
         }
-        std::string bare = line.text.substr(lead_of(line.text));
+        std::string_view text = line.text;
+        std::string_view bare = text.substr(lead_of(line.text));
         bool unindentable = line.kind == HEADER || line.kind == ASSIGNMENT;
-        while (at < out.size() && out[at] != line.text && !(unindentable && out[at] == bare)) {
+        while (at < out.size() && out[at] != text && !(unindentable && out[at] == bare)) {
             ++at;
         }
         if (at == out.size()) {
-            if (std::getenv("INI_FUZZ_SHOW") != nullptr) {
+            if (kShow) {
                 std::fprintf(stderr, "missing: [%s]\n", line.text.c_str());
             }
             return false;
@@ -383,19 +403,23 @@ void edit_one_section(const std::string& bytes, unsigned options, const std::vec
     request.section = edits[0].section.c_str();
     request.keep = INI_KEEP_SECTION_TO_EDIT;
     INI_FUZZ_CHECK(ini_store_load_bytes(part, bytes.data(), bytes.size(), &request) == 1);
-    INI_FUZZ_CHECK(formatted(part) == bytes);
+    std::string partForm;
+    std::string wholeForm;
+    form(part, &partForm);
+    INI_FUZZ_CHECK(partForm == bytes);
     for (const Edit& e : edits) {
         int done = apply(part, e);
         if (done <= 0 && ini_store_last_error_reason(part) == INI_REASON_PARTIAL_STORE) {
             continue;
         }
         INI_FUZZ_CHECK(apply(whole, e) == done);
-        if (std::getenv("INI_FUZZ_SHOW") != nullptr && formatted(part) != formatted(whole)) {
+        form(part, &partForm);
+        form(whole, &wholeForm);
+        if (kShow && partForm != wholeForm) {
             std::fprintf(stderr, "edit of [%s] alone, op %d [%s] %s:\n%s--whole:\n%s--\n", edits[0].section.c_str(),
-                         e.operation, e.section.c_str(), e.key.c_str(), formatted(part).c_str(),
-                         formatted(whole).c_str());
+                         e.operation, e.section.c_str(), e.key.c_str(), partForm.c_str(), wholeForm.c_str());
         }
-        INI_FUZZ_CHECK(formatted(part) == formatted(whole));
+        INI_FUZZ_CHECK(partForm == wholeForm);
     }
     ini_store_free(part);
     ini_store_free(whole);
@@ -429,13 +453,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IniStore* store = ini_store_new();
     IniStore* check = ini_store_new();
     INI_FUZZ_CHECK(store != nullptr && check != nullptr);
-    if (std::getenv("INI_FUZZ_SHOW") != nullptr) {
+    if (kShow) {
         std::fprintf(stderr, "options %x file:\n%s--\n", options, bytes.c_str());
     }
     std::vector<Edit> edits;
     bool added = false; // an add was made, which the rule does not check
     if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options) == 1) {
-        INI_FUZZ_CHECK(formatted(store) == bytes);
+        std::string written;
+        form(store, &written);
+        INI_FUZZ_CHECK(written == bytes);
         while (in.more()) {
             Edit e{in.pick(kOperations), "", "", "", 0, ""};
             if (has(options, INI_READ_BARE_KEYS) && e.operation == ADD_VALUE && in.byte() % 2 == 0) {
@@ -519,12 +545,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             }
-            if (std::getenv("INI_FUZZ_SHOW") != nullptr) {
+            if (kShow) {
                 std::fprintf(stderr, "op %d [%s] %s = %s\n%s--\n", e.operation, section.c_str(), key.c_str(),
                              e.value.c_str(), formatted(store).c_str());
             }
             INI_FUZZ_CHECK(ini_fuzz_consistent(store));
-            std::string written = formatted(store);
+            form(store, &written);
             if (written.empty() && store->firstSection != nullptr) {
                 // Refused: a key of blanks that a removal leaves after a
                 // shallower one, or a value of one line that an add put where
@@ -536,14 +562,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             }
             INI_FUZZ_CHECK(ini_store_load_buffer_with(check, written.data(), written.size(), options) == 1);
-            if (std::getenv("INI_FUZZ_SHOW") != nullptr && dump_store(check) != dump_store(store)) {
+            if (kShow && dump_store(check) != dump_store(store)) {
                 std::fprintf(stderr, "edited:\n%s--read back:\n%s--\n", dump_store(store).c_str(),
                              dump_store(check).c_str());
             }
             INI_FUZZ_CHECK(dump_store(check) == dump_store(store));
             INI_FUZZ_CHECK(whole_values(check) == whole_values(store));
-            INI_FUZZ_CHECK(
-                untouched_kept(lines, written.compare(0, 3, "\xEF\xBB\xBF") == 0 ? written.substr(3) : written));
+            INI_FUZZ_CHECK(untouched_kept(
+                lines, std::string_view(written).substr(written.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0)));
         }
         edit_one_section(bytes, options, edits);
     }
