@@ -280,18 +280,17 @@ std::vector<std::string_view> split(std::string_view text)
     return out;
 }
 
-// The store's written form in `*out`, whose room is kept from one call to
-// the next: the writer runs once where the last form was as long, not once
-// to measure and once to copy as formatted() does.
-void form(const IniStore* store, std::string* out)
+// The store's written form, in `*room`, kept from one form to the next:
+// the writer runs once where the room holds the form, not once to measure
+// and once to copy into a string made anew as formatted() does.
+std::string_view form(const IniStore* store, std::vector<char>* room)
 {
-    out->resize(out->capacity());
-    std::size_t length = ini_store_format(store, out->data(), out->size() + 1);
-    if (length > out->size()) {
-        out->resize(length);
-        ini_store_format(store, out->data(), length + 1);
+    std::size_t length = ini_store_format(store, room->data(), room->size());
+    if (length >= room->size()) {
+        room->resize(length + 1);
+        ini_store_format(store, room->data(), room->size());
     }
-    out->resize(length);
+    return {room->data(), length};
 }
 
 // The store with each value whole (dump_store shows the fields).
@@ -403,21 +402,21 @@ void edit_one_section(const std::string& bytes, unsigned options, const std::vec
     request.section = edits[0].section.c_str();
     request.keep = INI_KEEP_SECTION_TO_EDIT;
     INI_FUZZ_CHECK(ini_store_load_bytes(part, bytes.data(), bytes.size(), &request) == 1);
-    std::string partForm;
-    std::string wholeForm;
-    form(part, &partForm);
-    INI_FUZZ_CHECK(partForm == bytes);
+    std::vector<char> partRoom;
+    std::vector<char> wholeRoom;
+    INI_FUZZ_CHECK(form(part, &partRoom) == bytes);
     for (const Edit& e : edits) {
         int done = apply(part, e);
         if (done <= 0 && ini_store_last_error_reason(part) == INI_REASON_PARTIAL_STORE) {
             continue;
         }
         INI_FUZZ_CHECK(apply(whole, e) == done);
-        form(part, &partForm);
-        form(whole, &wholeForm);
+        std::string_view partForm = form(part, &partRoom);
+        std::string_view wholeForm = form(whole, &wholeRoom);
         if (kShow && partForm != wholeForm) {
-            std::fprintf(stderr, "edit of [%s] alone, op %d [%s] %s:\n%s--whole:\n%s--\n", edits[0].section.c_str(),
-                         e.operation, e.section.c_str(), e.key.c_str(), partForm.c_str(), wholeForm.c_str());
+            std::fprintf(stderr, "edit of [%s] alone, op %d [%s] %s:\n%.*s--whole:\n%.*s--\n", edits[0].section.c_str(),
+                         e.operation, e.section.c_str(), e.key.c_str(), static_cast<int>(partForm.size()),
+                         partForm.data(), static_cast<int>(wholeForm.size()), wholeForm.data());
         }
         INI_FUZZ_CHECK(partForm == wholeForm);
     }
@@ -459,9 +458,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Edit> edits;
     bool added = false; // an add was made, which the rule does not check
     if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options) == 1) {
-        std::string written;
-        form(store, &written);
-        INI_FUZZ_CHECK(written == bytes);
+        std::vector<char> room;
+        INI_FUZZ_CHECK(form(store, &room) == bytes);
+        // The written form and the store when last read back. A load
+        // depends on its bytes and options alone: where both are as then,
+        // the read-back is too, and the lines untouched now were untouched then.
+        bool anyChecked = false;
+        std::string checkedForm;
+        std::string checkedStore;
+        std::string checkedValues;
         while (in.more()) {
             Edit e{in.pick(kOperations), "", "", "", 0, ""};
             if (has(options, INI_READ_BARE_KEYS) && e.operation == ADD_VALUE && in.byte() % 2 == 0) {
@@ -550,7 +555,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              e.value.c_str(), formatted(store).c_str());
             }
             INI_FUZZ_CHECK(ini_fuzz_consistent(store));
-            form(store, &written);
+            std::string_view written = form(store, &room);
             if (written.empty() && store->firstSection != nullptr) {
                 // Refused: a key of blanks that a removal leaves after a
                 // shallower one, or a value of one line that an add put where
@@ -561,15 +566,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                (reason == INI_REASON_COMMENT_IN_VALUE && added));
                 continue;
             }
-            INI_FUZZ_CHECK(ini_store_load_buffer_with(check, written.data(), written.size(), options) == 1);
-            if (kShow && dump_store(check) != dump_store(store)) {
-                std::fprintf(stderr, "edited:\n%s--read back:\n%s--\n", dump_store(store).c_str(),
-                             dump_store(check).c_str());
+            std::string shown = dump_store(store);
+            std::string values = whole_values(store);
+            if (anyChecked && written == checkedForm && shown == checkedStore && values == checkedValues) {
+                continue;
             }
-            INI_FUZZ_CHECK(dump_store(check) == dump_store(store));
-            INI_FUZZ_CHECK(whole_values(check) == whole_values(store));
-            INI_FUZZ_CHECK(untouched_kept(
-                lines, std::string_view(written).substr(written.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0)));
+            INI_FUZZ_CHECK(ini_store_load_buffer_with(check, written.data(), written.size(), options) == 1);
+            if (kShow && dump_store(check) != shown) {
+                std::fprintf(stderr, "edited:\n%s--read back:\n%s--\n", shown.c_str(), dump_store(check).c_str());
+            }
+            INI_FUZZ_CHECK(dump_store(check) == shown);
+            INI_FUZZ_CHECK(whole_values(check) == values);
+            INI_FUZZ_CHECK(untouched_kept(lines, written.substr(written.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0)));
+            anyChecked = true;
+            checkedForm.assign(written);
+            checkedStore = std::move(shown);
+            checkedValues = std::move(values);
         }
         edit_one_section(bytes, options, edits);
     }
