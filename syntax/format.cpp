@@ -34,7 +34,7 @@ void ini_advance(IniOutput* out, const char* to)
     out->last->used = used;
 }
 
-bool ini_put_bytes(IniOutput* out, const char* bytes, std::size_t length)
+bool ini_put_bytes_in_blocks(IniOutput* out, const char* bytes, std::size_t length)
 {
     while (length > 0) {
         char* to = ini_room(out);
