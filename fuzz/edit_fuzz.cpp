@@ -109,8 +109,8 @@ struct Line {
 
 bool same(const std::string& a, const std::string& b, bool anyCase)
 {
-    if (a.size() != b.size()) {
-        return false;
+    if (a.size() != b.size() || !anyCase) {
+        return a == b;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i];
