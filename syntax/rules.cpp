@@ -82,8 +82,8 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
     // A value of several lines is written as continuation lines, each of
     // which must read back as one: not empty, not indented, no comment.
     bool continued = ini_has(options, INI_READ_CONTINUATION);
-    std::size_t length = std::strlen(value);
-    const char* end = value + length;
+    const char* end = value + std::strlen(value);
+    std::size_t length = static_cast<std::size_t>(end - value);
     for (const char* line = value; continued;) {
         const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
         if (lf == nullptr) {
