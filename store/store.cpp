@@ -224,7 +224,14 @@ static inline bool ini_set_comment(IniStoreRecord* store, char* field, IniLongTe
 
 static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment)
 {
-    IniSpan mark = ini_mark_of(store);
+    // Most records have none.
+    if (comment.length == 0) {
+        field[0] = '\0';
+        ini_drop_long(store, whole, INI_PART_COMMENT);
+        return true;
+    }
+    // A comment read from a file has its marker: only one without it asks the file's.
+    IniSpan mark = ini_needs_marker(comment) ? ini_mark_of(store) : IniSpan{"", 0};
     if (ini_comment_fits(comment, mark)) {
         ini_store_comment(field, comment, mark);
         ini_drop_long(store, whole, INI_PART_COMMENT);

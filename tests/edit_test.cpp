@@ -693,6 +693,9 @@ const CommentCase kCommentCases[] = {
      "#x\n[a]\n#" + kComment252 + "\nj=2\n"},
     {"a comment too long with the blank", "# x\n[a]\n", kCommon, "a", "j", kComment253, INI_REASON_TEXT_TOO_LONG,
      "# x\n[a]\n"},
+    // Before an LF alone, a CR would be taken for part of the line end.
+    {"a comment line that ends in a CR keeps it", "#x\n[a]\n", kCommon, "a", "j", "#c\r\n#d", 0,
+     "#x\n[a]\n#c\r\r\n#d\nj=2\n"},
     {"the strict format keeps its marker", "# about\n[a]\nk = 1\n", 0, "a", "j", "added", 0,
      "# about\r\n[a]\r\nk = 1\r\n#added\r\nj=2\r\n"},
 };
