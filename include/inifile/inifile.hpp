@@ -1127,9 +1127,9 @@ Error Store::scan(Handler&& handler) const
     using Call = detail::ScanCall<std::remove_reference_t<Handler>>;
     Call call{};
     call.handler = &handler;
-    IniScanError error{};
-    ini_store_scan(store_, &Call::call, &call, &error);
-    return call.result(error);
+    IniScanError failure{};
+    ini_store_scan(store_, &Call::call, &call, &failure);
+    return call.result(failure);
 }
 
 } // namespace inifile
