@@ -287,9 +287,9 @@ std::string whole_values(const IniStore* store)
     return out;
 }
 
-// Whether the untouched lines stand in `written` in order. A header or an
-// assignment that a removal left after a shallower assignment is written
-// unindented: it matches without its indentation.
+// Whether the untouched lines stand in `written` in order. A header that a
+// removal left after a shallower assignment is written unindented: it
+// matches without its indentation.
 bool untouched_kept(const std::vector<Line>& lines, const std::string& written)
 {
     std::vector<std::string> out = split(written);
@@ -299,7 +299,7 @@ bool untouched_kept(const std::vector<Line>& lines, const std::string& written)
             continue;
         }
         std::string bare = line.text.substr(lead_of(line.text));
-        bool unindentable = line.kind == HEADER || line.kind == ASSIGNMENT;
+        bool unindentable = line.kind == HEADER;
         while (at < out.size() && out[at] != line.text && !(unindentable && out[at] == bare)) {
             ++at;
         }
@@ -526,13 +526,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             INI_FUZZ_CHECK(ini_fuzz_consistent(store));
             std::string written = formatted(store);
             if (written.empty() && store->firstSection != nullptr) {
-                // Refused: a key of blanks that a removal leaves after a
-                // shallower one, or a value of one line that an add put where
+                // Refused: an assignment that an edit leaves after a
+                // shallower value (its blanks its key's own where indentation
+                // is not read), or a value of one line that an add put where
                 // comment lines stand among its lines.
                 int reason = ini_store_last_error_reason(store);
-                INI_FUZZ_CHECK((reason == INI_REASON_EDGE_BLANK && !has(options, INI_READ_INDENTED | INI_READ_TRIM) &&
-                                has(options, INI_READ_CONTINUATION)) ||
-                               (reason == INI_REASON_COMMENT_IN_VALUE && added));
+                bool indented = has(options, INI_READ_INDENTED | INI_READ_TRIM);
+                INI_FUZZ_CHECK(
+                    ((reason == INI_REASON_EDGE_BLANK && !indented) ||
+                     (reason == INI_REASON_WOULD_CONTINUE && indented && has(options, INI_READ_BARE_KEYS))) &&
+                        has(options, INI_READ_CONTINUATION) ||
+                    (reason == INI_REASON_COMMENT_IN_VALUE && added));
                 continue;
             }
             INI_FUZZ_CHECK(ini_store_load_buffer_with(check, written.data(), written.size(), options) == 1);

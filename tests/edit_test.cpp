@@ -362,8 +362,14 @@ const EditCase kCases[] = {
     {"a key alone with no entry beside it takes =", "[s]\nflag\n", kBare, SET, "s", "flag", "", 0, "[s]\nflag=\n"},
     {"a key alone keeps its inline comment when it takes a value", "[s]\nk = 1\nflag  ; why\n",
      kBare | INI_READ_INLINE_COMMENTS, SET, "s", "flag", "x", 0, "[s]\nk = 1\nflag = x  ; why\n"},
+    // The deeper line would continue the value: the edit would have to
+    // change that line too, and is refused.
     {"a key alone that takes a value before a deeper line", "[s]\nflag\n  k = 1\n", kBare, SET, "s", "flag", "x", 0,
-     "[s]\nflag = x\nk = 1\n"},
+     "[s]\nflag\n  k = 1\n", 1, 0, INI_REASON_WOULD_CONTINUE},
+    {"a key alone removed between a value and a deeper line", "[s]\nj = 2\nflag\n  k = 1\n", kBare, REMOVE_ENTRY, "s",
+     "flag", "", 0, "[s]\nj = 2\nflag\n  k = 1\n", 1, 0, INI_REASON_WOULD_CONTINUE},
+    {"a key alone removed before a deeper line that nothing above continues", "[s]\nflag\n  k = 1\n", kBare,
+     REMOVE_ENTRY, "s", "flag", "", 0, "[s]\n  k = 1\n"},
     {"a deeper line after a key alone is an entry of its own", "[s]\nflag\n  k = 1\n", kBare, SET, "s", "k", "2", 0,
      "[s]\nflag\n  k = 2\n"},
     {"an added key alone goes after the key's last", "[s]\nk = 1\nj = 2\n", kBare, ADD_BARE_KEY, "s", "k", "", 0,
