@@ -594,8 +594,8 @@ public:
     }
 
     // Replaces the comment of `key` in `section` (by the comment rule of
-    // ini_store_add_entry: "" removes it, "#" goes in front of a text
-    // without a marker), keeping its value and place; adds the section and
+    // <inifile/inifile.h>: "" removes it, a text without a marker gets one
+    // in front), keeping its value and place; adds the section and
     // the key with an empty value when absent. False when refused, the store
     // unchanged; error() says why. The round-trip rule waits for a write.
     [[nodiscard]] bool set_comment(std::string_view section, std::string_view key, std::string_view comment) noexcept
@@ -622,7 +622,7 @@ public:
     }
 
     // ini_store_remove_entry and ini_store_remove_section: true when removed,
-    // false when absent.
+    // false when absent or refused.
     bool remove(std::string_view section, std::string_view key) noexcept
     {
         detail::Text s(section);
