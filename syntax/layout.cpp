@@ -4,6 +4,7 @@
 // the layout of its neighbours, from the places and parts the parse kept in
 // the writer's own part (syntax/layout.h). Contract: the options in
 // <inifile/inifile.h>.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -476,7 +477,12 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniPlace* model, con
     std::size_t length = model != nullptr ? model->lineLength : 1;
     IniModelLine line = ini_model_of(raw, length, model != nullptr ? ini_parts_of(*model) : INI_BARE_PARTS);
     const char* indent = raw;
-    std::size_t own = line.parts.indent;
+    // Where blanks around a key are trimmed, those before it are the
+    // model's indentation too, though its parts begin at the line's start.
+    std::size_t modelLead = ini_has(w->options, INI_READ_TRIM) && model != nullptr
+                                ? std::max<std::size_t>(line.parts.indent, ini_lead_of(raw, raw + length))
+                                : line.parts.indent;
+    std::size_t own = modelLead;
     if (least.leadLength > own && (w->open == INI_NOT_OPEN || least.leadLength <= w->open)) {
         indent = least.lead;
         own = least.leadLength;
@@ -496,7 +502,7 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniPlace* model, con
         return true;
     }
     // The blanks between an empty key and "=" would be its line's indent.
-    std::size_t gap = entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.separator;
+    std::size_t gap = std::max(entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.separator, modelLead);
     IniIndent further = ini_continuation_indent(line, raw + length, indent, own);
     const char* key = ini_entry_key(entry);
     std::size_t keyLength = std::strlen(key);

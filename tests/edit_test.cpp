@@ -368,6 +368,8 @@ const EditCase kCases[] = {
      "[s]\nflag\n  k = 1\n", 1, 0, INI_REASON_WOULD_CONTINUE},
     {"a key alone removed between a value and a deeper line", "[s]\nj = 2\nflag\n  k = 1\n", kBare, REMOVE_ENTRY, "s",
      "flag", "", 0, "[s]\nj = 2\nflag\n  k = 1\n", 1, 0, INI_REASON_WOULD_CONTINUE},
+    {"a value added among indented keys whose blanks are trimmed takes their indent", "[s]\n    k = 1\n    j = 2\n",
+     INI_READ_TRIM | INI_READ_CONTINUATION, ADD_VALUE, "s", "k", "2", 0, "[s]\n    k = 1\n    k = 2\n    j = 2\n"},
     {"a key alone removed before a deeper line that nothing above continues", "[s]\nflag\n  k = 1\n", kBare,
      REMOVE_ENTRY, "s", "flag", "", 0, "[s]\n  k = 1\n"},
     {"a deeper line after a key alone is an entry of its own", "[s]\nflag\n  k = 1\n", kBare, SET, "s", "k", "2", 0,
