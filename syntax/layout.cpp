@@ -647,8 +647,9 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
     bool global =
         ini_has(w->options, INI_READ_GLOBAL_KEYS) && section->name[0] == '\0' && section == store->store.firstSection;
     IniIndent least = h != INI_NO_HEADER ? ini_least_indent(store, h) : IniIndent{"", 0, 0};
-    // A new line copies the entry before it, or the file's last; a key alone
-    // that takes a value, its neighbours in its section first.
+    // A new line, and a key alone that takes a value, copy the entry before
+    // it, or, where none stands before it, the one after it under its header
+    // (which it must not leave deeper than itself), or the file's last.
     const IniPlace* model = w->lastEntry;
     const IniPlace* before = nullptr;
     for (; entry != nullptr && (h == INI_NO_HEADER || ini_record_of(entry)->layout->place.header == h);
@@ -685,8 +686,8 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
                 return broken;
             }
             const IniPlace* neighbour = before != nullptr ? before : ini_model_after(entry, h);
-            written = loaded ? ini_put_changed(w, entry, own, neighbour != nullptr ? neighbour : model)
-                             : ini_put_new(w, entry, model, least);
+            const IniPlace* like = neighbour != nullptr ? neighbour : model;
+            written = loaded ? ini_put_changed(w, entry, own, like) : ini_put_new(w, entry, like, least);
         }
         if (!written) {
             return w->broken;

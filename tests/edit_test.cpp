@@ -1015,6 +1015,19 @@ TEST(RepeatedKeys, ValuesLeftByARemovalTakeWhatTheirCountAllows)
     ini_store_free(store);
 }
 
+// An added value that a removal leaves first under its header copies the
+// line after it, which stays as deep as itself, not the file's last line.
+TEST(RepeatedKeys, AnAddedValueLeftFirstCopiesTheLineAfterIt)
+{
+    IniStore* store = ini_store_new();
+    const std::string text = " [t]\n j = \n k=1\n\n[u]\nj = 1\n";
+    ASSERT_EQ(ini_store_load_buffer_with(store, text.data(), text.size(), kCommon), 1);
+    EXPECT_EQ(ini_store_add_value(store, "t", "j", "2"), 1);
+    EXPECT_EQ(ini_store_remove_value(store, "t", "j", ""), 1);
+    EXPECT_EQ(formatted(store), " [t]\n j=2\n k=1\n\n[u]\nj = 1\n");
+    ini_store_free(store);
+}
+
 // A comment handed over with an add reads back on the record it was given
 // to, or the add is refused and changes nothing.
 TEST(AddedComments, ReadBackWhereTheyWereGiven)
