@@ -4,4 +4,7 @@
 #include "bench/ours.h"
 #include "bench/peers.h"
 
-std::vector<Contender> bench_contenders() { return {bench_ours(), bench_inih(), bench_simpleini(), bench_floor()}; }
+std::vector<Contender> bench_contenders()
+{
+    return {bench_ours(), bench_inih(), bench_simpleini(), bench_iniparser(), bench_floor()};
+}

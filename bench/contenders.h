@@ -20,8 +20,9 @@ struct Contender {
     void (*end)();
 };
 
-// This library, inih feeding a std::unordered_map, SimpleIni, and the floor
-// that only reads the bytes, finds the value and writes the bytes back.
+// This library, inih feeding a std::unordered_map, SimpleIni, iniparser, and
+// the floor that only reads the bytes, finds the value and writes the bytes
+// back.
 std::vector<Contender> bench_contenders();
 
 #endif

@@ -10,11 +10,17 @@
 //                               limit NAME, for instruction counts
 //   ini-bench --once-load FILE NAME
 //                               the same, the load and release alone
+//   ini-bench --rss FILE NAME   the same, and the process's peak resident size
 //   ini-bench --check           every contender and limit once on each shape,
 //                               checked for the right values
-//   ini-bench --reloads FILE defaults|kept store|ini_load
+//   ini-bench --reloads FILE defaults|kept store|ini_load|fresh [mixed]
 //                               20 loads of FILE, for the reload table
 //   ini-bench --whole           the whole runs alone (the last block of the table)
+//   ini-bench --layers          the layers alone (the block before the whole runs)
+//   ini-bench --once-layers DIR N layers|one|none
+//                               one load of the N layers that --layers makes of
+//                               large in DIR, or of the one file of their bytes,
+//                               or none, for instruction counts
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +32,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -36,6 +43,7 @@
 #include "bench/heap.h"
 #include "bench/limits.h"
 #include "bench/measure.h"
+#include "bench/peers.h"
 #include "bench/shapes.h"
 
 namespace {
@@ -160,6 +168,43 @@ Figure time_cold(const std::string& self, const char* name, const std::string& i
     return {f.median - base, f.min - base, f.max - base};
 }
 
+// The peak resident size of this process so far (KiB): its memory's own
+// high-water mark, which, unlike getrusage's, does not start from that of
+// the process that spawned it.
+long own_peak_rss()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmHWM:") == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+// The peak resident size of one load by `name` in a fresh process, less
+// that of a process that loads nothing (KiB): the median of five pairs.
+long peak_rss(const std::string& self, const char* name, const std::string& in)
+{
+    auto peak = [&self, &in](const char* contender) {
+        std::string command = self + " --rss " + in + " " + contender;
+        std::FILE* pipe = popen(command.c_str(), "r");
+        long kib = 0;
+        bool read = pipe != nullptr && std::fscanf(pipe, "%ld", &kib) == 1;
+        if (pipe == nullptr || pclose(pipe) != 0 || !read) {
+            std::fprintf(stderr, "%s failed on %s\n", contender, in.c_str());
+            std::exit(1);
+        }
+        return static_cast<double>(kib);
+    };
+    std::vector<double> peaks;
+    for (int i = 0; i < 5; ++i) {
+        peaks.push_back(peak(name) - peak("none"));
+    }
+    return static_cast<long>(bench_figure(peaks).median);
+}
+
 struct Heap {
     std::size_t store; // in use once the file is loaded
     std::size_t peak;  // the most in use over one load, lookup and save
@@ -205,12 +250,13 @@ void table(const std::string& self, const std::string& folder)
     std::vector<Contender> all = contenders;
     all.insert(all.end(), limits.begin(), limits.end());
     const std::size_t inih = 1;
-    const std::size_t floor = 3;
-    const std::size_t peers = 3; // inifile, inih+map, SimpleIni: the loads given against the limits
+    const std::size_t floor = 4;
+    const std::size_t peers = 4; // inifile and the three peers: the loads given against the limits
     std::printf("load, one lookup of Main/PLC, save: median [min-max] of repeated runs in one process, whose\n"
                 "heap is kept between runs, every contender and limit once a round; cold: load, lookup and\n"
                 "save in a fresh process, less an empty one. Ratios are to the floor and to inih+map.\n"
-                "Heap: its peak over one load, lookup and save.\n"
+                "Heap: its peak over one load, lookup and save; peak RSS: of one load in a fresh process,\n"
+                "less a process that loads nothing (median of 5), and as a multiple of inih+map's.\n"
                 "Files in %s\n\n",
                 folder.c_str());
     for (const Shape& shape : bench_shapes()) {
@@ -221,8 +267,8 @@ void table(const std::string& self, const std::string& folder)
         bench_limits_expect(bytes);
         std::printf("%s: %d sections of %d keys, %zu bytes\n", shape.name.c_str(), shape.sections, shape.keys,
                     bytes.size());
-        std::printf("  %-10s %-30s %-13s %-22s %-30s %-13s %-30s %-13s %s\n", "", "load", "floor inih", "lookup",
-                    "save", "floor inih", "cold", "floor inih", "heap");
+        std::printf("  %-10s %-30s %-13s %-22s %-30s %-13s %-30s %-13s %-10s %s\n", "", "load", "floor inih", "lookup",
+                    "save", "floor inih", "cold", "floor inih", "heap", "peak RSS  inih");
         std::vector<Timings> timings = time_side_by_side(all, in, out, 1.5e9 * static_cast<double>(contenders.size()));
         std::vector<Figure> cold;
         for (std::size_t i = 0; i < all.size(); ++i) {
@@ -232,19 +278,22 @@ void table(const std::string& self, const std::string& folder)
             cold.push_back(time_cold(self, c.name, in, 1.5e9));
         }
         std::vector<Heap> heap;
+        std::vector<long> rss;
         for (const Contender& c : contenders) {
             heap.push_back(heap_of(c, in, out));
+            rss.push_back(peak_rss(self, c.name, in));
         }
         for (std::size_t i = 0; i < contenders.size(); ++i) {
             const Timings& t = timings[i];
             long kib = static_cast<long>(heap[i].peak / 1024);
-            std::printf("  %-10s %-30s %s %s  %-22s %-30s %s %s  %-30s %s %s  %6ld KiB\n", contenders[i].name,
-                        shown(t.load).c_str(), ratio(t.load.median, timings[floor].load.median).c_str(),
-                        ratio(t.load.median, timings[inih].load.median).c_str(), shown(t.lookup).c_str(),
-                        shown(t.save).c_str(), ratio(t.save.median, timings[floor].save.median).c_str(),
-                        ratio(t.save.median, timings[inih].save.median).c_str(), shown(cold[i]).c_str(),
-                        ratio(cold[i].median, cold[floor].median).c_str(),
-                        ratio(cold[i].median, cold[inih].median).c_str(), kib);
+            std::printf(
+                "  %-10s %-30s %s %s  %-22s %-30s %s %s  %-30s %s %s  %6ld KiB  %6ld KiB %s\n", contenders[i].name,
+                shown(t.load).c_str(), ratio(t.load.median, timings[floor].load.median).c_str(),
+                ratio(t.load.median, timings[inih].load.median).c_str(), shown(t.lookup).c_str(), shown(t.save).c_str(),
+                ratio(t.save.median, timings[floor].save.median).c_str(),
+                ratio(t.save.median, timings[inih].save.median).c_str(), shown(cold[i]).c_str(),
+                ratio(cold[i].median, cold[floor].median).c_str(), ratio(cold[i].median, cold[inih].median).c_str(),
+                kib, rss[i], ratio(static_cast<double>(rss[i]), static_cast<double>(rss[inih])).c_str());
         }
         std::printf("  the limits, load only, in the same rounds; each load above as a multiple of each:\n");
         std::printf("  %-10s %-30s", "", "load");
@@ -377,6 +426,151 @@ void whole_run()
     remove_folder(folder);
 }
 
+// The file `bytes` cut into `count` files of about as many assignments
+// each, in order: a file that starts inside a section opens with its
+// header again, so that the files read as one give the same entries.
+std::vector<std::string> split_layers(const std::string& bytes, int count)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find('\n', at);
+        end = end == std::string::npos ? bytes.size() : end + 1;
+        lines.push_back(bytes.substr(at, end - at));
+        at = end;
+    }
+    std::size_t assignments = 0;
+    for (const std::string& line : lines) {
+        assignments += line.find('=') != std::string::npos && line[0] != '#' && line[0] != ';' ? 1 : 0;
+    }
+    std::vector<std::string> files(static_cast<std::size_t>(count));
+    std::string header;
+    std::size_t seen = 0;
+    std::size_t file = 0;
+    for (const std::string& line : lines) {
+        bool assignment = line.find('=') != std::string::npos && line[0] != '#' && line[0] != ';';
+        // The next file starts at the comment or line that comes after its share.
+        std::size_t due = (seen * static_cast<std::size_t>(count)) / assignments;
+        if (due > file && (line[0] == '[' || line[0] == '#' || line[0] == ';' || assignment)) {
+            file = due;
+            if (line[0] != '[' && line[0] != '#') {
+                files[file] += header;
+            }
+        }
+        if (line[0] == '[') {
+            header = line;
+        }
+        files[file] += line;
+        seen += assignment ? 1 : 0;
+    }
+    return files;
+}
+
+// The layer files of `count` layers of `bytes` in `folder`, named so that
+// their byte order is their order; their paths, and the one file of them all.
+std::vector<std::string> write_layers(const std::string& folder, const std::string& bytes, int count,
+                                      std::string* whole)
+{
+    std::vector<std::string> paths;
+    std::string all;
+    int i = 0;
+    for (const std::string& part : split_layers(bytes, count)) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%03d.conf", i++);
+        paths.push_back(folder + name);
+        write_file(paths.back(), part);
+        all += part;
+    }
+    *whole = folder + "/whole.ini";
+    write_file(*whole, all);
+    return paths;
+}
+
+// One store kept across the rounds, as a program that reloads its settings:
+// the layers listed once and loaded each round, against one load of the
+// same bytes from one file and an open and close of each layer's file.
+void layers_table(const std::string& folder)
+{
+    std::printf("layers: the file cut into N files of as many assignments each, listed once and loaded by\n"
+                "ini_store_load_layers (INI_READ_COMMON) into a store kept across the rounds, against one\n"
+                "load of the same bytes from one file into such a store and an open and close of each of\n"
+                "the N files, side by side in the same rounds: median [min-max]\n");
+    for (const Shape& shape : bench_shapes()) {
+        std::string bytes = bench_make_file(shape);
+        std::printf("  %s, %zu bytes:\n", shape.name.c_str(), bytes.size());
+        for (int count : {1, 8, 64}) {
+            std::string sub = folder + "/layers-" + shape.name + "-" + std::to_string(count);
+            mkdir(sub.c_str(), 0755);
+            std::string whole;
+            std::vector<std::string> paths = write_layers(sub, bytes, count, &whole);
+            IniStore* layered = ini_store_new();
+            IniStore* one = ini_store_new();
+            for (const std::string& path : paths) {
+                ini_store_add_layer(layered, path.c_str());
+            }
+            std::vector<double> layerTimes, oneTimes, openTimes;
+            double start = bench_now_ns();
+            for (int round = 0; round < 5 || (bench_now_ns() - start < 3e9 && round < 2000); ++round) {
+                for (int k = 0; k < 2; ++k) {
+                    if ((round + k) % 2 == 0) {
+                        double t0 = bench_now_ns();
+                        int loaded = ini_store_load_layers(layered, INI_READ_COMMON);
+                        layerTimes.push_back(bench_now_ns() - t0);
+                        if (loaded != 1 || std::strcmp(ini_store_value(layered, "Main", "PLC"), "5") != 0) {
+                            std::fprintf(stderr, "layers of %s: PLC is not 5\n", shape.name.c_str());
+                            std::exit(1);
+                        }
+                    } else {
+                        double t0 = bench_now_ns();
+                        int loaded = ini_store_load_with(one, whole.c_str(), INI_READ_COMMON);
+                        double t1 = bench_now_ns();
+                        for (const std::string& path : paths) {
+                            close(open(path.c_str(), O_RDONLY));
+                        }
+                        double t2 = bench_now_ns();
+                        oneTimes.push_back(t2 - t0);
+                        openTimes.push_back(t2 - t1);
+                        if (loaded != 1 || std::strcmp(ini_store_value(one, "Main", "PLC"), "5") != 0) {
+                            std::fprintf(stderr, "%s: PLC is not 5\n", whole.c_str());
+                            std::exit(1);
+                        }
+                    }
+                }
+            }
+            Figure layers = bench_figure(layerTimes), plain = bench_figure(oneTimes);
+            std::printf("    N=%-3d layers %s  one load and opens %s (opens %s)  ratio %s\n", count,
+                        shown(layers).c_str(), shown(plain).c_str(), shown(bench_figure(openTimes)).c_str(),
+                        ratio(layers.median, plain.median).c_str());
+            ini_store_free(layered);
+            ini_store_free(one);
+        }
+    }
+    std::printf("\n");
+}
+
+// One load of large cut into `count` layers as layers_table cuts it: by
+// ini_store_load_layers ("layers"), of the one file of the same bytes
+// ("one"), or none, the files written alike.
+int once_layers(const char* folder, int count, const std::string& how)
+{
+    std::string whole;
+    std::vector<std::string> paths = write_layers(folder, bench_make_file(bench_shapes()[1]), count, &whole);
+    if (how == "none") {
+        return 0;
+    }
+    IniStore* store = ini_store_new();
+    int loaded = 0;
+    if (how == "one") {
+        loaded = ini_store_load_with(store, whole.c_str(), INI_READ_COMMON);
+    } else {
+        for (const std::string& path : paths) {
+            ini_store_add_layer(store, path.c_str());
+        }
+        loaded = ini_store_load_layers(store, INI_READ_COMMON);
+    }
+    ini_store_free(store);
+    return loaded == 1 ? 0 : 1;
+}
+
 int once(const char* file, const char* name, bool loadOnly)
 {
     for (const Contender& c : bench_contenders()) {
@@ -433,39 +627,66 @@ void keep_the_heap()
 }
 
 // A program that reloads its configuration: `file` loaded 20 times into
-// one store (or, `legacy`, into the default store by ini_load, which makes
-// a new store each time). Prints the peak resident size before the first
-// load, after it and after the last (KiB), and the page faults of the first
-// load and of the 19 after it.
-int reloads(const char* file, bool tuned, bool legacy)
+// one store (`store`), into the default store by ini_load, which hands the
+// old store's memory to the new one (`ini_load`), or into a fresh store
+// each time, made, loaded, read and freed (`fresh`), as a reloading service
+// or a short tool does; with `mixed`, inih+map loads and frees the file
+// between two loads, as a process whose other allocations come and go.
+// Prints the peak resident size before the first load, after it and after
+// the last (KiB), the page faults of the first load and of the 19 after it
+// (of this library's calls alone), and the first load's time and the
+// median of the 19 after.
+int reloads(const char* file, bool tuned, const std::string& call, bool mixed)
 {
     if (tuned) {
         keep_the_heap();
     }
-    IniStore* store = legacy ? nullptr : ini_store_new();
-    auto load = [&] { return legacy ? ini_load(file) : ini_store_load(store, file); };
+    bool fresh = call == "fresh";
+    bool legacy = call == "ini_load";
+    IniStore* kept = legacy || fresh ? nullptr : ini_store_new();
+    Contender others = bench_inih();
+    long faults = 0;
+    auto load = [&] {
+        struct rusage at {
+        }, after{};
+        getrusage(RUSAGE_SELF, &at);
+        IniStore* store = fresh ? ini_store_new() : kept;
+        bool loaded = legacy ? ini_load(file) == 1 : ini_store_load(store, file) == 1;
+        loaded = loaded &&
+                 std::strcmp(legacy ? ini_get_value("Main", "PLC") : ini_store_value(store, "Main", "PLC"), "5") == 0;
+        if (fresh) {
+            ini_store_free(store);
+        }
+        getrusage(RUSAGE_SELF, &after);
+        faults += after.ru_minflt - at.ru_minflt;
+        return loaded;
+    };
     struct rusage before {
     }, first{}, last{};
     getrusage(RUSAGE_SELF, &before);
     double t0 = bench_now_ns();
-    if (load() != 1) {
+    if (!load()) {
         return 1;
     }
     double t1 = bench_now_ns();
     getrusage(RUSAGE_SELF, &first);
+    long faultsFirst = faults;
     std::vector<double> times;
     for (int i = 1; i < 20; ++i) {
+        if (mixed) {
+            others.load(file);
+            others.release();
+        }
         double t = bench_now_ns();
-        if (load() != 1) {
+        if (!load()) {
             return 1;
         }
         times.push_back(bench_now_ns() - t);
     }
     getrusage(RUSAGE_SELF, &last);
-    std::printf("%ld %ld %ld %ld %ld %.0f %.0f\n", before.ru_maxrss, first.ru_maxrss, last.ru_maxrss,
-                first.ru_minflt - before.ru_minflt, last.ru_minflt - first.ru_minflt, t1 - t0,
-                bench_figure(times).median);
-    ini_store_free(store);
+    std::printf("%ld %ld %ld %ld %ld %.0f %.0f\n", before.ru_maxrss, first.ru_maxrss, last.ru_maxrss, faultsFirst,
+                faults - faultsFirst, t1 - t0, bench_figure(times).median);
+    ini_store_free(kept);
     ini_close(0);
     return 0;
 }
@@ -474,18 +695,23 @@ int reloads(const char* file, bool tuned, bool legacy)
 // with the heap kept as in the rest of the benchmark.
 void reload_table(const std::string& self, const std::string& folder)
 {
-    std::printf("20 loads of one file into one store in a fresh process: peak resident size after the first\n"
-                "load and after the 20th (KiB, the process's own before the first: base), and the page faults\n"
-                "of the first load and of the 19 after it, the first load's time and the median of the 19 after;\n"
-                "\"ini_load\": the default store, made anew each load\n");
-    std::printf("  %-8s %-9s %-9s %8s %9s %9s %7s %12s %12s %10s %10s\n", "shape", "heap", "call", "base", "first",
+    std::printf("20 loads of one file in a fresh process: peak resident size after the first load and after\n"
+                "the 20th (KiB, the process's own before the first: base), and the page faults of the first\n"
+                "load and of the 19 after it, the first load's time and the median of the 19 after; \"store\":\n"
+                "one store kept, \"ini_load\": the default store, made anew each load from the old one's memory,\n"
+                "\"fresh\": a new store each load, freed after it; \"+inih\": inih+map loads and frees the file\n"
+                "between two loads\n");
+    std::printf("  %-8s %-9s %-14s %8s %9s %9s %7s %12s %12s %10s %10s\n", "shape", "heap", "call", "base", "first",
                 "20th", "ratio", "faults 1st", "faults 2-20", "1st load", "2-20 med");
     for (const Shape& shape : bench_shapes()) {
         std::string in = folder + "/" + shape.name + ".ini";
         write_file(in, bench_make_file(shape));
         for (const char* heap : {"defaults", "kept"}) {
-            for (const char* call : {"store", "ini_load"}) {
-                std::string command = self + " --reloads " + in + " " + heap + " " + call;
+            for (const char* call : {"store", "ini_load", "fresh", "store+inih", "fresh+inih"}) {
+                std::string name = call;
+                bool mixed = name.size() > 5 && name.compare(name.size() - 5, 5, "+inih") == 0;
+                std::string command = self + " --reloads " + in + " " + heap + " " +
+                                      name.substr(0, mixed ? name.size() - 5 : name.size()) + (mixed ? " mixed" : "");
                 std::FILE* pipe = popen(command.c_str(), "r");
                 long base = 0, first = 0, last = 0, faultsFirst = 0, faultsAfter = 0;
                 double timeFirst = 0, timeAfter = 0;
@@ -495,7 +721,7 @@ void reload_table(const std::string& self, const std::string& folder)
                     std::fprintf(stderr, "reloads of %s failed\n", in.c_str());
                     std::exit(1);
                 }
-                std::printf("  %-8s %-9s %-9s %8ld %9ld %9ld %6.2fx %12ld %12ld %7.2f ms %7.2f ms\n",
+                std::printf("  %-8s %-9s %-14s %8ld %9ld %9ld %6.2fx %12ld %12ld %7.2f ms %7.2f ms\n",
                             shape.name.c_str(), heap, call, base, first, last,
                             static_cast<double>(last) / static_cast<double>(first), faultsFirst, faultsAfter,
                             timeFirst / 1e6, timeAfter / 1e6);
@@ -522,14 +748,29 @@ int main(int argc, char** argv)
         whole_run();
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--layers") == 0) {
+        std::string folder = make_folder(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+        keep_the_heap();
+        layers_table(folder);
+        remove_folder(folder);
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--once-layers") == 0) {
+        return once_layers(argv[2], std::atoi(argv[3]), argv[4]);
+    }
     if (argc == 2 && std::strcmp(argv[1], "--check") == 0) {
         return check();
     }
     if (argc == 4 && std::strcmp(argv[1], "--once-load") == 0) {
         return once(argv[2], argv[3], true);
     }
-    if (argc == 5 && std::strcmp(argv[1], "--reloads") == 0) {
-        return reloads(argv[2], std::strcmp(argv[3], "kept") == 0, std::strcmp(argv[4], "ini_load") == 0);
+    if (argc == 4 && std::strcmp(argv[1], "--rss") == 0) {
+        int failed = once(argv[2], argv[3], true);
+        std::printf("%ld\n", own_peak_rss());
+        return failed;
+    }
+    if ((argc == 5 || (argc == 6 && std::strcmp(argv[5], "mixed") == 0)) && std::strcmp(argv[1], "--reloads") == 0) {
+        return reloads(argv[2], std::strcmp(argv[3], "kept") == 0, argv[4], argc == 6);
     }
     if (argc == 3 && std::strcmp(argv[1], "--csv") == 0) {
         csv = std::fopen(argv[2], "w");
@@ -544,6 +785,7 @@ int main(int argc, char** argv)
     keep_the_heap();
     table(argv[0], folder);
     growth(folder);
+    layers_table(folder);
     whole_run();
     remove_folder(folder);
     if (csv != nullptr) {

@@ -6,5 +6,6 @@
 #include "bench/contenders.h"
 Contender bench_inih();
 Contender bench_simpleini();
+Contender bench_iniparser();
 Contender bench_floor();
 #endif

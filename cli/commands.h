@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <inifile/inifile.hpp>
 
@@ -33,6 +34,8 @@ int run_merge(const Call& call);
 int run_list(const Call& call);
 int run_check(const Call& call);
 int run_format(const Call& call);
+int run_layers(const Call& call);
+int run_cat_config(const Call& call);
 
 // Tells `what` and the command's usage line; kUsage.
 int usage_error(const std::string& what, const Command* command);
@@ -49,7 +52,8 @@ std::string where(const std::string& file, int line);
 // reason is one.
 std::string reason_text(int reason);
 
-// The reason of the store's last failure, as reason_text tells it.
+// The reason of the store's last failure, as reason_text tells it, and for
+// an edit that another layer would hide, that layer's FILE:LINE.
 std::string reason_of(const inifile::Store& store);
 
 // What of a file a load keeps: every entry, or those of one section alone,
@@ -72,9 +76,25 @@ bool load_from(inifile::Store* store, const std::string& file, unsigned options,
 // kDone on success.
 int load(inifile::Store* store, const std::string& file, unsigned options, bool missingIsEmpty, Keep keep = {});
 
+// Names the layers that the call's layer options give, in their order, to
+// the store (or, without them, FILE alone); kDone, or kFailed told.
+int add_layers(inifile::Store* store, const Call& call);
+
+// The store's layers, lowest first, with their states.
+std::vector<inifile::Layer> layers_of(const inifile::Store& store);
+
+// Loads the call's layers (add_layers, then the one --to names as the
+// write layer) into the store's merged view; kDone, or the exit status of a
+// failure, told (kCannotLoad for a file that does not load).
+int load_layers(inifile::Store* store, const Call& call);
+
+// Loads what the call reads: its layers, or FILE as load() does.
+int load_call(inifile::Store* store, const Call& call, bool missingIsEmpty, Keep keep = {});
+
 // For a change: locks FILE (not standard input) across the load, change and
 // save, and loads it, with the entries of section `only` alone where that
-// is given; 0, or the exit status of a failure, told.
+// is given; or, with layers, locks the file --to names and loads them all.
+// 0, or the exit status of a failure, told.
 int lock_and_load(FileLock* lock, inifile::Store* store, const Call& call, bool missingIsEmpty,
                   const std::string* only = nullptr);
 

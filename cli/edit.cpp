@@ -2,6 +2,7 @@
 // The commands that change a file: set, del and merge. Each locks the file
 // across its load, change and save, and saves once or not at all.
 #include <iterator>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/system.h"
@@ -23,6 +24,38 @@ int absent(const inifile::Store& store, const std::string& file, const std::stri
         what = "no key " + key + " in [" + section + "]";
     }
     std::fprintf(stderr, "inifile: %s: %s%s\n", file.c_str(), what.c_str(), remedy);
+    return kFailed;
+}
+
+// Whether the layer of a refused removal is below the one --to writes:
+// then a lower layer's assignment would show through, which a reset hides.
+bool shows_through(const inifile::Store& store, const Call& call)
+{
+    std::string refusing(store.error().file);
+    int at = -1;
+    int written = -1;
+    std::vector<inifile::Layer> layers = layers_of(store);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        at = layers[i].file == refusing ? static_cast<int>(i) : at;
+        written = layers[i].file == call.args[0] ? static_cast<int>(i) : written;
+    }
+    return at >= 0 && at < written;
+}
+
+// Tells that a removal of KEY ("": the section) was refused, with what
+// takes instead where a lower layer would show through; kFailed.
+int refused_removal(const inifile::Store& store, const Call& call, const std::string& key, const std::string& section)
+{
+    if (key.empty()) {
+        std::fprintf(stderr, "inifile: %s: cannot remove [%s]: %s\n", call.args[0].c_str(), section.c_str(),
+                     reason_of(store).c_str());
+        return kFailed;
+    }
+    std::string remedy = store.error().reason == INI_REASON_SHADOWED && call.layered() && shows_through(store, call)
+                             ? "; --reset leaves " + key + "= instead, which hides it"
+                             : "";
+    std::fprintf(stderr, "inifile: %s: cannot remove %s from [%s]: %s%s\n", call.args[0].c_str(), key.c_str(),
+                 section.c_str(), reason_of(store).c_str(), remedy.c_str());
     return kFailed;
 }
 
@@ -118,6 +151,10 @@ int run_del(const Call& call)
     if (value != nullptr && whole) {
         return usage_error("--value goes with KEY", call.command);
     }
+    bool reset = call.has("--reset");
+    if (reset && (whole || value != nullptr)) {
+        return usage_error("--reset goes with KEY, without --value", call.command);
+    }
     FileLock lock;
     inifile::Store store;
     const std::string& section = call.args[1];
@@ -134,18 +171,30 @@ int run_del(const Call& call)
         return several_sections(file, section, held);
     }
     bool removed = false;
-    if (block) {
+    if (reset && existing && !store.value(section, call.args[2])) {
+        return absent(store, file, section, call.args[2], "");
+    }
+    if (reset) {
+        if (ini_store_reset_value(store.c_store(), section.c_str(), call.args[2].c_str()) != 1) {
+            std::fprintf(stderr, "inifile: %s: cannot reset %s in [%s]: %s\n", file.c_str(), call.args[2].c_str(),
+                         section.c_str(), reason_of(store).c_str());
+            return kFailed;
+        }
+        removed = true;
+    } else if (block) {
         removed = whole ? store.remove(*block) : store.remove(*block, call.args[2]);
     } else if (value != nullptr) {
         int count = store.remove_value(section, call.args[2], *value);
         if (count < 0) {
-            std::fprintf(stderr, "inifile: %s: cannot remove %s from [%s]: %s\n", file.c_str(), call.args[2].c_str(),
-                         section.c_str(), reason_of(store).c_str());
-            return kFailed;
+            return refused_removal(store, call, call.args[2], section);
         }
         removed = count > 0;
     } else {
         removed = whole ? store.remove(section) : store.remove(section, call.args[2]);
+        // Of layers, a removal that would not take is refused.
+        if (!removed && call.layered() && store.error().reason != INI_REASON_NONE) {
+            return refused_removal(store, call, whole ? "" : call.args[2], section);
+        }
     }
     if (!removed && existing) {
         if (value != nullptr && store.value(section, call.args[2])) {

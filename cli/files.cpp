@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/system.h"
@@ -41,7 +43,105 @@ std::string reason_text(int reason)
     return text;
 }
 
-std::string reason_of(const inifile::Store& store) { return reason_text(store.error().reason); }
+std::string reason_of(const inifile::Store& store)
+{
+    inifile::Error error = store.error();
+    std::string text = reason_text(error.reason);
+    if (error.reason == INI_REASON_SHADOWED && !error.file.empty()) {
+        text += " (" + where(std::string(error.file), error.line) + ")";
+    }
+    return text;
+}
+
+int add_layers(inifile::Store* store, const Call& call)
+{
+    inifile::Layers layers(*store);
+    auto refused = [&](const std::string& what) {
+        std::fprintf(stderr, "inifile: %s: cannot list its layers: %s\n", what.c_str(), reason_of(*store).c_str());
+        return kFailed;
+    };
+    if (!call.layered()) {
+        return layers.file(call.args[0]) ? kDone : refused(call.args[0]);
+    }
+#ifdef _WIN32
+    const char part = ';';
+#else
+    const char part = ':';
+#endif
+    const std::string* given = call.value("--dirs");
+    std::string dirs =
+        given != nullptr ? *given : std::string("/etc") + part + "/run" + part + "/usr/local/lib" + part + "/usr/lib";
+    // The root without a "/" at its end, so that each folder's name has one
+    // "/" where they join, as --to must give it.
+    const std::string* rootGiven = call.value("--root");
+    std::string root = rootGiven != nullptr ? *rootGiven : "";
+    while (!root.empty() && root.back() == '/') {
+        root.pop_back();
+    }
+    std::vector<std::string> folders;
+    for (std::size_t begin = 0; begin <= dirs.size();) {
+        std::size_t end = std::min(dirs.find(part, begin), dirs.size());
+        std::string dir = dirs.substr(begin, end - begin);
+        if (!dir.empty()) {
+            folders.push_back(root.empty() || dir[0] == '/' ? root + dir : std::string(root).append("/").append(dir));
+        }
+        begin = end + 1;
+    }
+    std::vector<std::string_view> views(folders.begin(), folders.end());
+    for (const auto& [name, value] : call.options) {
+        bool listed = true;
+        if (name == "--layer") {
+            listed = layers.file(value);
+        } else if (name == "--dropins") {
+            listed = layers.file(value) && layers.dropins(value + ".d", ".conf");
+        } else if (name == "--search") {
+            listed = layers.search(views, value, ".conf");
+        }
+        if (!listed) {
+            return refused(value);
+        }
+    }
+    return kDone;
+}
+
+std::vector<inifile::Layer> layers_of(const inifile::Store& store)
+{
+    std::vector<inifile::Layer> layers;
+    IniLayerInfo info{};
+    for (int i = 0; ini_store_layer(store.c_store(), i, &info) == 1; ++i) {
+        layers.push_back({info.fileName, info.state});
+    }
+    return layers;
+}
+
+int load_layers(inifile::Store* store, const Call& call)
+{
+    if (int status = add_layers(store, call)) {
+        return status;
+    }
+    inifile::Layers layers(*store);
+    const std::string* to = call.value("--to");
+    if (to != nullptr && !layers.write_to(*to)) {
+        std::fprintf(stderr,
+                     "inifile: %s: no layer to change: --to takes a file that inifile layers lists as read or "
+                     "missing, or a new drop-in in one of their folders\n",
+                     to->c_str());
+        return kFailed;
+    }
+    if (!layers.load(call.readOptions())) {
+        inifile::Error error = store->error();
+        std::string file = error.file.empty() ? call.args[0] : std::string(error.file);
+        std::fprintf(stderr, "inifile: %s: %s\n", where(file, error.line).c_str(), reason_of(*store).c_str());
+        return kCannotLoad;
+    }
+    return kDone;
+}
+
+int load_call(inifile::Store* store, const Call& call, bool missingIsEmpty, Keep keep)
+{
+    return call.layered() ? load_layers(store, call)
+                          : load(store, call.args[0], call.readOptions(), missingIsEmpty, keep);
+}
 
 bool load_from(inifile::Store* store, const std::string& file, unsigned options, std::string* bytes, Keep keep)
 {
@@ -91,7 +191,7 @@ int lock_and_load(FileLock* lock, inifile::Store* store, const Call& call, bool 
         std::fprintf(stderr, "inifile: %s: cannot lock: %s\n", file.c_str(), std::strerror(errno));
         return kFailed;
     }
-    return load(store, file, call.readOptions(), missingIsEmpty, Keep{only, true});
+    return load_call(store, call, missingIsEmpty, Keep{only, true});
 }
 
 void tell_change(const std::string& file, bool changed)

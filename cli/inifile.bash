@@ -49,9 +49,10 @@ _inifile()
     COMPREPLY=()
 
     # The command, the arguments before the word being completed, whether
-    # --strict was given, and the option whose value is being completed.
+    # --strict was given, the layer options given (which stand for FILE),
+    # and the option whose value is being completed.
     local command="" ended="" strict="" wants="" word i
-    local -a args=()
+    local -a args=() layers=()
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         wants=""
@@ -60,10 +61,18 @@ _inifile()
         elif [[ -z $ended && $word == --* ]]; then
             [[ $word == --strict ]] && strict=--strict
             case $word in
-            --default | --comment | --format | --prefix | --value | --block | --where)
+            --default | --comment | --format | --prefix | --value | --block | --where | --to)
                 if ((i + 1 == COMP_CWORD)); then
                     wants=$word
                 else
+                    ((i++))
+                fi
+                ;;
+            --layer | --dropins | --search | --dirs | --root)
+                if ((i + 1 == COMP_CWORD)); then
+                    wants=$word
+                else
+                    layers+=("$word" "$(_inifile_unquote "${COMP_WORDS[i + 1]}")")
                     ((i++))
                 fi
                 ;;
@@ -85,33 +94,46 @@ _inifile()
             esac
         elif [[ $wants == --block && $command == set ]]; then
             mapfile -t COMPREPLY < <(compgen -W "new" -- "$cur")
+        elif [[ $wants == --layer || $wants == --dropins || $wants == --to ]]; then
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        elif [[ $wants == --root ]]; then
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         fi
         return 0
     fi
     if [[ -z $ended && $cur == -* ]]; then
-        local options="--inline-comments --strict --help"
+        local options="--inline-comments --strict --help --layer --dropins --search --dirs --root"
         case $command in
         "") options="--help --version --strict" ;;
-        get) options="--default --all --format -z --blocks --block --where $options" ;;
-        set) options="--comment --existing --add --all --bare --verbose --blocks --block --where $options" ;;
-        del) options="--existing --value --verbose --blocks --block --where $options" ;;
-        merge) options="--verbose $options" ;;
-        list) options="--format --prefix -z --blocks --block --where $options" ;;
+        get) options="--default --all --format -z --show-origin --blocks --block --where $options" ;;
+        set) options="--comment --existing --add --all --bare --to --verbose --blocks --block --where $options" ;;
+        del) options="--existing --value --reset --to --verbose --blocks --block --where $options" ;;
+        merge) options="--to --verbose $options" ;;
+        list) options="--format --prefix -z --show-origin --blocks --block --where $options" ;;
         check) options="--lint $options" ;;
+        cat-config) options="--effective $options" ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return 0
     fi
     if [[ -z $command ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "get set del merge list check format" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "get set del merge list check format layers cat-config" -- "$cur")
         return 0
     fi
 
+    # The layers stand for FILE, and name the files that the names come from.
+    local readable=""
+    if ((${#layers[@]} > 0)); then
+        args=("" "${args[@]}")
+        readable=1
+    fi
     local file=${args[0]-}
     [[ $file == \~/* ]] && file=$HOME/${file#\~/}
     local what=file
     case $command:${#args[@]} in
-    get:0 | set:0 | del:0 | list:0 | merge:0 | merge:1 | format:0 | check:*) what="file" ;;
+    get:0 | set:0 | del:0 | list:0 | merge:0 | merge:1 | format:0 | check:* | layers:0 | cat-config:0) what="file" ;;
     get:1 | set:1 | del:1 | list:1) what=section ;;
     get:2 | set:2 | del:2) what=key ;;
     *) what="" ;;
@@ -122,11 +144,18 @@ _inifile()
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         ;;
     section)
-        [[ $file != - && -r $file ]] && _inifile_names "$(_inifile_unquote "$cur")" "$tool" list $strict -- "$file"
+        if [[ -n $readable ]]; then
+            _inifile_names "$(_inifile_unquote "$cur")" "$tool" list $strict "${layers[@]}"
+        elif [[ $file != - && -r $file ]]; then
+            _inifile_names "$(_inifile_unquote "$cur")" "$tool" list $strict -- "$file"
+        fi
         ;;
     key)
-        [[ $file != - && -r $file ]] &&
+        if [[ -n $readable ]]; then
+            _inifile_names "$(_inifile_unquote "$cur")" "$tool" list $strict "${layers[@]}" -- "${args[1]}"
+        elif [[ $file != - && -r $file ]]; then
             _inifile_names "$(_inifile_unquote "$cur")" "$tool" list $strict -- "$file" "${args[1]}"
+        fi
         ;;
     esac
     return 0

@@ -28,6 +28,16 @@ const Option kWhere = {"--where", "KEY=VALUE",
                        "the one section of the name SECTION whose KEY has\n"
                        "VALUE; implies --blocks"};
 
+// Of the commands that read values: where each comes from.
+const Option kShowOrigin = {"--show-origin", nullptr,
+                            "FILE:LINE of each value and a tab before it (in JSON,\n"
+                            "each key an object of its value, file and line)"};
+
+// Of the commands that change a file: the layer that takes the change.
+const Option kTo = {"--to", "FILE",
+                    "with layers: the one to change, as inifile layers\n"
+                    "lists it, or a new drop-in in one of their folders"};
+
 // Of the commands that change a file.
 const Option kVerbose = {"--verbose", nullptr,
                          "tell on standard error whether FILE changed: a change\n"
@@ -44,13 +54,17 @@ const Command kCommands[] = {
      "its last value. Status 1 when the section or key is absent, 3 when FILE\n"
      "does not load (a missing FILE too, but with --default).\n",
      {{"--default", "TEXT", "print TEXT when the section or key is absent, or FILE\nis missing"},
-      {"--all", nullptr, "every value of KEY, one a line, in file order"},
+      {"--all", nullptr,
+       "every value of KEY, one a line, in file order; with\n"
+       "layers, the list they make, an empty value dropping\n"
+       "those before it"},
       {"--format", "json",
        "one JSON document: the value as a string (with --all,\nan array of them), the section as an object"},
       {"-z", nullptr,
        "end each value or key=value with a NUL byte instead\n"
        "of a line end; without it, --all or a section with a\n"
        "value that holds a line end is refused"},
+      kShowOrigin,
       kInlineComments,
       kBlocks,
       kBlock,
@@ -79,6 +93,7 @@ const Command kCommands[] = {
       {"--bare", nullptr,
        "without VALUE: add KEY alone on its line, a key\n"
        "without a value (after its last assignment)"},
+      kTo,
       kVerbose,
       kInlineComments,
       kBlocks,
@@ -98,6 +113,10 @@ const Command kCommands[] = {
       {"--value", "TEXT",
        "remove only the assignments of KEY whose value is\nTEXT, each with its comment; the others stay where\nthey "
        "stand"},
+      {"--reset", nullptr,
+       "leave KEY with one empty assignment (KEY=), which\n"
+       "hides the layers below and empties a list setting"},
+      kTo,
       kVerbose,
       kInlineComments,
       kBlocks,
@@ -115,7 +134,7 @@ const Command kCommands[] = {
      "its line's layout, a new key goes after its section's last entry and a new\n"
      "section at the end, both with their comments. When any one of them is refused,\n"
      "a key that FILE assigns several times included, nothing is written.\n",
-     {kVerbose, kInlineComments},
+     {kTo, kVerbose, kInlineComments},
      "inifile merge app.ini defaults.ini",
      run_merge},
     {"list",
@@ -141,6 +160,10 @@ const Command kCommands[] = {
        "line end, and part the fields of --format lines with\n"
        "a line end; without it, a tab in one of their fields,\n"
        "or a line end in a value, is refused"},
+      {"--show-origin", nullptr,
+       "FILE:LINE of each key's value and a tab (a field of\n"
+       "--format lines) before it; in JSON, each key an\n"
+       "object of its value, file and line"},
       kInlineComments,
       {"--blocks", nullptr,
        "read each header as a section of its own; --format\n"
@@ -154,8 +177,8 @@ const Command kCommands[] = {
      -1,
      "FILE...",
      "FILE: ok, or FILE:LINE: reason, for each FILE",
-     "Prints FILE: ok, or FILE:LINE: reason, for each FILE on standard output;\n"
-     "status 1 when any fails to load.\n",
+     "Prints FILE: ok, or FILE:LINE: reason, for each FILE on standard output (with\n"
+     "layers, each file that they read); status 1 when any fails to load.\n",
      {{"--lint", nullptr,
        "also warn of what loads but may not mean what it\n"
        "seems: an inline comment that stays part of the\n"
@@ -169,10 +192,54 @@ const Command kCommands[] = {
      1,
      "FILE",
      "the form a save writes, on standard output",
-     "Prints the form in which a save writes FILE, for a diff against it.\n",
+     "Prints the form in which a save writes FILE, for a diff against it; with\n"
+     "layers, the form of the settings they make.\n",
      {kInlineComments},
      "inifile format app.ini | diff app.ini -",
      run_format},
+    {"layers",
+     1,
+     1,
+     "FILE",
+     "each file of the layers, with its state",
+     "Prints each file that the layer options name, lowest first, as FILE: state:\n"
+     "read, missing (it holds nothing), masked (an empty file or a link to\n"
+     "/dev/null, which hides the copies of its name below it) or overridden (by a\n"
+     "higher folder's copy of its name). Without layer options, FILE alone.\n",
+     {kInlineComments},
+     "inifile layers --search systemd/logind.conf",
+     run_layers},
+    {"cat-config",
+     1,
+     1,
+     "FILE",
+     "every file read, each under a # FILE line",
+     "Prints each file that the layer options read, lowest first, each under a\n"
+     "line # FILE; or, with --effective, the merged settings as one file.\n",
+     {{"--effective", nullptr,
+       "the one file that the layers make: each section\n"
+       "once, with what counts of each key (its assignments\n"
+       "from its last empty one on), # FILE:LINE above each"},
+      kInlineComments},
+     "inifile cat-config --search systemd/logind.conf --effective",
+     run_cat_config},
+};
+
+// Of every command: the files read as one, lowest first, instead of FILE.
+const Option kLayerOptions[] = {
+    {"--layer", "FILE", "read FILE as a layer, above those given before it"},
+    {"--dropins", "FILE", "read FILE, then the drop-ins FILE.d/*.conf in byte\norder of their names"},
+    {"--search", "NAME",
+     "read NAME as a program's settings are searched: the\n"
+     "first DIR/NAME of --dirs, then the drop-ins\n"
+     "DIR/NAME.d/*.conf of each DIR, the higher DIR's copy\n"
+     "of a name winning; an empty file or a link to\n"
+     "/dev/null masks the copies of its name below"},
+    {"--dirs", "D:D:...",
+     "the folders of --search, the highest first (default\n"
+     "/etc:/run:/usr/local/lib:/usr/lib; parted by \";\" on\n"
+     "Windows)"},
+    {"--root", "DIR", "take the folders of --search under DIR, the root of\nan image or a test"},
 };
 
 // Of every command.
@@ -191,6 +258,9 @@ const char kRules[] = "Files are read as INI files commonly are (blank lines, in
                       "may stand anywhere; an argument that begins with \"-\" but is no option (-5, -)\n"
                       "is taken as an argument, a word that begins with \"--\" must be an option, and\n"
                       "-- ends the options.\n"
+                      "With --layer, --dropins or --search, which may repeat, the command takes no\n"
+                      "FILE: it reads the files they name as one, lowest first, a later assignment\n"
+                      "of a key winning; set, del and merge then change the one named by --to.\n"
                       "Exit status: 0 done, 1 absent, refused or failed, 2 usage error, 3 a file that\n"
                       "does not load.\n";
 
@@ -225,7 +295,11 @@ std::string tool_help()
     }
     text += "\nOptions of every command:\n" + option_lines(kInlineComments) + option_lines(kStrict) +
             option_lines(kHelp) + option_lines({"--version", nullptr, "the tool's version (without a command)"}) +
-            "\n" + kRules + "Each command's own options: inifile COMMAND --help.\n";
+            "\nLayers, instead of FILE (of every command):\n";
+    for (const Option& option : kLayerOptions) {
+        text += option_lines(option);
+    }
+    text += "\n" + std::string(kRules) + "Each command's own options: inifile COMMAND --help.\n";
     return text;
 }
 
@@ -237,7 +311,11 @@ std::string command_help(const Command& command)
             text += option_lines(option);
         }
     }
-    text += option_lines(kStrict) + option_lines(kHelp) + "\nExample:\n  " + command.example + "\n";
+    text += option_lines(kStrict) + option_lines(kHelp) + "\nLayers, instead of FILE:\n";
+    for (const Option& option : kLayerOptions) {
+        text += option_lines(option);
+    }
+    text += "\nExample:\n  " + std::string(command.example) + "\n";
     return text;
 }
 
@@ -285,12 +363,48 @@ const Option* find_option(const Command& command, const std::string& name)
     const Option* found = std::find_if(std::begin(command.options), end, [&](const Option& option) {
         return option.name != nullptr && name == option.name;
     });
-    return found != end ? found : nullptr;
+    if (found != end) {
+        return found;
+    }
+    const Option* layer = std::find_if(std::begin(kLayerOptions), std::end(kLayerOptions),
+                                       [&](const Option& option) { return name == option.name; });
+    return layer != std::end(kLayerOptions) ? layer : nullptr;
+}
+
+// The usage errors of the layer options and --to; 0 where none.
+int check_layers(const Call& call)
+{
+    std::string name = call.command->name;
+    bool edits = call.command->run == run_set || call.command->run == run_del || call.command->run == run_merge;
+    if ((call.has("--dirs") || call.has("--root")) && !call.has("--search")) {
+        return usage_error("--dirs and --root go with --search", call.command);
+    }
+    if (!call.layered()) {
+        return call.has("--to") ? usage_error("--to goes with --layer, --dropins or --search", call.command) : 0;
+    }
+    for (const auto& given : call.options) {
+        bool file = given.first == "--layer" || given.first == "--dropins" || given.first == "--search";
+        if (file && (given.second.empty() || given.second == "-")) {
+            return usage_error(given.first + " takes a file's name: standard input is no layer", call.command);
+        }
+    }
+    if (edits && !call.has("--to")) {
+        return usage_error(name + " on layers needs --to FILE: the layer that takes the change (inifile layers lists "
+                                  "them), or a new drop-in in one of their folders",
+                           call.command);
+    }
+    if (call.has("--blocks") || call.has("--block") || call.has("--where")) {
+        return usage_error("--blocks, --block and --where go without layers, whose sections of one name are one",
+                           call.command);
+    }
+    return 0;
 }
 
 } // namespace
 
 bool Call::has(std::string_view option) const { return value(option) != nullptr; }
+
+bool Call::layered() const { return has("--layer") || has("--dropins") || has("--search"); }
 
 const std::string* Call::value(std::string_view option) const
 {
@@ -389,8 +503,20 @@ int run_command_line(const std::vector<std::string>& words)
     if (call.has("--add") && call.has("--all")) {
         return usage_error("--add and --all exclude each other", call.command);
     }
+    if (int status = check_layers(call)) {
+        return status;
+    }
     if (int status = check_blocks(call)) {
         return status;
+    }
+    if (call.layered()) {
+        // The layers stand for FILE; messages name the layer written, or
+        // the first named.
+        const std::string* to = call.value("--to");
+        auto first = std::find_if(call.options.begin(), call.options.end(), [](const auto& given) {
+            return given.first == "--layer" || given.first == "--dropins" || given.first == "--search";
+        });
+        call.args.insert(call.args.begin(), to != nullptr ? *to : first->second);
     }
     int count = static_cast<int>(call.args.size());
     if (count < call.command->least) {

@@ -20,7 +20,7 @@ struct Option {
 };
 
 // The most options one command takes, --strict and --help apart.
-const int kMostOptions = 10;
+const int kMostOptions = 12;
 
 struct Command {
     const char* name;
@@ -42,6 +42,9 @@ struct Call {
     bool strict = false;
 
     bool has(std::string_view option) const;
+    // Whether --layer, --dropins or --search stand for FILE, which args[0]
+    // then names for the messages alone.
+    bool layered() const;
     // The value given last to `option`, or null.
     const std::string* value(std::string_view option) const;
     unsigned readOptions() const;

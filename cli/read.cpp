@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The commands that only read: get, list, check and format.
+// The commands that only read: get, list, check, format, layers and
+// cat-config.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -17,16 +21,46 @@ namespace {
 // last, where the file assigns the key several times).
 bool is_last(inifile::Section section, inifile::Entry entry) { return section.at(entry.key()).entry() == entry; }
 
+// Where an assignment stands, for --show-origin: its file (FILE where the
+// store names none, and "-" for standard input) and line (0 where none is
+// known, as in the strict format). No file for a --default text.
+struct Origin {
+    std::optional<std::string> file;
+    int line = 0;
+};
+
+Origin origin_of(const inifile::Store& store, inifile::Entry e, const std::string& file)
+{
+    std::string held = ini_entry_file(store.c_store(), e.c_entry());
+    return {held.empty() || file == "-" ? file : held, ini_entry_line(e.c_entry())};
+}
+
+// FILE:LINE and a tab (or `part`), before a value of --show-origin; a tab
+// alone for a --default text.
+std::string origin_field(const Origin& origin, char part = '\t')
+{
+    return (origin.file ? where(*origin.file, origin.line) : "") + part;
+}
+
+// A JSON value (`shown`) of --show-origin: an object of it and its origin.
+std::string json_origin(const std::string& shown, const Origin& origin)
+{
+    return "{\"value\":" + shown + ",\"file\":" + (origin.file ? json_string(*origin.file) : "null") +
+           ",\"line\":" + (origin.line > 0 ? std::to_string(origin.line) : "null") + "}";
+}
+
 // The keys of a section as one JSON object, each with its last value, in
-// the order of those.
-std::string json_entries(inifile::Section section)
+// the order of those; with `origins` (the store) each with its origin too.
+std::string json_entries(inifile::Section section, const inifile::Store* origins = nullptr,
+                         const std::string& file = "")
 {
     std::string text = "{";
     for (inifile::Entry e : section.entries()) {
         if (is_last(section, e)) {
             // A key alone has no value: null, not "".
+            std::string shown = e.has_value() ? json_string(e.value()) : "null";
             text += (text.size() > 1 ? "," : "") + json_string(e.key()) + ":" +
-                    (e.has_value() ? json_string(e.value()) : "null");
+                    (origins != nullptr ? json_origin(shown, origin_of(*origins, e, file)) : shown);
         }
     }
     return text + "}";
@@ -146,13 +180,14 @@ int run_get(const Call& call)
         return usage_error("-z ends lines, which --format json does not print", call.command);
     }
     const char end = nul ? '\0' : '\n';
+    bool shown = call.has("--show-origin");
     inifile::Store store;
     const std::string& file = call.args[0];
     // A get reads one section and saves nothing, so the other sections'
     // entries take no record.
     // A key with a default has it also in a missing file.
     bool missingIsEmpty = call.args.size() == 3 && call.has("--default");
-    if (int loaded = load(&store, file, call.readOptions(), missingIsEmpty, Keep{&call.args[1], false})) {
+    if (int loaded = load_call(&store, call, missingIsEmpty, Keep{&call.args[1], false})) {
         return loaded;
     }
     if (call.args.size() == 2) {
@@ -161,7 +196,7 @@ int run_get(const Call& call)
             return status;
         }
         if (json) {
-            out(json_entries(*section) + "\n");
+            out(json_entries(*section, shown ? &store : nullptr, file) + "\n");
             return kDone;
         }
         std::string text;
@@ -169,6 +204,7 @@ int run_get(const Call& call)
             if (const char* why = nul ? nullptr : splits_record(e.value(), false)) {
                 return split_refused(file, "the value of " + std::string(e.key()) + " in [" + call.args[1] + "]", why);
             }
+            text += shown ? origin_field(origin_of(store, e, file)) : "";
             text.append(e.key()).append(e.has_value() ? "=" : "").append(e.value()) += end;
         }
         out(text);
@@ -176,22 +212,38 @@ int run_get(const Call& call)
     }
     // A key alone has no value: an empty line, or null in JSON.
     std::vector<std::optional<std::string>> values;
-    auto valueOf = [](inifile::Entry e) {
-        return e.has_value() ? std::optional<std::string>(e.value()) : std::nullopt;
+    std::vector<Origin> origins; // of each of the values
+    auto take = [&](inifile::Entry e) {
+        values.push_back(e.has_value() ? std::optional<std::string>(e.value()) : std::nullopt);
+        origins.push_back(origin_of(store, e, file));
     };
     bool picking = call.has("--block") || call.has("--where");
-    if (all && count_blocks(store, call.args[1]) > 1 && !picking) {
+    if (all && call.layered()) {
+        // The list that the layers make: the values after the last empty
+        // one, which are the last of the key's assignments.
+        const std::string& section = call.args[1];
+        const std::string& key = call.args[2];
+        std::size_t count = ini_store_read_list(store.c_store(), section.c_str(), key.c_str(), nullptr, 0);
+        std::vector<const char*> list(count);
+        count = ini_store_read_list(store.c_store(), section.c_str(), key.c_str(), list.data(), list.size());
+        inifile::Values every = store.values(section, key);
+        std::vector<inifile::Entry> entries(every.begin(), every.end());
+        for (std::size_t i = 0; i < count && count <= entries.size(); ++i) {
+            values.emplace_back(list[i]);
+            origins.push_back(origin_of(store, entries[entries.size() - count + i], file));
+        }
+    } else if (all && count_blocks(store, call.args[1]) > 1 && !picking) {
         // Every section's values of KEY, in file order.
         for (int i = 0; std::optional<inifile::Section> s = store.block(call.args[1], i); ++i) {
             for (inifile::Entry e : s->entries()) {
                 if (e.key() == call.args[2]) {
-                    values.push_back(valueOf(e));
+                    take(e);
                 }
             }
         }
     } else if (all && !picking) {
         inifile::Values every = store.values(call.args[1], call.args[2]);
-        std::transform(every.begin(), every.end(), std::back_inserter(values), valueOf);
+        std::for_each(every.begin(), every.end(), take);
     } else if (store.section(call.args[1])) {
         std::optional<inifile::Section> section = section_read(store, call, call.args[1], &status);
         if (!section) {
@@ -199,14 +251,17 @@ int run_get(const Call& call)
         }
         for (inifile::Entry e : section->entries()) {
             if (e.key() == call.args[2] && (all || is_last(*section, e))) {
-                values.push_back(valueOf(e));
+                take(e);
             }
         }
     }
     const std::string* fallback = call.value("--default");
-    bool fallen = values.empty() && fallback != nullptr;
+    // A list that the layers leave empty is no absent key.
+    bool listed = all && call.layered() && store.value(call.args[1], call.args[2]);
+    bool fallen = values.empty() && fallback != nullptr && !listed;
     if (fallen) {
         values.emplace_back(*fallback);
+        origins.emplace_back();
     }
     // One value is the whole output, whatever it holds; each of --all must
     // read as one line.
@@ -220,11 +275,15 @@ int run_get(const Call& call)
                 splits_record(**split, false));
         }
     }
-    if (!values.empty()) {
+    if (!values.empty() || listed) {
         std::string text;
-        for (const std::optional<std::string>& value : values) {
-            std::string shown = json ? (value ? json_string(*value) : "null") : value.value_or("") + end;
-            text += (json && !text.empty() ? "," : "") + shown;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::optional<std::string>& value = values[i];
+            std::string printed = json ? (value ? json_string(*value) : "null") : value.value_or("") + end;
+            if (shown) {
+                printed = json ? json_origin(printed, origins[i]) : origin_field(origins[i]).append(printed);
+            }
+            text += (json && !text.empty() ? "," : "") + printed;
         }
         out(json && all ? "[" + text + "]\n" : json ? text + "\n" : text);
         return kDone;
@@ -257,13 +316,19 @@ int run_list(const Call& call)
     if (nul && (format == "sh" || format == "json")) {
         return usage_error("-z ends lines, which --format " + format + " does not print", call.command);
     }
+    // A section's name is every file's that holds it: no one line.
+    bool shown = call.has("--show-origin");
+    if (shown && (format == "sh" || (format.empty() && call.args.size() == 1))) {
+        return usage_error("--show-origin tells where values stand: it goes with SECTION, --format lines or json",
+                           call.command);
+    }
     const char end = nul ? '\0' : '\n';
     const char part = nul ? '\n' : '\t';
     inifile::Store store;
     const std::string& file = call.args[0];
     // A list of one section keeps the entries of that section alone.
     const std::string* named = call.args.size() == 2 ? &call.args[1] : nullptr;
-    if (int loaded = load(&store, file, call.readOptions(), false, Keep{named, false})) {
+    if (int loaded = load_call(&store, call, false, Keep{named, false})) {
         return loaded;
     }
     std::optional<inifile::Section> only;
@@ -296,11 +361,12 @@ int run_list(const Call& call)
             if (!first && !only) {
                 continue;
             }
-            std::string value = json_entries(s);
+            std::string value = json_entries(s, shown ? &store : nullptr, file);
             if (count > 1) {
                 value = "[";
                 for (int i = 0; i < count; ++i) {
-                    value += (i > 0 ? "," : "") + json_entries(*store.block(section, i));
+                    value +=
+                        (i > 0 ? "," : "") + json_entries(*store.block(section, i), shown ? &store : nullptr, file);
                 }
                 value += "]";
             }
@@ -320,6 +386,13 @@ int run_list(const Call& call)
             if (format != "lines" && !is_last(s, e)) {
                 continue;
             }
+            std::string origin = shown ? origin_field(origin_of(store, e, file), part) : "";
+            std::string_view at = std::string_view(origin).substr(0, origin.empty() ? 0 : origin.size() - 1);
+            if (const char* why = nul ? nullptr : splits_record(at, true)) {
+                std::string what = "the name of the file of " + key;
+                return split_refused(file, what.append(" in [").append(section).append("]"), why);
+            }
+            text += origin;
             if (format == "lines") {
                 if (sectionSplits != nullptr) {
                     return split_refused(file, "the section [" + section + "]", sectionSplits);
@@ -357,8 +430,25 @@ int run_list(const Call& call)
 
 int run_check(const Call& call)
 {
+    // With layers, each file that they read.
+    std::vector<std::string> files = call.args;
+    if (call.layered()) {
+        if (call.args.size() > 1) {
+            return usage_error("extra argument '" + call.args[1] + "' (the layers stand for FILE)", call.command);
+        }
+        inifile::Store store;
+        if (int status = add_layers(&store, call)) {
+            return status;
+        }
+        files.clear();
+        for (const inifile::Layer& layer : layers_of(store)) {
+            if (layer.state == INI_LAYER_READ) {
+                files.emplace_back(layer.file);
+            }
+        }
+    }
     int status = kDone;
-    for (const std::string& file : call.args) {
+    for (const std::string& file : files) {
         CheckResult checked =
             check_file(file, call.readOptions(), call.has("--lint"), call.strict, call.has("--inline-comments"));
         if (!checked.read) {
@@ -377,8 +467,134 @@ int run_check(const Call& call)
 int run_format(const Call& call)
 {
     inifile::Store store;
-    if (int status = load(&store, call.args[0], call.readOptions(), false)) {
+    if (int status = load_call(&store, call, false)) {
         return status;
     }
     return save(&store, "-");
+}
+
+namespace {
+
+const char* state_name(int state)
+{
+    switch (state) {
+    case INI_LAYER_READ:
+        return "read";
+    case INI_LAYER_MISSING:
+        return "missing";
+    case INI_LAYER_MASKED:
+        return "masked";
+    default:
+        return "overridden";
+    }
+}
+
+// FILE of layers and cat-config, without layer options: a file alone.
+int refuse_standard_input(const Call& call)
+{
+    return usage_error(std::string(call.command->name) + " reads files: standard input is none", call.command);
+}
+
+// The effective settings as one file: each section once (the keys before
+// any section first, under no header), with the assignments of each key
+// from its last empty one on (which the list of a list setting keeps, and
+// whose last a lookup gives), # FILE:LINE above each.
+std::string effective_text(const inifile::Store& store, const std::string& file)
+{
+    std::vector<inifile::Section> sections;
+    for (inifile::Section s : store.sections()) {
+        sections.insert(s.name().empty() ? sections.begin() : sections.end(), s);
+    }
+    std::string text;
+    for (inifile::Section s : sections) {
+        text += text.empty() ? "" : "\n";
+        if (!s.name().empty()) {
+            text += "[" + std::string(s.name()) + "]\n";
+        }
+        // Of each key: how many assignments, and how many come before
+        // its last empty one (0 where none is).
+        std::map<std::string_view, std::pair<std::size_t, std::size_t>> counts;
+        for (inifile::Entry e : s.entries()) {
+            auto& [count, beforeEmpty] = counts[e.key()];
+            beforeEmpty = e.value().empty() ? count + 1 : beforeEmpty;
+            ++count;
+        }
+        std::map<std::string_view, std::size_t> seen;
+        for (inifile::Entry e : s.entries()) {
+            auto [count, beforeEmpty] = counts[e.key()];
+            // A last empty assignment is the value; an earlier one drops
+            // itself and those before it.
+            std::size_t first = beforeEmpty == count ? count - 1 : beforeEmpty;
+            if (seen[e.key()]++ < first) {
+                continue;
+            }
+            Origin origin = origin_of(store, e, file);
+            text += "# " + where(*origin.file, origin.line) + "\n";
+            text.append(e.key()).append(e.has_value() ? "=" : "").append(e.value()) += "\n";
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+int run_layers(const Call& call)
+{
+    if (!call.layered() && call.args[0] == "-") {
+        return refuse_standard_input(call);
+    }
+    inifile::Store store;
+    if (int status = add_layers(&store, call)) {
+        return status;
+    }
+    std::string text;
+    for (const inifile::Layer& layer : layers_of(store)) {
+        text.append(layer.file).append(": ").append(state_name(layer.state)) += "\n";
+    }
+    out(text);
+    return kDone;
+}
+
+int run_cat_config(const Call& call)
+{
+    if (!call.layered() && call.args[0] == "-") {
+        return refuse_standard_input(call);
+    }
+    inifile::Store store;
+    if (call.has("--effective")) {
+        if (int status = load_layers(&store, call)) {
+            return status;
+        }
+        out(effective_text(store, call.args[0]));
+        return kDone;
+    }
+    if (int status = add_layers(&store, call)) {
+        return status;
+    }
+    // Printed only once whole, so that a file that cannot be read prints nothing.
+    std::string text;
+    for (const inifile::Layer& layer : layers_of(store)) {
+        if (layer.state != INI_LAYER_READ) {
+            continue;
+        }
+        std::string name(layer.file);
+        std::FILE* opened = std::fopen(name.c_str(), "rb");
+        if (opened == nullptr) {
+            std::fprintf(stderr, "inifile: %s: cannot read: %s\n", name.c_str(), std::strerror(errno));
+            return kFailed;
+        }
+        std::string bytes = read_all(opened);
+        bool failed = std::ferror(opened) != 0;
+        std::fclose(opened);
+        if (failed) {
+            std::fprintf(stderr, "inifile: %s: cannot read\n", name.c_str());
+            return kFailed;
+        }
+        text.append(text.empty() ? "# " : "\n# ").append(name).append("\n").append(bytes);
+        if (!bytes.empty() && bytes.back() != '\n') {
+            text += "\n";
+        }
+    }
+    out(text);
+    return kDone;
 }

@@ -39,7 +39,8 @@ FileState file_state(const char* path);
 const char* standard_input_name();
 
 // A lock held on the file at a path, or on its folder while the file does
-// not exist yet (on Windows, a lock named after the file's full path);
+// not exist yet, or the nearest that does (on Windows, a lock named after
+// the file's full path);
 // released when the object goes. It leaves no file behind.
 class FileLock {
 public:

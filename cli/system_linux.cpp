@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The tool's system calls on Linux. Its arguments are bytes, taken as they
-// are. Its lock: flock on the file (or on its folder while the
+// are. Its lock: flock on the file (or on its nearest folder while the
 // file does not exist), which the save's rename does not carry over to the
 // new file: so the lock is taken again whenever the path names another file.
 #include "cli/system.h"
@@ -74,9 +74,12 @@ bool FileLock::acquire(const char* path)
     for (;;) {
         bool folder = false;
         int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0 && errno == ENOENT) {
+        // A new file's folder may be new too (a drop-in's): the nearest
+        // folder that is there holds the lock.
+        for (std::string above = path; fd < 0 && errno == ENOENT && above != "." && above != "/";) {
             folder = true;
-            fd = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            above = folder_of(above.c_str());
+            fd = open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         }
         if (fd < 0) {
             return false;

@@ -6,14 +6,18 @@
 // a write either gives a file that loads to exactly the store written, or
 // fails and leaves the file as it was. One store is read with the common
 // dialect and INI_READ_LONG_TEXTS, as the tool reads, where texts of any
-// length up to 64 KiB are taken, and global keys are read.
+// length up to 64 KiB are taken, and global keys are read. An input whose
+// first byte is 0xFF runs instead edits of a store of layers against a
+// model of the merge rule.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <inifile/inifile.h>
@@ -253,12 +257,445 @@ Model reloaded(Model model, int t)
     return model;
 }
 
+// ---- A store of layers against the merge rule ----------------------------
+
+// One assignment of a layer: its key, value and line in its file (0 for
+// one that no file holds yet).
+struct LayerEntry {
+    std::string key, value;
+    int line;
+};
+// A layer as a store of it holds it: its sections in order, each with its
+// assignments in order.
+struct LayerModel {
+    std::string file;
+    std::vector<std::pair<std::string, std::vector<LayerEntry>>> sections;
+};
+
+const unsigned kLayerOptions = INI_READ_COMMON;
+
+// What a store of one file read with options holds.
+LayerModel layer_of(const IniStore* store, const std::string& file)
+{
+    LayerModel model{file, {}};
+    for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+        std::vector<LayerEntry> entries;
+        for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+            entries.push_back({ini_entry_key(e), ini_entry_value(e), ini_entry_line(e)});
+        }
+        model.sections.push_back({ini_section_name(s), entries});
+    }
+    return model;
+}
+
+// One entry of the merged view: the assignment and the index of its layer.
+struct ViewEntry {
+    LayerEntry at;
+    std::size_t layer;
+};
+using View = std::vector<std::pair<std::string, std::vector<ViewEntry>>>;
+
+// The merge rule: a section is every layer's sections of its name, in order
+// of first appearance; a key's assignments follow its first, in layer, then
+// line order.
+View merged(const std::vector<LayerModel>& layers)
+{
+    View view;
+    // But the global keys' section, which stands first as in a file.
+    for (const LayerModel& layer : layers) {
+        if (std::any_of(layer.sections.begin(), layer.sections.end(), [](const auto& s) { return s.first.empty(); })) {
+            view.push_back({"", {}});
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        for (const auto& layerSection : layers[i].sections) {
+            const std::string& name = layerSection.first;
+            const std::vector<LayerEntry>& entries = layerSection.second;
+            auto home = std::find_if(view.begin(), view.end(), [&name](const auto& s) { return s.first == name; });
+            if (home == view.end()) {
+                view.push_back({name, {}});
+                home = view.end() - 1;
+            }
+            // A key assigned again stands after its earlier assignments.
+            for (const LayerEntry& e : entries) {
+                std::vector<ViewEntry>& in = home->second;
+                auto after =
+                    std::find_if(in.rbegin(), in.rend(), [&e](const ViewEntry& v) { return v.at.key == e.key; });
+                in.insert(after == in.rend() ? in.end() : after.base(), {e, i});
+            }
+        }
+    }
+    return view;
+}
+
+// The last assignment of `key` in `section` of layer `i`: its line, or -1.
+int last_line(const LayerModel& layer, const std::string& section, const std::string& key)
+{
+    int line = -1;
+    for (const auto& [name, entries] : layer.sections) {
+        if (name == section) {
+            for (const LayerEntry& e : entries) {
+                line = e.key == key ? e.line : line;
+            }
+        }
+    }
+    return line;
+}
+
+const char* const kLayerSections[] = {"S", "T", ""};
+const char* const kLayerKeys[] = {"k", "j", "m"};
+const char* const kLayerValues[] = {"", "1", "2", "v w"};
+
+// The view of `store` is the merge of `layers`, entry by entry with its
+// line and file; each key's lookup, origins and list follow the rule.
+void check_view(IniStore* store, const std::vector<LayerModel>& layers)
+{
+    View view = merged(layers);
+    INI_FUZZ_CHECK(ini_fuzz_consistent(store));
+    INI_FUZZ_CHECK(ini_store_layer_count(store) == static_cast<int>(layers.size()));
+    const IniSection* s = store->firstSection;
+    for (const auto& [name, entries] : view) {
+        INI_FUZZ_CHECK(s != nullptr && name == ini_section_name(s));
+        const IniEntry* e = s->firstEntry;
+        for (const ViewEntry& v : entries) {
+            INI_FUZZ_CHECK(e != nullptr && v.at.key == ini_entry_key(e) && v.at.value == ini_entry_value(e));
+            INI_FUZZ_CHECK(ini_entry_line(e) == v.at.line);
+            INI_FUZZ_CHECK((v.at.line == 0 ? std::string() : layers[v.layer].file) == ini_entry_file(store, e));
+            e = e->next;
+        }
+        INI_FUZZ_CHECK(e == nullptr);
+        s = s->next;
+    }
+    INI_FUZZ_CHECK(s == nullptr);
+    // The view writes as one file, which reads back to the same values.
+    bool holds =
+        std::any_of(view.begin(), view.end(), [](const auto& v) { return !v.first.empty() || !v.second.empty(); });
+    std::string whole = formatted(store);
+    INI_FUZZ_CHECK(!holds || !whole.empty());
+    IniStore* written = ini_store_new();
+    INI_FUZZ_CHECK(ini_store_load_buffer_with(written, whole.data(), whole.size(), kLayerOptions) == 1);
+    for (const char* section : kLayerSections) {
+        for (const char* key : kLayerKeys) {
+            INI_FUZZ_CHECK(std::string(ini_store_value(written, section, key)) == ini_store_value(store, section, key));
+        }
+    }
+    ini_store_free(written);
+    for (const char* section : kLayerSections) {
+        for (const char* key : kLayerKeys) {
+            std::vector<ViewEntry> all;
+            for (const auto& [name, entries] : view) {
+                for (const ViewEntry& v : entries) {
+                    if (name == section && v.at.key == key) {
+                        all.push_back(v);
+                    }
+                }
+            }
+            INI_FUZZ_CHECK((all.empty() ? std::string() : all.back().at.value) == ini_store_value(store, section, key));
+            IniOrigin origins[64];
+            std::size_t count = ini_store_find_origins(store, section, key, origins, 64);
+            INI_FUZZ_CHECK(count == all.size());
+            for (std::size_t i = 0; i < count && i < 64; ++i) {
+                INI_FUZZ_CHECK(origins[i].layer == static_cast<int>(all[i].layer) &&
+                               origins[i].line == all[i].at.line && layers[all[i].layer].file == origins[i].fileName);
+                INI_FUZZ_CHECK(origins[i].wins == (i + 1 == count ? 1 : 0));
+            }
+            std::vector<std::string> list;
+            for (const ViewEntry& v : all) {
+                if (v.at.value.empty()) {
+                    list.clear();
+                } else {
+                    list.push_back(v.at.value);
+                }
+            }
+            const char* texts[64];
+            std::size_t listed = ini_store_read_list(store, section, key, texts, 64);
+            INI_FUZZ_CHECK(listed == list.size());
+            for (std::size_t i = 0; i < listed && i < 64; ++i) {
+                INI_FUZZ_CHECK(list[i] == texts[i]);
+            }
+        }
+    }
+}
+
+// A run of edits of a store of layers: a plain file (which may be missing)
+// and a folder of drop-ins, files made from the bytes of names that
+// collide; each step is checked against the merge rule, each edit against
+// where it may go (the write layer, unless a layer above assigns the key or
+// a removal lets one below show through), each save against the files.
+void layers_session(Input& in, const std::string& folder)
+{
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder + "/d");
+    std::vector<LayerModel> layers;
+    std::vector<std::optional<std::string>> bytes; // each layer's file
+    // A failing line: the layer of the first, and its line.
+    int failedLayer = -1, failedLine = 0;
+    std::size_t count = in.byte() % 5 + 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        LayerModel layer{i == 0 ? folder + "/base.ini" : folder + "/d/" + std::to_string(i) + ".conf", {}};
+        std::uint8_t shape = in.byte();
+        if (i == 0 && shape % 8 == 0) {
+            layers.push_back(layer);
+            bytes.push_back(std::nullopt); // missing
+            continue;
+        }
+        std::string text, section;
+        bool headed = false;
+        int line = 0;
+        for (std::size_t n = shape % 8; n > 0; --n) {
+            std::uint8_t b = in.byte();
+            ++line;
+            std::string name = kLayerSections[b / 16 % 2], key = kLayerKeys[b / 4 % 3];
+            auto home = [&layer](const std::string& wanted) {
+                auto at = std::find_if(layer.sections.begin(), layer.sections.end(),
+                                       [&wanted](const auto& s) { return s.first == wanted; });
+                if (at == layer.sections.end()) {
+                    layer.sections.push_back({wanted, {}});
+                    at = layer.sections.end() - 1;
+                }
+                return at;
+            };
+            switch (b % 8) {
+            case 0:
+            case 1:
+                text += "[" + name + "]\n";
+                home(name);
+                section = name;
+                headed = true;
+                break;
+            case 2:
+                text += b & 0x80 ? "# note\n" : "\n";
+                break;
+            case 3:
+                if (b >= 0xF0) {
+                    text += "no separator\n";
+                    if (failedLayer < 0) {
+                        failedLayer = static_cast<int>(i);
+                        failedLine = line;
+                    }
+                    break;
+                }
+                [[fallthrough]];
+            default: {
+                std::string value = kLayerValues[b / 32 % 4];
+                text += key + "=" + value + "\n";
+                home(headed ? section : "")->second.push_back({key, value, line});
+                break;
+            }
+            }
+        }
+        write_bytes(layer.file, text);
+        layers.push_back(layer);
+        bytes.push_back(text);
+    }
+    IniStore* store = ini_store_new();
+    INI_FUZZ_CHECK(ini_store_add_layer(store, layers[0].file.c_str()) == 1);
+    INI_FUZZ_CHECK(ini_store_add_dropins(store, (folder + "/d").c_str(), ".conf") == 1);
+    int loaded = ini_store_load_layers(store, kLayerOptions);
+    if (failedLayer >= 0) {
+        INI_FUZZ_CHECK(loaded == 0 && ini_store_last_error_reason(store) == INI_REASON_NO_EQUALS);
+        INI_FUZZ_CHECK(layers[static_cast<std::size_t>(failedLayer)].file == ini_store_last_error_file(store));
+        INI_FUZZ_CHECK(ini_store_last_error_line(store) == failedLine && store->firstSection == nullptr);
+        ini_store_free(store);
+        return;
+    }
+    INI_FUZZ_CHECK(loaded == 1);
+    check_view(store, layers);
+    // The write layer, and for each layer made one a store of its file
+    // alone that takes the same edits: what the layer must hold after each.
+    int write = -1;
+    std::vector<IniStore*> alones(layers.size(), nullptr);
+    IniStore* alone = nullptr;
+    auto forget_alones = [&alones] {
+        for (IniStore*& a : alones) {
+            ini_store_free(a);
+            a = nullptr;
+        }
+    };
+    for (int steps = 0; in.more() && steps < 32; ++steps) {
+        std::uint8_t op = in.byte();
+        std::uint8_t b = in.byte();
+        const std::string section = kLayerSections[b % 3], key = kLayerKeys[b / 3 % 3];
+        const std::string value = kLayerValues[b / 9 % 4];
+        const int kind = op % 11;
+        switch (kind) {
+        case 0: {
+            // A layer, a new drop-in that sorts first, last or among them, or none.
+            static const char* const names[] = {"0.conf", "10.conf", "9.conf", "x.txt"};
+            std::size_t pick = b % (layers.size() + 4);
+            std::string name = pick < layers.size() ? layers[pick].file : folder + "/d/" + names[pick - layers.size()];
+            int set = ini_store_set_write_layer(store, name.c_str());
+            auto at =
+                std::find_if(layers.begin(), layers.end(), [&name](const LayerModel& l) { return l.file == name; });
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0) {
+                INI_FUZZ_CHECK(set == 0 && ini_store_last_error_reason(store) == INI_REASON_NO_LAYER);
+                break;
+            }
+            INI_FUZZ_CHECK(set == 1);
+            if (at == layers.end()) {
+                // It joins the drop-ins where its name sorts.
+                at = std::find_if(layers.begin() + 1, layers.end(),
+                                  [&name](const LayerModel& l) { return l.file > name; });
+                std::ptrdiff_t index = at - layers.begin();
+                at = layers.insert(at, LayerModel{name, {}});
+                bytes.insert(bytes.begin() + index, std::nullopt);
+                alones.insert(alones.begin() + index, nullptr);
+            }
+            write = static_cast<int>(at - layers.begin());
+            IniStore*& mine = alones[static_cast<std::size_t>(write)];
+            if (mine == nullptr) {
+                mine = ini_store_new();
+                ini_store_load_with(mine, name.c_str(), kLayerOptions);
+            }
+            alone = mine;
+            break;
+        }
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8: {
+            auto edit = [&](IniStore* on) {
+                switch (kind) {
+                case 1:
+                    return ini_store_set_value(on, section.c_str(), key.c_str(), value.c_str());
+                case 2:
+                    return ini_store_add_value(on, section.c_str(), key.c_str(), value.c_str());
+                case 3:
+                    return ini_store_reset_value(on, section.c_str(), key.c_str());
+                case 4:
+                    return ini_store_remove_entry(on, section.c_str(), key.c_str());
+                case 5:
+                    return ini_store_add_entry(on, section.c_str(), key.c_str(), value.c_str(), "");
+                case 6:
+                    return ini_store_remove_section(on, section.c_str());
+                case 7:
+                    return ini_store_remove_value(on, section.c_str(), key.c_str(), value.c_str());
+                default:
+                    return ini_store_replace_values(on, section.c_str(), key.c_str(), value.c_str());
+                }
+            };
+            // A refused removal of a value says -1, as it removed none.
+            const int refused = kind == 7 ? -1 : 0;
+            int result = edit(store);
+            if (write < 0) {
+                INI_FUZZ_CHECK(result == refused && ini_store_last_error_reason(store) == INI_REASON_NO_LAYER);
+                break;
+            }
+            const std::size_t w = static_cast<std::size_t>(write);
+            // Where the edit would not take: the layer whose assignment wins.
+            int blocking = -1, line = 0;
+            if (kind == 6) {
+                for (std::size_t i = 0; i < layers.size() && blocking < 0; ++i) {
+                    auto holds = [&section](const auto& s) { return s.first == section; };
+                    if (i != w && std::any_of(layers[i].sections.begin(), layers[i].sections.end(), holds)) {
+                        blocking = static_cast<int>(i);
+                    }
+                }
+            } else {
+                for (std::size_t i = layers.size(); i-- > w + 1 && blocking < 0;) {
+                    if ((line = last_line(layers[i], section, key)) >= 0) {
+                        blocking = static_cast<int>(i);
+                    }
+                }
+                // A removal that leaves the layer without the key: one below
+                // shows through. A removal of a value keeps the key's others.
+                bool keeps = false;
+                for (const auto& held : layers[w].sections) {
+                    for (const LayerEntry& e : held.second) {
+                        keeps = keeps || (held.first == section && e.key == key && e.value != value);
+                    }
+                }
+                bool bare = kind == 4 || (kind == 7 && !keeps);
+                for (std::size_t i = w; bare && blocking < 0 && i-- > 0;) {
+                    if ((line = last_line(layers[i], section, key)) >= 0) {
+                        blocking = static_cast<int>(i);
+                    }
+                }
+            }
+            if (blocking >= 0) {
+                INI_FUZZ_CHECK(result == refused && ini_store_last_error_reason(store) == INI_REASON_SHADOWED);
+                INI_FUZZ_CHECK(layers[static_cast<std::size_t>(blocking)].file == ini_store_last_error_file(store));
+                INI_FUZZ_CHECK(ini_store_last_error_line(store) == (kind == 6 ? 0 : line));
+                break;
+            }
+            INI_FUZZ_CHECK(result == edit(alone));
+            layers[w] = layer_of(alone, layers[w].file);
+            break;
+        }
+        case 9: {
+            // A save writes the write layer alone, as a store of it alone
+            // would write it; a reload reads what was written.
+            int saved = ini_store_save(store);
+            if (write < 0) {
+                INI_FUZZ_CHECK(saved == 0 && ini_store_last_error_reason(store) == INI_REASON_NO_LAYER);
+                break;
+            }
+            const std::size_t w = static_cast<std::size_t>(write);
+            // The adds take what a write refuses (as a key of the section ""
+            // below a header): the store of the file alone refuses it too.
+            if (saved == 0) {
+                INI_FUZZ_CHECK(ini_store_format(alone, nullptr, 0) == 0);
+                INI_FUZZ_CHECK(ini_store_last_error_reason(alone) == ini_store_last_error_reason(store));
+            }
+            for (std::size_t i = 0; i < layers.size(); ++i) {
+                if (i != w || saved == 0) {
+                    INI_FUZZ_CHECK(read_bytes(layers[i].file) == bytes[i]);
+                }
+            }
+            bool made = bytes[w].has_value() || alone->firstSection != nullptr || alone->closingComment[0] != '\0';
+            if (saved == 1 && made) {
+                bytes[w] = formatted(alone);
+            }
+            INI_FUZZ_CHECK(read_bytes(layers[w].file) == bytes[w]);
+            [[fallthrough]];
+        }
+        default: {
+            // A reload reads the files: the edits not saved are gone.
+            INI_FUZZ_CHECK(ini_store_load_layers(store, kLayerOptions) == 1);
+            for (std::size_t i = 0; i < layers.size(); ++i) {
+                IniStore* file = ini_store_new();
+                ini_store_load_with(file, layers[i].file.c_str(), kLayerOptions);
+                layers[i] = layer_of(file, layers[i].file);
+                ini_store_free(file);
+            }
+            forget_alones();
+            if (write >= 0) {
+                alone = alones[static_cast<std::size_t>(write)] = ini_store_new();
+                ini_store_load_with(alone, layers[static_cast<std::size_t>(write)].file.c_str(), kLayerOptions);
+            }
+            break;
+        }
+        }
+        check_view(store, layers);
+        // Each layer is listed with its state: read once its file is there.
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            IniLayerInfo info{};
+            INI_FUZZ_CHECK(ini_store_layer(store, static_cast<int>(i), &info) == 1);
+            INI_FUZZ_CHECK(layers[i].file == info.fileName);
+            INI_FUZZ_CHECK(info.state == (bytes[i].has_value() ? INI_LAYER_READ : INI_LAYER_MISSING));
+        }
+    }
+    forget_alones();
+    ini_store_free(store);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static TempDir dir;
     static const std::string file = dir.file("api.ini");
+    // A first byte of 0xFF, which no other run begins with, runs the layers.
+    if (size > 0 && data[0] == 0xFF) {
+        Input layered(data + 1, size - 1);
+        layers_session(layered, dir.file("layers"));
+        return 0;
+    }
 
     Input in(data, size);
     ini_create_store();

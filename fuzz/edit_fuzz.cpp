@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <inifile/inifile.h>
@@ -40,6 +41,9 @@ private:
     std::size_t size_;
     std::size_t at_ = 0;
 };
+
+// Whether to print each step (INI_FUZZ_SHOW in the environment).
+const bool kShow = std::getenv("INI_FUZZ_SHOW") != nullptr;
 
 const char* const kNames[] = {"s", "t", "S", "a b"};
 const char* const kKeys[] = {"k", "j", "K", "Environment", "x y"};
@@ -105,8 +109,8 @@ struct Line {
 
 bool same(const std::string& a, const std::string& b, bool anyCase)
 {
-    if (a.size() != b.size()) {
-        return false;
+    if (a.size() != b.size() || !anyCase) {
+        return a == b;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i];
@@ -258,21 +262,35 @@ void touch(std::vector<Line>& lines, Match match, bool withBlocks)
     }
 }
 
-std::vector<std::string> split(const std::string& text)
+// The lines of `text`, each without its line end.
+std::vector<std::string_view> split(std::string_view text)
 {
-    std::vector<std::string> out;
+    std::vector<std::string_view> out;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t lf = text.find('\n', start);
-        std::size_t end = lf == std::string::npos ? text.size() : lf;
-        std::string line = text.substr(start, end - start);
+        std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+        std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+            line.remove_suffix(1);
         }
         out.push_back(line);
         start = end + 1;
     }
     return out;
+}
+
+// The store's written form, in `*room`, kept from one form to the next:
+// the writer runs once where the room holds the form, not once to measure
+// and once to copy into a string made anew as formatted() does.
+std::string_view form(const IniStore* store, std::vector<char>* room)
+{
+    std::size_t length = ini_store_format(store, room->data(), room->size());
+    if (length >= room->size()) {
+        room->resize(length + 1);
+        ini_store_format(store, room->data(), room->size());
+    }
+    return {room->data(), length};
 }
 
 // The store with each value whole (dump_store shows the fields).
@@ -290,21 +308,22 @@ std::string whole_values(const IniStore* store)
 // Whether the untouched lines stand in `written` in order. A header that a
 // removal left after a shallower assignment is written unindented: it
 // matches without its indentation.
-bool untouched_kept(const std::vector<Line>& lines, const std::string& written)
+bool untouched_kept(const std::vector<Line>& lines, std::string_view written)
 {
-    std::vector<std::string> out = split(written);
+    std::vector<std::string_view> out = split(written);
     std::size_t at = 0;
     for (const Line& line : lines) {
         if (line.touched) {
             continue;
         }
-        std::string bare = line.text.substr(lead_of(line.text));
+        std::string_view text = line.text;
+        std::string_view bare = text.substr(lead_of(line.text));
         bool unindentable = line.kind == HEADER;
-        while (at < out.size() && out[at] != line.text && !(unindentable && out[at] == bare)) {
+        while (at < out.size() && out[at] != text && !(unindentable && out[at] == bare)) {
             ++at;
         }
         if (at == out.size()) {
-            if (std::getenv("INI_FUZZ_SHOW") != nullptr) {
+            if (kShow) {
                 std::fprintf(stderr, "missing: [%s]\n", line.text.c_str());
             }
             return false;
@@ -383,19 +402,23 @@ void edit_one_section(const std::string& bytes, unsigned options, const std::vec
     request.section = edits[0].section.c_str();
     request.keep = INI_KEEP_SECTION_TO_EDIT;
     INI_FUZZ_CHECK(ini_store_load_bytes(part, bytes.data(), bytes.size(), &request) == 1);
-    INI_FUZZ_CHECK(formatted(part) == bytes);
+    std::vector<char> partRoom;
+    std::vector<char> wholeRoom;
+    INI_FUZZ_CHECK(form(part, &partRoom) == bytes);
     for (const Edit& e : edits) {
         int done = apply(part, e);
         if (done <= 0 && ini_store_last_error_reason(part) == INI_REASON_PARTIAL_STORE) {
             continue;
         }
         INI_FUZZ_CHECK(apply(whole, e) == done);
-        if (std::getenv("INI_FUZZ_SHOW") != nullptr && formatted(part) != formatted(whole)) {
-            std::fprintf(stderr, "edit of [%s] alone, op %d [%s] %s:\n%s--whole:\n%s--\n", edits[0].section.c_str(),
-                         e.operation, e.section.c_str(), e.key.c_str(), formatted(part).c_str(),
-                         formatted(whole).c_str());
+        std::string_view partForm = form(part, &partRoom);
+        std::string_view wholeForm = form(whole, &wholeRoom);
+        if (kShow && partForm != wholeForm) {
+            std::fprintf(stderr, "edit of [%s] alone, op %d [%s] %s:\n%.*s--whole:\n%.*s--\n", edits[0].section.c_str(),
+                         e.operation, e.section.c_str(), e.key.c_str(), static_cast<int>(partForm.size()),
+                         partForm.data(), static_cast<int>(wholeForm.size()), wholeForm.data());
         }
-        INI_FUZZ_CHECK(formatted(part) == formatted(whole));
+        INI_FUZZ_CHECK(partForm == wholeForm);
     }
     ini_store_free(part);
     ini_store_free(whole);
@@ -429,13 +452,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IniStore* store = ini_store_new();
     IniStore* check = ini_store_new();
     INI_FUZZ_CHECK(store != nullptr && check != nullptr);
-    if (std::getenv("INI_FUZZ_SHOW") != nullptr) {
+    if (kShow) {
         std::fprintf(stderr, "options %x file:\n%s--\n", options, bytes.c_str());
     }
     std::vector<Edit> edits;
     bool added = false; // an add was made, which the rule does not check
     if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options) == 1) {
-        INI_FUZZ_CHECK(formatted(store) == bytes);
+        std::vector<char> room;
+        INI_FUZZ_CHECK(form(store, &room) == bytes);
+        // The written form and the store when last read back. A load
+        // depends on its bytes and options alone: where both are as then,
+        // the read-back is too, and the lines untouched now were untouched then.
+        bool anyChecked = false;
+        std::string checkedForm;
+        std::string checkedStore;
+        std::string checkedValues;
         while (in.more()) {
             Edit e{in.pick(kOperations), "", "", "", 0, ""};
             if (has(options, INI_READ_BARE_KEYS) && e.operation == ADD_VALUE && in.byte() % 2 == 0) {
@@ -519,12 +550,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             }
-            if (std::getenv("INI_FUZZ_SHOW") != nullptr) {
+            if (kShow) {
                 std::fprintf(stderr, "op %d [%s] %s = %s\n%s--\n", e.operation, section.c_str(), key.c_str(),
                              e.value.c_str(), formatted(store).c_str());
             }
             INI_FUZZ_CHECK(ini_fuzz_consistent(store));
-            std::string written = formatted(store);
+            std::string_view written = form(store, &room);
             if (written.empty() && store->firstSection != nullptr) {
                 // Refused: an assignment that an edit leaves after a
                 // shallower value (its blanks its key's own where indentation
@@ -539,15 +570,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     (reason == INI_REASON_COMMENT_IN_VALUE && added));
                 continue;
             }
-            INI_FUZZ_CHECK(ini_store_load_buffer_with(check, written.data(), written.size(), options) == 1);
-            if (std::getenv("INI_FUZZ_SHOW") != nullptr && dump_store(check) != dump_store(store)) {
-                std::fprintf(stderr, "edited:\n%s--read back:\n%s--\n", dump_store(store).c_str(),
-                             dump_store(check).c_str());
+            std::string shown = dump_store(store);
+            std::string values = whole_values(store);
+            if (anyChecked && written == checkedForm && shown == checkedStore && values == checkedValues) {
+                continue;
             }
-            INI_FUZZ_CHECK(dump_store(check) == dump_store(store));
-            INI_FUZZ_CHECK(whole_values(check) == whole_values(store));
-            INI_FUZZ_CHECK(
-                untouched_kept(lines, written.compare(0, 3, "\xEF\xBB\xBF") == 0 ? written.substr(3) : written));
+            INI_FUZZ_CHECK(ini_store_load_buffer_with(check, written.data(), written.size(), options) == 1);
+            if (kShow && dump_store(check) != shown) {
+                std::fprintf(stderr, "edited:\n%s--read back:\n%s--\n", shown.c_str(), dump_store(check).c_str());
+            }
+            INI_FUZZ_CHECK(dump_store(check) == shown);
+            INI_FUZZ_CHECK(whole_values(check) == values);
+            INI_FUZZ_CHECK(untouched_kept(lines, written.substr(written.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0)));
+            anyChecked = true;
+            checkedForm.assign(written);
+            checkedStore = std::move(shown);
+            checkedValues = std::move(values);
         }
         edit_one_section(bytes, options, edits);
     }

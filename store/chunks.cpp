@@ -70,6 +70,9 @@ bool ini_records_one_by_one = false;
 // costs more than the faults it spares them.
 static const std::size_t INI_FIRST_CHUNK = 16384;
 static const std::size_t INI_HUGE_CHUNK = 2u << 20;
+// A chunk made for the records a load is expected to take is a multiple of
+// this, a page of the system's.
+static const std::size_t INI_CHUNK_STEP = 4096;
 
 struct IniChunk {
     IniChunk* next;   // made after this one
@@ -184,9 +187,24 @@ static bool ini_next_chunk(IniChunks* chunks, std::size_t size)
     }
     // A store expected to be large has huge chunks from the first, not
     // after 2 MiB of small ones, whose pages cost a fresh process faults.
-    bool large = chunks->total >= INI_HUGE_CHUNK || chunks->expected >= INI_HUGE_CHUNK;
+    // One expected to stay smaller takes a small chunk first, and then one
+    // for the records still to come as the first foretells: nearly all its
+    // memory in one allocation no larger than what it holds, which the
+    // allocator keeps for the next store rather than give it back to the
+    // system (as it does with the top of a heap of many smaller ones).
+    // The bytes of the records taken: every chunk a load fills before it
+    // makes one, less the end of the current one, which the record asked
+    // for does not fit, and with that record, whose line is read.
+    std::size_t taken =
+        chunks->total > 0 ? chunks->total - static_cast<std::size_t>(chunks->end - chunks->next) + size : 0;
+    std::size_t ahead = chunks->forecast != nullptr ? chunks->forecast(chunks->forecastContext, taken) : 0;
+    bool large = chunks->total >= INI_HUGE_CHUNK || ahead >= INI_HUGE_CHUNK;
     std::size_t chunkSize = large ? INI_HUGE_CHUNK : INI_FIRST_CHUNK;
-    while (chunkSize < chunks->total / 2 && chunkSize < INI_HUGE_CHUNK) {
+    if (!large && ahead > 0 && chunks->total > 0) {
+        std::size_t wanted = ahead + size + INI_CHUNK_STEP;
+        chunkSize = std::max(INI_FIRST_CHUNK, wanted - wanted % INI_CHUNK_STEP);
+    }
+    while (ahead == 0 && chunkSize < chunks->total / 2 && chunkSize < INI_HUGE_CHUNK) {
         chunkSize *= 2;
     }
     bool huge = chunkSize == INI_HUGE_CHUNK;
@@ -280,7 +298,7 @@ void ini_chunks_move(IniChunks* to, IniChunks* from)
     }
 #endif
     *to = *from;
-    *from = IniChunks{nullptr, nullptr, nullptr, nullptr, 0, 0, {}, {}};
+    *from = IniChunks{nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, {}, {}};
 }
 
 void ini_chunks_release(IniChunks* chunks)
@@ -299,5 +317,5 @@ void ini_chunks_release(IniChunks* chunks)
         }
         chunk = next;
     }
-    *chunks = IniChunks{nullptr, nullptr, nullptr, nullptr, 0, 0, {}, {}};
+    *chunks = IniChunks{nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, {}, {}};
 }

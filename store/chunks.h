@@ -21,14 +21,20 @@ enum IniRecordKind {
 
 struct IniChunk;
 
+// The bytes that the records of the load under way are expected to take
+// beyond the `taken` bytes of those made so far (0 before the first), or 0
+// where nothing tells.
+using IniChunkForecast = std::size_t (*)(const void* context, std::size_t taken);
+
 struct IniChunks {
     IniChunk* first;   // the chunks in the order they were made
     IniChunk* current; // the one records are taken from now
     char* next;        // where the next record goes in the current chunk
     char* end;         // the end of the current chunk
     std::size_t total; // bytes of all chunks, to choose the next one's size
-    // The bytes the records of the load under way are expected to take, or 0.
-    std::size_t expected;
+    // The forecast of the load under way (ini_chunks_expect), or null.
+    IniChunkForecast forecast;
+    const void* forecastContext;
     void* free[INI_RECORD_KINDS];
     std::size_t sizes[INI_RECORD_KINDS]; // of each kind, kept where a checker watches
 };
@@ -58,10 +64,15 @@ inline void* ini_chunks_take(IniChunks* chunks, IniRecordKind kind, std::size_t 
     return ini_chunks_take_slow(chunks, kind, size);
 }
 
-// The records of the load under way are expected to take about `bytes`
-// (0: nothing is expected): a chunk made for them is sized for a store of
-// that size from the first.
-inline void ini_chunks_expect(IniChunks* chunks, std::size_t bytes) { chunks->expected = bytes; }
+// The records of the load under way take what `forecast` tells, asked
+// with `context` as each new chunk is made (null: nothing is expected), so
+// that a fresh store asks the system for memory in proportion to what it
+// keeps: a chunk made for them is sized for the records still to come.
+inline void ini_chunks_expect(IniChunks* chunks, IniChunkForecast forecast, const void* context)
+{
+    chunks->forecast = forecast;
+    chunks->forecastContext = context;
+}
 
 // Gives a removed record back, for a later record of its kind.
 void ini_chunks_give(IniChunks* chunks, IniRecordKind kind, void* record);

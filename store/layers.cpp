@@ -292,6 +292,17 @@ bool ini_merge_into(IniStoreRecord* store, unsigned options)
     if (made == 0) {
         return false;
     }
+    // The global keys' section stands above every header in a file, so in
+    // the view too, whichever layer holds it first: else no write takes it.
+    for (int i = 0; (options & INI_READ_GLOBAL_KEYS) != 0 && i < layers->count; ++i) {
+        const IniStore* from = layers->layers[i].store;
+        if (from != nullptr && ini_lookup_section(ini_record_of(from), IniSpan{"", 0}) != nullptr) {
+            if (ini_section_for(store, IniSpan{"", 0}) == nullptr) {
+                return false;
+            }
+            break;
+        }
+    }
     for (int i = 0; i < layers->count; ++i) {
         const IniStore* from = layers->layers[i].store;
         if (from == nullptr) {
@@ -756,7 +767,9 @@ int ini_store_set_write_layer(IniStore* store, const char* fileName)
     }
     ini_copy_span(layers->writeName, ini_span(name));
     if (layers->loaded) {
-        layers->writeIndex = index;
+        // A layer listed since the load has no records to edit: it takes
+        // the edits from the next load.
+        layers->writeIndex = layers->layers[index].store != nullptr ? index : -1;
         if (!ini_merge(record)) {
             return ini_refuse_listing(record, INI_REASON_NO_MEMORY);
         }
@@ -889,6 +902,8 @@ int ini_save_layers(IniStoreRecord* store)
         ini_carry_error(store, ini_record_of(layer.store));
         return 0;
     }
+    // The file is there now: a later save writes it whatever it holds.
+    layers->layers[layers->writeIndex].state = INI_LAYER_READ;
     ini_clear_error(&store->error);
     return 1;
 }

@@ -105,7 +105,7 @@ struct IniStoreRecord {
     // During a load of one section (ini_store_load_section, _for_edit): its name, whose
     // entries alone take records; null otherwise.
     const char* onlySection;
-    // The reader of the strict load under way, whose way through an input
+    // The reader of the load under way, whose way through an input
     // of known size tells how large the lists will grow; null otherwise.
     const IniLineReader* input;
     IniLayers* layers; // the files the store reads as one (store/layers.h); null for one file

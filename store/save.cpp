@@ -2,6 +2,7 @@
 // Writing a store to a file, or into a buffer, in its one written form,
 // never writing what would read back differently. Contracts:
 // <inifile/inifile.h>.
+#include <cstdlib>
 #include <cstring>
 
 #include "syntax/layout.h"
@@ -126,6 +127,13 @@ int ini_write_store(const IniStore* store, const char* fileName, bool keepSame)
     return 1;
 }
 
+void ini_report_scan(IniScanError* error, int reason)
+{
+    if (error != nullptr) {
+        *error = IniScanError{reason, 0, 0};
+    }
+}
+
 } // namespace
 
 int ini_store_write_file(const IniStore* store, const char* fileName)
@@ -180,6 +188,41 @@ size_t ini_store_format(const IniStore* store, char* buffer, size_t size)
     }
     ini_free_formatted(&formatted);
     return formatted.length;
+}
+
+int ini_store_scan(const IniStore* store, IniScanHandler handler, void* user, IniScanError* error)
+{
+    if (store == nullptr || handler == nullptr) {
+        ini_report_scan(error, INI_REASON_NULL_TEXT);
+        return 0;
+    }
+    IniFormatted formatted = ini_formatted(store);
+    if (formatted.reason != 0) {
+        ini_report_scan(error, formatted.reason);
+        return 0;
+    }
+    // The scan reads one run of bytes: the blocks are joined, unless one
+    // holds them all. The copy also leaves the store free of the walk.
+    const IniBlock* only = formatted.first;
+    char* joined = nullptr;
+    if (only != nullptr && only->next != nullptr) {
+        joined = static_cast<char*>(std::malloc(formatted.length));
+        if (joined == nullptr) {
+            ini_free_formatted(&formatted);
+            ini_report_scan(error, INI_REASON_NO_MEMORY);
+            return 0;
+        }
+        std::size_t at = 0;
+        for (const IniBlock* block = formatted.first; block != nullptr; block = block->next) {
+            std::memcpy(joined + at, block->bytes, block->used);
+            at += block->used;
+        }
+    }
+    const char* bytes = joined != nullptr ? joined : only != nullptr ? only->bytes : "";
+    int scanned = ini_scan_buffer(bytes, formatted.length, ini_record_of(store)->options, handler, user, error);
+    std::free(joined);
+    ini_free_formatted(&formatted);
+    return scanned;
 }
 
 int ini_write_file(const char* fileName)

@@ -224,7 +224,14 @@ static inline bool ini_set_comment(IniStoreRecord* store, char* field, IniLongTe
 
 static bool ini_set_long_comment(IniStoreRecord* store, char* field, IniLongText** whole, IniSpan comment)
 {
-    IniSpan mark = ini_mark_of(store);
+    // Most records have none.
+    if (comment.length == 0) {
+        field[0] = '\0';
+        ini_drop_long(store, whole, INI_PART_COMMENT);
+        return true;
+    }
+    // A comment read from a file has its marker: only one without it asks the file's.
+    IniSpan mark = ini_needs_marker(comment) ? ini_mark_of(store) : IniSpan{"", 0};
     if (ini_comment_fits(comment, mark)) {
         ini_store_comment(field, comment, mark);
         ini_drop_long(store, whole, INI_PART_COMMENT);
@@ -443,18 +450,36 @@ void ini_store_free(IniStore* store)
 // only a file of long comment lines makes fewer.
 static const std::size_t INI_RECORD_BYTES_PER_BYTE = 8;
 
+// The records still to come of the load of the input of `context`, a
+// store's reader: at first as few as its size allows, then as many for
+// each byte still to read as the bytes read so far made. Never more than
+// the input read so far foretells, so that no chunk is sized for the
+// shortest lines a file could have.
+static std::size_t ini_records_to_come(const void* context, std::size_t taken)
+{
+    const IniLineReader* input = static_cast<const IniLineReader*>(context);
+    std::size_t size = input->size;
+    std::size_t read = ini_lines_read(input);
+    if (size <= read) {
+        return 0;
+    }
+    if (taken == 0 || read == 0) {
+        return size > SIZE_MAX / INI_RECORD_BYTES_PER_BYTE ? SIZE_MAX : size * INI_RECORD_BYTES_PER_BYTE;
+    }
+    double ahead = static_cast<double>(taken) * static_cast<double>(size - read) / static_cast<double>(read);
+    return ahead < static_cast<double>(SIZE_MAX / 2) ? static_cast<std::size_t>(ahead) : SIZE_MAX / 2;
+}
+
 void ini_store_begin_input(IniStoreRecord* store, const IniLineReader* reader)
 {
     store->input = reader;
-    std::size_t size = reader->size;
-    bool large = size > SIZE_MAX / INI_RECORD_BYTES_PER_BYTE;
-    ini_chunks_expect(&store->chunks, large ? SIZE_MAX : size * INI_RECORD_BYTES_PER_BYTE);
+    ini_chunks_expect(&store->chunks, ini_records_to_come, reader);
 }
 
 void ini_store_end_input(IniStoreRecord* store)
 {
     store->input = nullptr;
-    ini_chunks_expect(&store->chunks, 0);
+    ini_chunks_expect(&store->chunks, nullptr, nullptr);
 }
 
 // From this length on, a list that outgrows its table during a load is

@@ -19,7 +19,7 @@ void ini_store_empty(IniStoreRecord* store);
 // left as it was, when no store can be made.
 IniStore* ini_store_renew(IniStore* old);
 
-// Begins the strict load of the input of `reader` into the store, which
+// Begins the load of the input of `reader` into the store, which
 // then sizes its chunks and the tables it grows by what that input leads
 // it to expect; ends it.
 void ini_store_begin_input(IniStoreRecord* store, const IniLineReader* reader);

@@ -36,7 +36,10 @@ void ini_store_comment_text(char* field, IniSpan comment, IniSpan mark)
 {
     std::size_t marker = ini_needs_marker(comment) ? mark.length : 0;
     std::memmove(field + marker, comment.text, comment.length);
-    std::memcpy(field, mark.text, marker);
+    // A comment read from a file has its marker, and takes no call for one.
+    if (marker != 0) {
+        std::memcpy(field, mark.text, marker);
+    }
     field[marker + comment.length] = '\0';
 }
 

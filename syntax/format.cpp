@@ -34,7 +34,7 @@ void ini_advance(IniOutput* out, const char* to)
     out->last->used = used;
 }
 
-bool ini_put_bytes(IniOutput* out, const char* bytes, std::size_t length)
+bool ini_put_bytes_in_blocks(IniOutput* out, const char* bytes, std::size_t length)
 {
     while (length > 0) {
         char* to = ini_room(out);
@@ -51,54 +51,57 @@ bool ini_put_bytes(IniOutput* out, const char* bytes, std::size_t length)
     return true;
 }
 
-// The searches run over the whole text at once, which for texts of a few
-// dozen bytes costs less than one look at each byte.
+// One search for the first byte that the rule refuses; only past an "="
+// or a 0x1A is the rest read again, as a line end anywhere decides first.
 int ini_in_line_broken(const char* text, bool equals)
 {
-    if (std::strchr(text, '\n') != nullptr) {
+    const char* at = text + std::strcspn(text, equals ? "\n\x1A=" : "\n\x1A");
+    if (*at == '\0') {
+        return 0;
+    }
+    std::size_t rest = std::strcspn(at, "\n");
+    if (at[rest] == '\n') {
         return INI_REASON_LINE_END_IN_TEXT;
     }
-    if (std::strchr(text, INI_END_OF_TEXT) != nullptr) {
-        return INI_REASON_END_OF_TEXT;
-    }
-    return equals && std::strchr(text, '=') != nullptr ? INI_REASON_VALUE_EQUALS : 0;
+    return *at == INI_END_OF_TEXT || std::memchr(at, INI_END_OF_TEXT, rest) != nullptr ? INI_REASON_END_OF_TEXT
+                                                                                       : INI_REASON_VALUE_EQUALS;
 }
 
 // Copies a comment as its lines, each LF as `eol`, checking that every line
 // reads back as a comment line; null with `*broken` set when one would not.
+// Each line is found and copied whole, not a byte at a time.
 char* ini_copy_comment(char* to, const char* text, std::size_t length, const char* eol, int* broken)
 {
-    const char* line = text;
     const char* end = text + length;
-    for (;; ++text) {
-        char c = text < end ? *text : '\0';
-        if (text == line && c != '#' && c != ';') {
+    std::size_t eolLength = eol[1] == '\0' ? 1 : 2;
+    for (const char* line = text;;) {
+        if (line == end || (*line != '#' && *line != ';')) {
             *broken = INI_REASON_COMMENT_MARKER; // an empty line, or one without its marker
             return nullptr;
         }
-        if (c == '\0' || c == '\n') {
-            if (static_cast<std::size_t>(text - line) > INI_LINE_MAX) {
-                *broken = INI_REASON_LINE_TOO_LONG;
-                return nullptr;
-            }
-            // A CR that ends the line stays part of it only before a CR LF.
-            if (eol[0] == '\n' && text > line && text[-1] == '\r') {
-                *to++ = '\r';
-            }
-            for (const char* e = eol; *e != '\0'; ++e) {
-                *to++ = *e;
-            }
-            if (text == end) {
-                return to;
-            }
-            line = text + 1;
-            continue;
-        }
-        if (c == INI_END_OF_TEXT) {
+        const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        const char* stop = lf != nullptr ? lf : end;
+        std::size_t lineLength = static_cast<std::size_t>(stop - line);
+        if (std::memchr(line, INI_END_OF_TEXT, lineLength) != nullptr) {
             *broken = INI_REASON_END_OF_TEXT;
             return nullptr;
         }
-        *to++ = c;
+        if (lineLength > INI_LINE_MAX) {
+            *broken = INI_REASON_LINE_TOO_LONG;
+            return nullptr;
+        }
+        std::memcpy(to, line, lineLength);
+        to += lineLength;
+        // A CR that ends the line stays part of it only before a CR LF.
+        if (eolLength == 1 && line[lineLength - 1] == '\r') {
+            *to++ = '\r';
+        }
+        std::memcpy(to, eol, eolLength);
+        to += eolLength;
+        if (lf == nullptr) {
+            return to;
+        }
+        line = lf + 1;
     }
 }
 

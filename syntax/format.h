@@ -4,6 +4,7 @@
 #define INIFILE_SYNTAX_FORMAT_H
 
 #include <cstddef>
+#include <cstring>
 
 #include <inifile/inifile.h>
 
@@ -38,8 +39,24 @@ char* ini_room(IniOutput* out);
 // Takes the bytes up to `to` of the room that ini_room gave as written.
 void ini_advance(IniOutput* out, const char* to);
 
-// Appends bytes of any length; false when no block can be had.
-bool ini_put_bytes(IniOutput* out, const char* bytes, std::size_t length);
+// Appends bytes of any length across blocks; false when no block can be had.
+bool ini_put_bytes_in_blocks(IniOutput* out, const char* bytes, std::size_t length);
+
+// Appends bytes of any length; false when no block can be had. The writer
+// puts a line a few bytes at a time: what fits the last block goes in
+// without a call.
+inline bool ini_put_bytes(IniOutput* out, const char* bytes, std::size_t length)
+{
+    if (out->last != nullptr && INI_FORMAT_BLOCK - out->last->used >= length) {
+        if (length > 0) {
+            std::memcpy(out->last->bytes + out->last->used, bytes, length);
+            out->last->used += length;
+            out->length += length;
+        }
+        return true;
+    }
+    return ini_put_bytes_in_blocks(out, bytes, length);
+}
 
 // Forms bytes at the end of `out` by `form(to)`, which writes at most
 // INI_LINE_ROOM bytes at `to` and gives the place after them, or null with

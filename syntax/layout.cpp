@@ -225,18 +225,18 @@ bool ini_put_comment_lines(IniWriter* w, const char* comment, std::size_t length
 bool ini_put_long_comment(IniWriter* w, const char* comment)
 {
     const char* at = comment;
-    while (*at != '\0') {
+    const char* end = comment + std::strlen(comment);
+    while (at < end) {
+        // The lines that fit a field: no search goes past its size.
+        const char* limit = end - at > INI_TEXT_MAX ? at + INI_TEXT_MAX + 1 : end;
         std::size_t take = 0;
         for (const char* scan = at;;) {
-            const char* lf = std::strchr(scan, '\n');
-            std::size_t end = lf != nullptr ? static_cast<std::size_t>(lf - at) : std::strlen(at);
-            if (end > INI_TEXT_MAX) {
-                break;
-            }
-            take = end;
+            const char* lf = static_cast<const char*>(std::memchr(scan, '\n', static_cast<std::size_t>(limit - scan)));
             if (lf == nullptr) {
+                take = limit == end ? static_cast<std::size_t>(end - at) : take;
                 break;
             }
+            take = static_cast<std::size_t>(lf - at);
             scan = lf + 1;
         }
         if (take == 0 || (at[take] == '\n' && at[take + 1] == '\0')) {
@@ -746,6 +746,10 @@ int ini_put_header_block(IniWriter* w, const IniHeader& header, std::uint32_t h,
 
 bool ini_value_holds_comment_lines(const IniFileLayout* file, const IniPlace* place, unsigned options)
 {
+    // A line no file holds yet: a store read from no bytes has no text to look in.
+    if (place->lineLength == 0) {
+        return false;
+    }
     const char* raw = file->text + place->lineStart;
     const char* end = raw + place->lineLength;
     const char* at = static_cast<const char*>(std::memchr(raw, '\n', place->lineLength));

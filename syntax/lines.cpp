@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "syntax/split.h"
 
 // Looks once over the bytes just at hand, instead of twice over every line:
 // a 0x1A ends the input there, and the first NUL fails the line it is in.
@@ -278,4 +279,32 @@ IniLineStatus ini_read_line_slow(IniLineReader* reader, IniSpan* line)
     }
     *line = IniSpan{text, taken};
     return INI_LINE_READ;
+}
+
+IniSpan ini_before_inline_comment(IniSpan text)
+{
+    if (text.length < 2) {
+        return text;
+    }
+    // The markers are found by a search each, in order, not by a look at
+    // every byte: a long value holds few of them or none.
+    const char* end = text.text + text.length;
+    auto next = [end](const char* from, char marker) {
+        return static_cast<const char*>(std::memchr(from, marker, static_cast<std::size_t>(end - from)));
+    };
+    const char* semicolon = next(text.text + 1, ';');
+    const char* hash = next(text.text + 1, '#');
+    while (semicolon != nullptr || hash != nullptr) {
+        bool first = semicolon != nullptr && (hash == nullptr || semicolon < hash);
+        const char* marker = first ? semicolon : hash;
+        if (ini_is_blank(marker[-1])) {
+            std::size_t cut = static_cast<std::size_t>(marker - 1 - text.text);
+            while (cut > 0 && ini_is_blank(text.text[cut - 1])) {
+                --cut;
+            }
+            return IniSpan{text.text, cut};
+        }
+        (first ? semicolon : hash) = next(marker + 1, *marker);
+    }
+    return text;
 }

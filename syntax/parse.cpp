@@ -76,6 +76,9 @@ struct IniParse {
     // line begin: they belong to its value if a deeper line follows them,
     // else to the block of the next record. SIZE_MAX while none.
     std::size_t pending;
+    // The first of them: its length without its line end, and where it ends.
+    std::size_t pendingLength;
+    std::size_t pendingEnd;
     std::size_t blockStart; // where the lines since the last header or assignment begin
     bool commentFull;       // a comment line did not fit and the block is kept whole
     // With INI_READ_LONG_TEXTS, the whole block once it outgrows a field.
@@ -224,6 +227,16 @@ int ini_settle_pending(IniParse* p, std::size_t end, bool continued)
             return stopped;
         }
     }
+    if (Sink != INI_TO_SCAN && end == p->pendingEnd) {
+        // One line, as nearly always: taken as the parse read it, not read again.
+        IniSpan line{ini_lines_at(p->reader, p->pending), p->pendingLength};
+        p->pending = SIZE_MAX;
+        std::size_t indent = ini_leading_blanks(line);
+        if (indent < line.length) {
+            return continued ? 0 : ini_add_comment_line<Sink>(p, IniSpan{line.text + indent, line.length - indent});
+        }
+        return continued ? ini_continue_value(p, IniSpan{"", 0}, end) : 0;
+    }
     IniLineReader reader;
     ini_lines_from_buffer(&reader, ini_lines_at(p->reader, p->pending), end - p->pending);
     reader.anyLength = (p->options & INI_READ_LONG_TEXTS) != 0;
@@ -264,6 +277,8 @@ bool ini_take_continued(IniParse* p, IniSpan line, const IniLine& parts, std::si
     if (parts.kind == INI_KIND_BLANK || (parts.kind == INI_KIND_COMMENT && open)) {
         if (*reason == 0 && open && p->pending > lineStart) {
             p->pending = lineStart;
+            p->pendingLength = line.length;
+            p->pendingEnd = lineEnd;
         }
         if (Sink == INI_TO_SCAN && *reason == 0 && !open) {
             *reason = ini_scan_line(p->scan, INI_SCAN_BLANK, IniSpan{line.text, lineEnd - lineStart});
@@ -503,6 +518,8 @@ IniParse ini_parse_start(IniStoreRecord* store, unsigned options, IniLineReader*
     p.skippedLength = 0;
     p.lineNumber = 0;
     p.pending = SIZE_MAX;
+    p.pendingLength = 0;
+    p.pendingEnd = SIZE_MAX;
     p.blockStart = 0;
     p.commentFull = false;
     p.whole = nullptr;
@@ -571,11 +588,13 @@ IniParseResult ini_parse_with_layout(IniStoreRecord* store, IniLineReader* reade
     p.blockStart = ini_lines_read(reader);
     reader->anyLength = (p.options & INI_READ_LONG_TEXTS) != 0;
     long long lineNumber = 0;
+    ini_store_begin_input(store, reader);
     IniParseResult result = ini_each_line(reader, &lineNumber, [&p, reader](IniSpan line) {
         ++p.lineNumber;
         std::size_t lineStart = reader->passed + static_cast<std::size_t>(line.text - reader->bytes);
         return ini_parse_line<INI_TO_LAYOUT>(&p, line, lineStart, ini_lines_read(reader));
     });
+    ini_store_end_input(store);
     if (result.message == nullptr) {
         if (int broken = ini_settle_pending<INI_TO_LAYOUT>(&p, ini_lines_read(reader), false)) {
             result = ini_line_failed(broken, lineNumber);

@@ -82,8 +82,10 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
     // A value of several lines is written as continuation lines, each of
     // which must read back as one: not empty, not indented, no comment.
     bool continued = ini_has(options, INI_READ_CONTINUATION);
+    const char* end = value + std::strlen(value);
+    std::size_t length = static_cast<std::size_t>(end - value);
     for (const char* line = value; continued;) {
-        const char* lf = std::strchr(line, '\n');
+        const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
         if (lf == nullptr) {
             break;
         }
@@ -96,25 +98,28 @@ int ini_rule_entry_with(const char* key, const char* value, unsigned options)
         }
         line = lf + 1;
     }
-    if (!continued && std::strchr(value, '\n') != nullptr) {
+    if (!continued && std::memchr(value, '\n', length) != nullptr) {
         return INI_REASON_LINE_END_IN_TEXT;
     }
-    if (std::strchr(value, INI_END_OF_TEXT) != nullptr) {
+    if (std::memchr(value, INI_END_OF_TEXT, length) != nullptr) {
         return INI_REASON_END_OF_TEXT;
     }
-    if (!firstEquals && std::strchr(value, '=') != nullptr) {
+    if (!firstEquals && std::memchr(value, '=', length) != nullptr) {
         return INI_REASON_VALUE_EQUALS;
     }
     if (ini_has(options, INI_READ_INLINE_COMMENTS)) {
         // Blanks may stand before the value on its line.
-        std::size_t length = std::strlen(value);
         if (value[0] == ';' || value[0] == '#' || ini_before_inline_comment(IniSpan{value, length}).length < length) {
             return INI_REASON_VALUE_COMMENT;
         }
         // The reader takes the blanks before a comment kept after a line
         // with the comment, so no line of the value may end in one.
-        for (std::size_t at = 0; at < length; ++at) {
-            if ((at + 1 == length || value[at + 1] == '\n') && ini_is_blank(value[at])) {
+        if (length > 0 && ini_is_blank(value[length - 1])) {
+            return INI_REASON_EDGE_BLANK;
+        }
+        for (const char* lf = static_cast<const char*>(std::memchr(value, '\n', length)); lf != nullptr;
+             lf = static_cast<const char*>(std::memchr(lf + 1, '\n', static_cast<std::size_t>(end - lf - 1)))) {
+            if (lf > value && ini_is_blank(lf[-1])) {
                 return INI_REASON_EDGE_BLANK;
             }
         }

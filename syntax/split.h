@@ -70,19 +70,8 @@ inline const char* ini_find_separator(const char* text, std::size_t length, unsi
 
 // `text` up to an inline comment (INI_READ_INLINE_COMMENTS): a ";" or "#"
 // after a blank ends it, with the blanks before the marker.
-inline IniSpan ini_before_inline_comment(IniSpan text)
-{
-    for (std::size_t i = 1; i < text.length; ++i) {
-        if ((text.text[i] == ';' || text.text[i] == '#') && ini_is_blank(text.text[i - 1])) {
-            std::size_t end = i - 1;
-            while (end > 0 && ini_is_blank(text.text[end - 1])) {
-                --end;
-            }
-            return IniSpan{text.text, end};
-        }
-    }
-    return text;
-}
+// Out of line: only a load or write with that option takes it.
+IniSpan ini_before_inline_comment(IniSpan text);
 
 // A line without a separator (`content`, from where the options read it):
 // with INI_READ_BARE_KEYS a key alone, whose empty value stands at the key's

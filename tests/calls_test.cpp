@@ -339,6 +339,9 @@ TEST_F(Calls, RefusedSetChangesNothing)
         {"S", "k", "a\nb", INI_REASON_LINE_END_IN_TEXT},
         {"S\nT", "k", "v", INI_REASON_LINE_END_IN_TEXT},
         {"S", "k", "a\x1a", INI_REASON_END_OF_TEXT},
+        // An LF decides before a 0x1A, and a 0x1A before an "=", wherever each stands.
+        {"S", "k", "a=b\x1a", INI_REASON_END_OF_TEXT},
+        {"S", "k", "a\x1a\nb", INI_REASON_LINE_END_IN_TEXT},
         {"", "k", "v", INI_REASON_EMPTY_SECTION_NAME},
         {"S", "k", lineTooLong.c_str(), INI_REASON_LINE_TOO_LONG},
         {nullptr, "k", "v", INI_REASON_NULL_TEXT},

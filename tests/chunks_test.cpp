@@ -111,6 +111,41 @@ TEST(Reload, TakesTheRecordsFromTheChunksOfTheLoadsBefore)
     ini_store_free(store);
 }
 
+// A fresh store's first load asks for memory in proportion to what it
+// keeps: a small chunk, then one for the records still to come as the input
+// read so far foretells, not chunks that double past what it holds. Files
+// whose records stay below a huge chunk, read strict and with options.
+TEST(FreshStore, TakesChunksInProportionToItsRecords)
+{
+    struct Case {
+        int sections;
+        int keys;
+        unsigned options;
+    };
+    const Case cases[] = {{30, 15, 0}, {30, 15, INI_READ_COMMON}, {20, 40, 0}, {4, 100, INI_READ_COMMON}, {300, 1, 0},
+                          {1, 2, 0}};
+    auto room = [](std::size_t size) {
+        std::size_t gap = ini_chunks_watched() ? 16 : 0;
+        return (size + gap + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sections) + " of " + std::to_string(c.keys) + ", options " +
+                     std::to_string(c.options));
+        const std::string bytes = file_of(c.sections, c.keys);
+        IniStore* store = ini_store_new();
+        ASSERT_EQ(ini_store_load_buffer_with(store, bytes.data(), bytes.size(), c.options), 1);
+        std::size_t layout = c.options != 0 ? sizeof(IniLayout) : 0;
+        std::size_t kept = static_cast<std::size_t>(c.sections) * room(sizeof(IniSectionRecord) + layout) +
+                           static_cast<std::size_t>(c.sections * c.keys) * room(sizeof(IniEntryRecord) + layout);
+        std::size_t taken = ini_record_of(store)->chunks.total;
+        EXPECT_GE(taken, kept);
+        // The first 16 KiB of records foretell the rest: a fifth more, where
+        // the lines grow longer further on.
+        EXPECT_LE(taken, kept + kept / 4 + 2 * 16384) << "records of " << kept << " bytes";
+        ini_store_free(store);
+    }
+}
+
 // A store's lists walked from the head, as the index must answer: the
 // last record of a name (a store read with options may repeat a key).
 const IniSection* walk_section(const IniStore* store, const std::string& name)

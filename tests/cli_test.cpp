@@ -2,12 +2,18 @@
 // The command-line tool, run as scripts run it, in a fresh folder each time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <inifile/inifile.h>
+
+#ifndef _WIN32
+#  include <unistd.h>
+#endif
 
 #include "support.h"
 
@@ -1722,6 +1728,395 @@ TEST(Cli, ConcurrentSetsLoseNoChange)
     }
     ini_store_free(store);
     EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"shared.ini"});
+}
+
+// A scratch root as a distribution and an administrator leave it: a vendor
+// file that /etc's copy replaces, an empty /run copy (which masks what is
+// below it, but /etc is above), drop-ins in /usr/lib and /etc, one of them
+// overridden and one masked by an empty file, a sub-folder and a file of
+// another suffix in a drop-in folder (neither is read), and a file that
+// fails to load.
+struct LayerFile {
+    std::string path; // in the test's folder
+    std::string bytes;
+};
+
+const char* const kLayerFolders[] = {"root",
+                                     "root/etc",
+                                     "root/etc/app.conf.d",
+                                     "root/run",
+                                     "root/run/app.conf.d",
+                                     "root/usr",
+                                     "root/usr/lib",
+                                     "root/usr/lib/app.conf.d",
+                                     "root/usr/lib/app.conf.d/sub.conf"};
+
+const LayerFile kLayerFiles[] = {
+    {"root/usr/lib/app.conf", "# vendor\n[server]\nport=80\nhost=vendor\n\n[log]\nExec=a\n"},
+    {"root/etc/app.conf", "[server]\nport = 8080\n\n[log]\nlevel=1\nExec=a\n"},
+    {"root/run/app.conf", ""},
+    {"root/usr/lib/app.conf.d/10-vendor.conf", "[log]\nlevel=2\nExec=b\n"},
+    {"root/usr/lib/app.conf.d/20-site.conf", "[log]\nlevel=9\n"},
+    {"root/etc/app.conf.d/20-site.conf", "[log]\nExec=\nExec=c\nExec=d\n\n[server]\ntimeout=5\n"},
+    {"root/usr/lib/app.conf.d/30-off.conf", "[server]\nhost=off\n"},
+    {"root/run/app.conf.d/30-off.conf", ""},
+    {"root/usr/lib/app.conf.d/sub.conf/x.conf", "[x]\ny=1\n"},
+    {"root/usr/lib/app.conf.d/README", "not read\n"},
+    {"bad.conf", "[server\n"},
+};
+
+const std::string kLayersListed = "root/usr/lib/app.conf: overridden\n"
+                                  "root/run/app.conf: overridden\n"
+                                  "root/etc/app.conf: read\n"
+                                  "root/usr/lib/app.conf.d/10-vendor.conf: read\n"
+                                  "root/usr/lib/app.conf.d/20-site.conf: overridden\n"
+                                  "root/etc/app.conf.d/20-site.conf: read\n"
+                                  "root/usr/lib/app.conf.d/30-off.conf: overridden\n"
+                                  "root/run/app.conf.d/30-off.conf: masked\n";
+
+#ifdef _WIN32
+const std::string kRunAndLib = "/run;/usr/lib";
+#else
+const std::string kRunAndLib = "/run:/usr/lib";
+#endif
+
+struct LayerCase {
+    const char* name;
+    std::vector<std::string> args; // "SEARCH" stands for --search app.conf --root root
+    std::string input;
+    std::string out;
+    std::string err; // "usage" stands for any text that ends in a usage line
+    int status;
+    std::vector<LayerFile> written; // with their bytes after the run; every other file stays as it was
+};
+
+const LayerCase kLayerCases[] = {
+    {"layers in order, with their states", {"layers", "SEARCH"}, "", kLayersListed, "", 0, {}},
+    {"a masked main file keeps its drop-ins",
+     {"layers", "SEARCH", "--dirs", kRunAndLib},
+     "",
+     "root/usr/lib/app.conf: overridden\nroot/run/app.conf: masked\nroot/usr/lib/app.conf.d/10-vendor.conf: read\n"
+     "root/usr/lib/app.conf.d/20-site.conf: read\nroot/usr/lib/app.conf.d/30-off.conf: overridden\n"
+     "root/run/app.conf.d/30-off.conf: masked\n",
+     "",
+     0,
+     {}},
+    {"folders of --dirs under a root that ends in /",
+     {"layers", "--search", "app.conf", "--root", "root/", "--dirs", "/etc"},
+     "",
+     "root/etc/app.conf: read\nroot/etc/app.conf.d/20-site.conf: read\n",
+     "",
+     0,
+     {}},
+    {"the drop-ins of a file, none masked",
+     {"layers", "--dropins", "root/usr/lib/app.conf"},
+     "",
+     "root/usr/lib/app.conf: read\nroot/usr/lib/app.conf.d/10-vendor.conf: read\n"
+     "root/usr/lib/app.conf.d/20-site.conf: read\nroot/usr/lib/app.conf.d/30-off.conf: read\n",
+     "",
+     0,
+     {}},
+    {"a value and its origin",
+     {"get", "SEARCH", "server", "port", "--show-origin"},
+     "",
+     "root/etc/app.conf:2\t8080\n",
+     "",
+     0,
+     {}},
+    {"a later drop-in wins", {"get", "SEARCH", "log", "level"}, "", "2\n", "", 0, {}},
+    {"the origin in a file alone",
+     {"get", "root/etc/app.conf", "log", "--show-origin"},
+     "",
+     "root/etc/app.conf:5\tlevel=1\nroot/etc/app.conf:6\tExec=a\n",
+     "",
+     0,
+     {}},
+    {"a default has no origin",
+     {"get", "SEARCH", "server", "nope", "--default", "x", "--show-origin"},
+     "",
+     "\tx\n",
+     "",
+     0,
+     {}},
+    {"an absent key names the search",
+     {"get", "SEARCH", "server", "nope"},
+     "",
+     "",
+     "inifile: app.conf: no key nope in [server]\n",
+     1,
+     {}},
+    {"the list, reset by an empty value",
+     {"get", "SEARCH", "log", "Exec", "--all", "--show-origin"},
+     "",
+     "root/etc/app.conf.d/20-site.conf:3\tc\nroot/etc/app.conf.d/20-site.conf:4\td\n",
+     "",
+     0,
+     {}},
+    {"the list of layers without a reset",
+     {"get", "--layer", "root/etc/app.conf", "--layer", "root/usr/lib/app.conf.d/10-vendor.conf", "log", "Exec",
+      "--all"},
+     "",
+     "a\nb\n",
+     "",
+     0,
+     {}},
+    {"origins in JSON",
+     {"get", "SEARCH", "log", "--show-origin", "--format", "json"},
+     "",
+     "{\"level\":{\"value\":\"2\",\"file\":\"root/usr/lib/app.conf.d/10-vendor.conf\",\"line\":2},"
+     "\"Exec\":{\"value\":\"d\",\"file\":\"root/etc/app.conf.d/20-site.conf\",\"line\":4}}\n",
+     "",
+     0,
+     {}},
+    {"every assignment with its origin",
+     {"list", "SEARCH", "--format", "lines", "--show-origin"},
+     "",
+     "root/etc/app.conf:2\tserver\tport\t8080\nroot/etc/app.conf.d/20-site.conf:7\tserver\ttimeout\t5\n"
+     "root/etc/app.conf:5\tlog\tlevel\t1\nroot/usr/lib/app.conf.d/10-vendor.conf:2\tlog\tlevel\t2\n"
+     "root/etc/app.conf:6\tlog\tExec\ta\nroot/usr/lib/app.conf.d/10-vendor.conf:3\tlog\tExec\tb\n"
+     "root/etc/app.conf.d/20-site.conf:2\tlog\tExec\t\nroot/etc/app.conf.d/20-site.conf:3\tlog\tExec\tc\n"
+     "root/etc/app.conf.d/20-site.conf:4\tlog\tExec\td\n",
+     "",
+     0,
+     {}},
+    {"no origin of a section's name", {"list", "SEARCH", "--show-origin"}, "", "", "usage", 2, {}},
+    {"every file read",
+     {"cat-config", "SEARCH"},
+     "",
+     "# root/etc/app.conf\n[server]\nport = 8080\n\n[log]\nlevel=1\nExec=a\n\n"
+     "# root/usr/lib/app.conf.d/10-vendor.conf\n[log]\nlevel=2\nExec=b\n\n"
+     "# root/etc/app.conf.d/20-site.conf\n[log]\nExec=\nExec=c\nExec=d\n\n[server]\ntimeout=5\n",
+     "",
+     0,
+     {}},
+    {"the merged file",
+     {"cat-config", "SEARCH", "--effective"},
+     "",
+     "[server]\n# root/etc/app.conf:2\nport=8080\n# root/etc/app.conf.d/20-site.conf:7\ntimeout=5\n\n"
+     "[log]\n# root/etc/app.conf:5\nlevel=1\n# root/usr/lib/app.conf.d/10-vendor.conf:2\nlevel=2\n"
+     "# root/etc/app.conf.d/20-site.conf:3\nExec=c\n# root/etc/app.conf.d/20-site.conf:4\nExec=d\n",
+     "",
+     0,
+     {}},
+    {"check each layer",
+     {"check", "SEARCH"},
+     "",
+     "root/etc/app.conf: ok\nroot/usr/lib/app.conf.d/10-vendor.conf: ok\nroot/etc/app.conf.d/20-site.conf: ok\n",
+     "",
+     0,
+     {}},
+    {"a layer that does not load",
+     {"get", "--layer", "root/etc/app.conf", "--layer", "bad.conf", "server", "port"},
+     "",
+     "",
+     "inifile: bad.conf:1: a header without \"]\"\n",
+     3,
+     {}},
+    // Edits
+    {"an edit of layers needs --to", {"set", "SEARCH", "server", "port", "1"}, "", "", "usage", 2, {}},
+    {"--to needs layers", {"set", "root/etc/app.conf", "server", "port", "1", "--to", "x"}, "", "", "usage", 2, {}},
+    {"a set in the top layer",
+     {"set", "SEARCH", "server", "port", "1", "--to", "root/etc/app.conf.d/20-site.conf"},
+     "",
+     "",
+     "",
+     0,
+     {{"root/etc/app.conf.d/20-site.conf", "[log]\nExec=\nExec=c\nExec=d\n\n[server]\ntimeout=5\nport=1\n"}}},
+    {"a shadowed set writes nothing",
+     {"set", "SEARCH", "server", "timeout", "9", "--to", "root/etc/app.conf"},
+     "",
+     "",
+     "inifile: root/etc/app.conf: cannot set timeout in [server]: another layer's assignment would hide the change "
+     "(root/etc/app.conf.d/20-site.conf:7)\n",
+     1,
+     {}},
+    {"a set in a new drop-in of a new folder",
+     {"set", "SEARCH", "log", "level", "3", "--to", "root/usr/local/lib/app.conf.d/50-local.conf"},
+     "",
+     "",
+     "",
+     0,
+     {{"root/usr/local/lib/app.conf.d/50-local.conf", "[log]\nlevel=3\n"}}},
+    {"no set in a masked file",
+     {"set", "SEARCH", "a", "k", "v", "--to", "root/run/app.conf.d/30-off.conf"},
+     "",
+     "",
+     "inifile: root/run/app.conf.d/30-off.conf: no layer to change: --to takes a file that inifile layers lists as "
+     "read or missing, or a new drop-in in one of their folders\n",
+     1,
+     {}},
+    {"a reset",
+     {"del", "SEARCH", "log", "level", "--reset", "--to", "root/etc/app.conf.d/20-site.conf"},
+     "",
+     "",
+     "",
+     0,
+     {{"root/etc/app.conf.d/20-site.conf", "[log]\nExec=\nExec=c\nExec=d\nlevel=\n\n[server]\ntimeout=5\n"}}},
+    {"a removal that takes",
+     {"del", "SEARCH", "server", "timeout", "--to", "root/etc/app.conf.d/20-site.conf"},
+     "",
+     "",
+     "",
+     0,
+     {{"root/etc/app.conf.d/20-site.conf", "[log]\nExec=\nExec=c\nExec=d\n\n[server]\n"}}},
+    {"a removal that a lower layer would show through",
+     {"del", "SEARCH", "log", "level", "--to", "root/usr/lib/app.conf.d/10-vendor.conf"},
+     "",
+     "",
+     "inifile: root/usr/lib/app.conf.d/10-vendor.conf: cannot remove level from [log]: another layer's assignment "
+     "would hide the change (root/etc/app.conf:5); --reset leaves level= instead, which hides it\n",
+     1,
+     {}},
+    {"a merge into one layer",
+     {"merge", "SEARCH", "--to", "root/etc/app.conf"},
+     "[server]\nport=2\n",
+     "",
+     "",
+     0,
+     {{"root/etc/app.conf", "[server]\nport = 2\n\n[log]\nlevel=1\nExec=a\n"}}},
+    {"a shadowed merge writes nothing",
+     {"merge", "SEARCH", "--to", "root/etc/app.conf"},
+     "[server]\nport=2\n[log]\nlevel=5\n",
+     "",
+     "inifile: root/etc/app.conf: cannot set level in [log] from -: another layer's assignment would hide the change "
+     "(root/usr/lib/app.conf.d/10-vendor.conf:2); nothing was written\n",
+     1,
+     {}},
+};
+
+// The names that a folder of the scratch root should hold after a run that
+// wrote `written`.
+std::vector<std::string> names_in(const std::string& folder, const std::vector<LayerFile>& written)
+{
+    std::vector<std::string> names;
+    auto take = [&](const std::string& path) {
+        std::size_t slash = path.rfind('/');
+        std::string parent = slash == std::string::npos ? "." : path.substr(0, slash);
+        std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (parent == folder && std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
+    };
+    for (const char* known : kLayerFolders) {
+        take(known);
+    }
+    for (const LayerFile& f : kLayerFiles) {
+        take(f.path);
+    }
+    for (const LayerFile& f : written) {
+        for (std::size_t slash = f.path.find('/'); slash != std::string::npos; slash = f.path.find('/', slash + 1)) {
+            take(f.path.substr(0, slash));
+        }
+        take(f.path);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Each run over the scratch root writes the files it names alone, with
+// their bytes; every other file keeps its bytes, number and time, and no
+// lock or temporary file is left.
+TEST(Cli, Layers)
+{
+    for (const LayerCase& c : kLayerCases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        for (const char* folder : kLayerFolders) {
+            make_folder(dir.file(folder));
+        }
+        std::vector<FileIdentity> before;
+        for (const LayerFile& f : kLayerFiles) {
+            write_old_file(dir.file(f.path), f.bytes);
+            before.push_back(identity_of(dir.file(f.path)));
+        }
+        std::vector<std::string> args;
+        for (const std::string& a : c.args) {
+            if (a == "SEARCH") {
+                args.insert(args.end(), {"--search", "app.conf", "--root", "root"});
+            } else {
+                args.push_back(a);
+            }
+        }
+        ProgramRun run = run_program(INI_TOOL_PATH, args, dir.path(), c.input);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        if (c.err == "usage") {
+            EXPECT_EQ(run.err.rfind("inifile: ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find("\nusage: inifile"), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err, c.err);
+        }
+        for (std::size_t i = 0; i < std::size(kLayerFiles); ++i) {
+            const LayerFile& f = kLayerFiles[i];
+            auto written =
+                std::find_if(c.written.begin(), c.written.end(), [&](const LayerFile& w) { return w.path == f.path; });
+            if (written == c.written.end()) {
+                EXPECT_EQ(read_bytes(dir.file(f.path)), f.bytes) << f.path;
+                EXPECT_TRUE(identity_of(dir.file(f.path)) == before[i]) << f.path << " was written";
+            }
+        }
+        for (const LayerFile& w : c.written) {
+            EXPECT_EQ(read_bytes(dir.file(w.path)), w.bytes) << w.path;
+        }
+        std::vector<std::string> folders(std::begin(kLayerFolders), std::end(kLayerFolders));
+        folders.emplace_back(".");
+        for (const LayerFile& w : c.written) {
+            folders.push_back(w.path.substr(0, w.path.rfind('/')));
+        }
+        for (const std::string& folder : folders) {
+            std::vector<std::string> names = folder_names(dir.file(folder));
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, names_in(folder, c.written)) << folder;
+        }
+    }
+}
+
+// A link to /dev/null masks a main file and a drop-in of its name below
+// it, and is no file that an edit can change.
+TEST(Cli, LayersMaskedByALink)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/null to link to";
+#else
+    TempDir dir;
+    for (const char* folder :
+         {"root", "root/etc", "root/etc/app.conf.d", "root/usr", "root/usr/lib", "root/usr/lib/app.conf.d"}) {
+        make_folder(dir.file(folder));
+    }
+    write_bytes(dir.file("root/usr/lib/app.conf"), "[s]\nk=1\n");
+    write_bytes(dir.file("root/usr/lib/app.conf.d/10-a.conf"), "[s]\nk=2\n");
+    write_bytes(dir.file("root/usr/lib/app.conf.d/20-b.conf"), "[s]\nj=3\n");
+    ASSERT_EQ(symlink("/dev/null", dir.file("root/etc/app.conf").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", dir.file("root/etc/app.conf.d/10-a.conf").c_str()), 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+        std::string err;
+        int status;
+    } cases[] = {
+        {{"layers"},
+         "root/usr/lib/app.conf: overridden\nroot/etc/app.conf: masked\nroot/usr/lib/app.conf.d/10-a.conf: "
+         "overridden\nroot/etc/app.conf.d/10-a.conf: masked\nroot/usr/lib/app.conf.d/20-b.conf: read\n",
+         "",
+         0},
+        {{"list", "--format", "lines"}, "s\tj\t3\n", "", 0},
+        {{"get", "s", "k"}, "", "inifile: app.conf: no key k in [s]\n", 1},
+        {{"set", "s", "k", "4", "--to", "root/etc/app.conf.d/10-a.conf"},
+         "",
+         "inifile: root/etc/app.conf.d/10-a.conf: no layer to change: --to takes a file that inifile layers lists as "
+         "read or missing, or a new drop-in in one of their folders\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--search", "app.conf", "--root", "root"});
+        ProgramRun run = run_program(INI_TOOL_PATH, args, dir.path());
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+#endif
 }
 
 } // namespace

@@ -73,6 +73,11 @@ const DialectCase kCases[] = {
      "[web]\nfoo.example.com=x\nbar.example.com ansible_port=5987\n"},
     {"a key alone ends at an inline comment, trimmed", "[s]\n  flag   ; why\n", kBare | INI_READ_INLINE_COMMENTS,
      "[s]\n  flag\n", "s", "flag", "on", "[s]\n  flag=on   ; why\n"},
+    // The first marker after a blank cuts, whichever of the two comes first.
+    {"an inline comment begins at the first marker after a blank", "[s]\nurl = a#b;c ;d #e\n",
+     kAll | INI_READ_INLINE_COMMENTS, "[s]\n  url=a#b;c\n", "s", "url", "x", "[s]\nurl = x ;d #e\n"},
+    {"an inline comment of either marker", "[s]\nk = a;b#c #d ;e\n", kAll | INI_READ_INLINE_COMMENTS,
+     "[s]\n  k=a;b#c\n", "s", "k", "y", "[s]\nk = y #d ;e\n"},
     {"a key alone without trimming keeps its blanks", "[s]\nflag \n", INI_READ_BARE_KEYS, "[s]\n  flag \n", "s",
      "flag ", "1", "[s]\nflag =1\n"},
     // A comment line at the line's start among continuation lines.

@@ -701,6 +701,9 @@ const CommentCase kCommentCases[] = {
      "#x\n[a]\n#" + kComment252 + "\nj=2\n"},
     {"a comment too long with the blank", "# x\n[a]\n", kCommon, "a", "j", kComment253, INI_REASON_TEXT_TOO_LONG,
      "# x\n[a]\n"},
+    // Before an LF alone, a CR would be taken for part of the line end.
+    {"a comment line that ends in a CR keeps it", "#x\n[a]\n", kCommon, "a", "j", "#c\r\n#d", 0,
+     "#x\n[a]\n#c\r\r\n#d\nj=2\n"},
     {"the strict format keeps its marker", "# about\n[a]\nk = 1\n", 0, "a", "j", "added", 0,
      "# about\r\n[a]\r\nk = 1\r\n#added\r\nj=2\r\n"},
 };
@@ -963,8 +966,10 @@ TEST(LoadForEdit, OtherSectionsKeysTakeNoChange)
     EXPECT_EQ(ini_store_load_for_edit(store, absent.c_str(), kCommon, "a"), 0);
     EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_FILE_NOT_FOUND);
     EXPECT_EQ(ini_store_set_value(store, "a", "k", "1"), 1);
+    // A key that no file holds yet has no lines for a second set to look in.
+    EXPECT_EQ(ini_store_set_value(store, "a", "k", "2"), 1);
     ASSERT_EQ(ini_store_save(store), 1);
-    EXPECT_EQ(read_bytes(absent).value_or(""), "[a]\nk=1\n");
+    EXPECT_EQ(read_bytes(absent).value_or(""), "[a]\nk=2\n");
     EXPECT_EQ(ini_store_load_for_edit(store, path.c_str(), kCommon, nullptr), 0);
     EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NULL_TEXT);
     ini_store_free(store);

@@ -33,7 +33,8 @@ const std::vector<RootFile> kExample = {
     {"usr/lib/foo.conf", "[Main]\nA=lib\nB=lib\n"},
     {"etc/foo.conf", "[Main]\nA=etc\nList=y\n"},
     {"usr/lib/foo.conf.d/a.conf", "[Main]\nC=lib-a\n"},
-    {"etc/foo.conf.d/a.conf", "[Main]\nC=etc-a\n"},
+    // The lines around an edit stay as typed.
+    {"etc/foo.conf.d/a.conf", "# local\n[Main]\nC = etc-a\n\n# end\n"},
     {"run/foo.conf.d/b.conf", "[Main]\nList=\nList=z\n"},
     {"usr/lib/foo.conf.d/c.conf", "[Main]\nD=c\n[Other]\nE=1\n"},
     // Neither a sub-folder of a drop-in folder nor a name without the suffix is a drop-in.
@@ -118,6 +119,10 @@ const std::vector<SearchCase> kSearchCases = {
      "[Main]\n  A=lib\n"},
 #endif
     {"no copy at all: the highest folder's main file is missing", {}, "etc/foo.conf missing\n", ""},
+    {"global keys of a drop-in stand first, as in a file",
+     {{"usr/lib/foo.conf", "[Main]\nA=1\n"}, {"etc/foo.conf.d/a.conf", "G=1\n[Main]\nA=2\n"}},
+     "usr/lib/foo.conf read\netc/foo.conf.d/a.conf read\n",
+     "[]\n  G=1\n[Main]\n  A=1\n  A=2\n"},
 };
 
 TEST(Layers, SearchListsAndMergesAsTheFoldersSay)
@@ -131,6 +136,8 @@ TEST(Layers, SearchListsAndMergesAsTheFoldersSay)
         ASSERT_EQ(ini_store_load_layers(store, INI_READ_COMMON), 1) << ini_store_last_error_reason(store);
         EXPECT_EQ(listing(store, dir), c.layers);
         EXPECT_EQ(dump_store(store), c.view);
+        // The view writes as one file.
+        EXPECT_EQ(ini_store_format(store, nullptr, 0) > 0, c.view[0] != '\0') << ini_store_last_error_reason(store);
         ini_store_free(store);
     }
 }
@@ -306,12 +313,14 @@ struct EditCase {
 };
 
 const std::vector<EditCase> kEditCases = {
-    {"a set in an existing layer", "etc/foo.conf.d/a.conf", SET_VALUE, "C", "new", 1, 0, nullptr, 0, "[Main]\nC=new\n",
-     "new", false},
+    {"a set in an existing layer", "etc/foo.conf.d/a.conf", SET_VALUE, "C", "new", 1, 0, nullptr, 0,
+     "# local\n[Main]\nC = new\n\n# end\n", "new", false},
     {"an add of a key to an existing layer", "etc/foo.conf.d/a.conf", ADD_KEY, "F", "1", 1, 0, nullptr, 0,
-     "[Main]\nC=etc-a\nF=1\n", "1", false},
+     "# local\n[Main]\nC = etc-a\nF = 1\n\n# end\n", "1", false},
+    {"an added value in the top layer", "run/foo.conf.d/b.conf", ADD_VALUE_TO, "List", "w", 1, 0, nullptr, 0,
+     "[Main]\nList=\nList=z\nList=w\n", "w", false},
     {"a set shadowed by a drop-in above", "etc/foo.conf", SET_VALUE, "C", "x", 0, INI_REASON_SHADOWED,
-     "etc/foo.conf.d/a.conf", 2, nullptr, "etc-a", false},
+     "etc/foo.conf.d/a.conf", 3, nullptr, "etc-a", false},
     {"an add shadowed by a drop-in above", "etc/foo.conf", ADD_VALUE_TO, "List", "x", 0, INI_REASON_SHADOWED,
      "run/foo.conf.d/b.conf", 3, nullptr, "z", false},
     {"an added value in a new drop-in", "etc/foo.conf.d/z.conf", ADD_VALUE_TO, "List", "w", 1, 0, nullptr, 0,
@@ -321,7 +330,7 @@ const std::vector<EditCase> kEditCases = {
     {"a new drop-in in a folder made by the save", "run/foo.conf.d/zz.conf", SET_VALUE, "D", "run", 1, 0, nullptr, 0,
      "[Main]\nD=run\n", "run", true},
     {"a removal that leaves nothing below to show", "etc/foo.conf.d/a.conf", REMOVE, "C", nullptr, 1, 0, nullptr, 0,
-     "[Main]\n", "", false},
+     "# local\n[Main]\n\n# end\n", "", false},
     {"a removal from a new drop-in, which makes no file", "etc/foo.conf.d/z.conf", REMOVE, "Nope", nullptr, 0, 0,
      nullptr, 0, nullptr, "", false},
     {"a removal that a lower layer would show through", "run/foo.conf.d/b.conf", REMOVE, "List", nullptr, 0,
@@ -414,7 +423,47 @@ TEST(Layers, WriteLayerMustBeOneWhereEditsTake)
         EXPECT_EQ(ini_store_set_write_layer(store, dir.file(refused).c_str()), 0);
         EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_LAYER);
     }
+    // A layer listed since the load holds nothing yet: it takes edits from the next load.
+    std::string late = dir.file("late.ini");
+    write_bytes(late, "[Main]\nA=late\n");
+    ASSERT_EQ(ini_store_add_layer(store, late.c_str()), 1);
+    ASSERT_EQ(ini_store_set_write_layer(store, late.c_str()), 1);
+    EXPECT_EQ(ini_store_set_value(store, "Main", "A", "x"), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_LAYER);
+    EXPECT_EQ(ini_store_save(store), 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), INI_REASON_NO_LAYER);
+    ASSERT_EQ(ini_store_load_layers(store, INI_READ_COMMON), 1);
+    ASSERT_EQ(ini_store_set_value(store, "Main", "A", "x"), 1);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(late).value_or(""), "[Main]\nA=x\n");
     ini_store_free(store);
+}
+
+// Once saved, a new drop-in is a file like any other: a later save writes
+// it, emptied too, and the listing says it was read.
+TEST(Layers, NewDropInOnceSavedIsWrittenAgain)
+{
+    TempDir dir;
+    make_root(dir, kExample);
+    IniStore* store = ini_store_new();
+    add_foo(store, dir);
+    std::string made = dir.file("etc/foo.conf.d/z.conf");
+    ASSERT_EQ(ini_store_set_write_layer(store, made.c_str()), 1);
+    ASSERT_EQ(ini_store_load_layers(store, INI_READ_COMMON), 1);
+    ASSERT_EQ(ini_store_set_value(store, "New", "k", "1"), 1);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(made).value_or(""), "[New]\nk=1\n");
+    EXPECT_EQ(listing(store, dir).find("etc/foo.conf.d/z.conf read\n") != std::string::npos, true)
+        << listing(store, dir);
+    ASSERT_EQ(ini_store_remove_section(store, "New"), 1);
+    ASSERT_EQ(ini_store_save(store), 1);
+    EXPECT_EQ(read_bytes(made).value_or("(none)"), "");
+    ini_store_free(store);
+    IniStore* reread = ini_store_new();
+    add_foo(reread, dir);
+    ASSERT_EQ(ini_store_load_layers(reread, INI_READ_COMMON), 1);
+    EXPECT_EQ(ini_store_find_section(reread, "New"), nullptr);
+    ini_store_free(reread);
 }
 
 // The view merges the sections of a name, so no block of it can be named
@@ -451,21 +500,49 @@ TEST(Layers, SectionBlocksMergeAndTheBlockCallsAreRefused)
     ini_store_free(store);
 }
 
-// The lines that a scan gives each assignment, in the order a store read
-// with options holds them: grouped under its section's first appearance.
-int collect_lines(void* user, const IniScanEvent* e)
+// An assignment and its line, as a scan reports it and as a store holds it.
+struct Placed {
+    std::string section, key;
+    int line;
+    bool operator==(const Placed& o) const { return section == o.section && key == o.key && line == o.line; }
+    bool operator<(const Placed& o) const { return line < o.line; }
+};
+using PlacedSections = std::vector<std::pair<std::string, std::vector<Placed>>>;
+
+// The assignments that a scan reports, grouped under their section's first
+// appearance, as a store read with options holds them.
+int collect_placed(void* user, const IniScanEvent* e)
 {
     if (e->kind == INI_SCAN_ENTRY) {
-        auto* sections = static_cast<std::vector<std::pair<std::string, std::vector<int>>>*>(user);
+        auto* sections = static_cast<PlacedSections*>(user);
         std::string name(e->section, e->sectionLength);
         auto at = std::find_if(sections->begin(), sections->end(), [&name](const auto& s) { return s.first == name; });
         if (at == sections->end()) {
             sections->push_back({name, {}});
             at = sections->end() - 1;
         }
-        at->second.push_back(e->line);
+        at->second.push_back({name, std::string(e->key, e->keyLength), e->line});
     }
     return 1;
+}
+
+// Every entry of `store` with its line, section by section; `byLine` puts
+// each section's in line order (the view of layers puts a key's
+// assignments together).
+std::vector<Placed> placed_entries(const IniStore* store, bool byLine)
+{
+    std::vector<Placed> out;
+    for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+        std::vector<Placed> section;
+        for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+            section.push_back({ini_section_name(s), ini_entry_key(e), ini_entry_line(e)});
+        }
+        if (byLine) {
+            std::stable_sort(section.begin(), section.end());
+        }
+        out.insert(out.end(), section.begin(), section.end());
+    }
+    return out;
 }
 
 TEST(LayersDifferential, EntryLinesAreTheScansOverFixturesAndCorpora)
@@ -477,30 +554,41 @@ TEST(LayersDifferential, EntryLinesAreTheScansOverFixturesAndCorpora)
             files.push_back(entry.path());
         }
     }
-    const unsigned optionSets[] = {INI_READ_COMMON, INI_READ_COMMON | INI_READ_LONG_TEXTS,
+    const unsigned optionSets[] = {INI_READ_COMMON,
+                                   INI_READ_COMMON | INI_READ_LONG_TEXTS,
                                    INI_READ_COMMON | INI_READ_INLINE_COMMENTS,
-                                   INI_READ_BLANK_LINES | INI_READ_CONTINUATION};
+                                   INI_READ_BLANK_LINES | INI_READ_CONTINUATION,
+                                   INI_READ_COMMON | INI_READ_BARE_KEYS,
+                                   INI_READ_CONTINUATION | INI_READ_BARE_KEYS};
     int entries = 0;
     for (const auto& path : files) {
         std::string bytes = read_bytes(path.string()).value();
         for (unsigned options : optionSets) {
             SCOPED_TRACE(path.filename().string() + " options " + std::to_string(options));
-            std::vector<std::pair<std::string, std::vector<int>>> sections;
-            ini_scan_buffer(bytes.data(), bytes.size(), options, collect_lines, &sections, nullptr);
-            std::vector<int> scanned;
+            PlacedSections sections;
+            IniScanError error{};
+            ini_scan_buffer(bytes.data(), bytes.size(), options, collect_placed, &sections, &error);
+            std::vector<Placed> scanned;
             for (const auto& s : sections) {
                 scanned.insert(scanned.end(), s.second.begin(), s.second.end());
             }
             IniStore* store = ini_store_new();
             ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options);
-            std::vector<int> loaded;
-            for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
-                for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
-                    loaded.push_back(ini_entry_line(e));
+            EXPECT_EQ(scanned, placed_entries(store, false));
+            // The same file as the one layer of a store: its lines and its name.
+            ASSERT_EQ(ini_store_add_layer(store, path.string().c_str()), 1);
+            if (ini_store_load_layers(store, options) == 1) {
+                EXPECT_EQ(error.reason, 0);
+                EXPECT_EQ(scanned, placed_entries(store, true));
+                for (const IniSection* s = store->firstSection; s != nullptr; s = s->next) {
+                    for (const IniEntry* e = s->firstEntry; e != nullptr; e = e->next) {
+                        EXPECT_EQ(ini_entry_file(store, e), path.string());
+                    }
                 }
+            } else {
+                EXPECT_EQ(ini_store_last_error_line(store), error.line);
             }
-            EXPECT_EQ(scanned, loaded);
-            entries += static_cast<int>(loaded.size());
+            entries += static_cast<int>(scanned.size());
             ini_store_free(store);
         }
     }

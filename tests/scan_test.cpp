@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The scan: its events for each kind of line, its failures with their
 // lines, a stop, and that its entries are those a load of the same bytes
-// stores.
+// stores; the walk of a store, as the scan of what its save writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -326,6 +326,193 @@ TEST(ScanDifferential, EntriesAreTheLoadedStoresOverFixturesAndCorpora)
         }
     }
     EXPECT_GT(entries, 0);
+}
+
+// The walk of a store: the events of the lines its save writes, numbered
+// as written, of a strict store, of one read with options (its lines as
+// the file had them) and after edits of each.
+struct WalkCase {
+    const char* name;
+    std::string bytes;
+    unsigned options;
+    void (*edit)(IniStore*);
+    std::string events;
+};
+
+const WalkCase kWalks[] = {
+    {"strict: comments and records as written", "[a]\n# c\nk=v\n[b]\nj=1\n", 0, nullptr,
+     "1+1 S a\n2+1 C\n3+1 E a|k|v\n4+1 S b\n5+1 E b|j|1\n"},
+    {"strict: a repeated key once, its last value", "[a]\nk=1\nk=2\n", 0, nullptr, "1+1 S a\n2+1 E a|k|2\n"},
+    {"strict: an edit", "[a]\nk=v\n", 0,
+     [](IniStore* store) {
+         ini_store_set_value(store, "a", "k", "w");
+         ini_store_add_entry(store, "b", "n", "1", "# new");
+     },
+     "1+1 S a\n2+1 E a|k|w\n3+1 S b\n4+1 C\n5+1 E b|n|1\n"},
+    {"options: blanks, a continued value and repeated sections as the file",
+     "[a]\n\nk = 1\n  2\n; c\n[b]\n[a]\nj = 3\n", kCommon, nullptr,
+     "1+1 S a\n2+1 B\n3+2 E a|k|1\\n2\n5+1 C\n6+1 S b\n7+1 S a\n8+1 E a|j|3\n"},
+    {"options: an edit keeps the other lines", "[a]\n\nk = 1\n  2\nj = 3\n", kCommon,
+     [](IniStore* store) { ini_store_set_value(store, "a", "j", "4"); },
+     "1+1 S a\n2+1 B\n3+2 E a|k|1\\n2\n5+1 E a|j|4\n"},
+    {"options: global keys and keys alone", "g = 1\n[a]\nflag\n", kCommon | INI_READ_GLOBAL_KEYS | INI_READ_BARE_KEYS,
+     nullptr, "1+1 E |g|1\n2+1 S a\n3+1 E a|flag| alone\n"},
+    {"an empty store", "", 0, nullptr, ""},
+};
+
+void PrintTo(const WalkCase& c, std::ostream* out) { *out << c.name; }
+
+class StoreWalk : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(StoreWalk, HandsOverTheLinesASaveWrites)
+{
+    const WalkCase& c = GetParam();
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, c.bytes.data(), c.bytes.size(), c.options), 1);
+    if (c.edit != nullptr) {
+        c.edit(store);
+    }
+    Scanned s;
+    IniScanError error{-1, -1, -1};
+    EXPECT_EQ(ini_store_scan(store, record, &s, &error), 1);
+    EXPECT_EQ(s.events, c.events);
+    EXPECT_EQ(s.raw, formatted(store)) << "the events span what a save writes";
+    EXPECT_EQ(error.reason, 0);
+    EXPECT_EQ(error.line, 0);
+    // C++: the same events, by Store::scan.
+    inifile::Store cpp;
+    ASSERT_TRUE(cpp.load_buffer(c.bytes, c.options));
+    if (c.edit != nullptr) {
+        c.edit(cpp.c_store());
+    }
+    std::string raw;
+    EXPECT_FALSE(cpp.scan([&raw](const inifile::ScanEvent& e) { raw += e.raw; }));
+    EXPECT_EQ(raw, s.raw);
+    ini_store_free(store);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoreWalk, ::testing::ValuesIn(kWalks));
+
+TEST(StoreWalkCalls, StopsRefusalsAndNullArguments)
+{
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\nk=1\nj=2\n", 12, kCommon), 1);
+    Scanned s;
+    s.stopAt = 2;
+    IniScanError error{};
+    EXPECT_EQ(ini_store_scan(store, record, &s, &error), 0);
+    EXPECT_EQ(s.events, "1+1 S a\n2+1 E a|k|1\n");
+    EXPECT_EQ(error.reason, INI_REASON_STOPPED);
+    EXPECT_EQ(error.line, 2);
+    EXPECT_EQ(ini_store_last_error_reason(store), 0) << "a walk leaves the last error";
+    int events = 0;
+    inifile::Error stopped;
+    {
+        inifile::Store cpp;
+        ASSERT_TRUE(cpp.load_buffer("[a]\nk=1\nj=2\n", inifile::strict));
+        stopped = cpp.scan([&events](const inifile::ScanEvent&) { return ++events < 3; });
+    }
+    EXPECT_EQ(events, 3);
+    EXPECT_EQ(stopped.reason, INI_REASON_STOPPED);
+    EXPECT_EQ(stopped.line, 3);
+    // A store that the writer refuses hands over no event, and keeps its
+    // last error as it was.
+    ASSERT_EQ(ini_store_load_buffer_with(store, "[a]\n", 4, INI_READ_GLOBAL_KEYS), 1);
+    ASSERT_EQ(ini_store_add_section(store, "", ""), 1);
+    Scanned refused;
+    EXPECT_EQ(ini_store_scan(store, record, &refused, &error), 0);
+    EXPECT_EQ(refused.events, "");
+    EXPECT_EQ(error.reason, INI_REASON_EMPTY_SECTION_NAME);
+    EXPECT_EQ(error.line, 0);
+    EXPECT_EQ(ini_store_last_error_reason(store), 0);
+    EXPECT_EQ(ini_store_scan(nullptr, record, nullptr, &error), 0);
+    EXPECT_EQ(error.reason, INI_REASON_NULL_TEXT);
+    EXPECT_EQ(ini_store_scan(store, nullptr, nullptr, &error), 0);
+    EXPECT_EQ(error.reason, INI_REASON_NULL_TEXT);
+    EXPECT_EQ(ini_store_scan(nullptr, record, nullptr, nullptr), 0);
+    ini_store_free(store);
+}
+
+// A layered store walks its merged view, every layer's assignment in the
+// order of the layers; the default store walks as any.
+TEST(StoreWalkCalls, LayersAndTheDefaultStore)
+{
+    TempDir dir;
+    write_bytes(dir.file("base.ini"), "[s]\nk = 1\nj = 2\n");
+    write_bytes(dir.file("top.ini"), "[s]\nj = 3\n[t]\n");
+    IniStore* store = ini_store_new();
+    ASSERT_EQ(ini_store_add_layer(store, dir.file("base.ini").c_str()), 1);
+    ASSERT_EQ(ini_store_add_layer(store, dir.file("top.ini").c_str()), 1);
+    ASSERT_EQ(ini_store_load_layers(store, kCommon), 1);
+    Scanned s;
+    EXPECT_EQ(ini_store_scan(store, record, &s, nullptr), 1);
+    EXPECT_EQ(s.events, "1+1 S s\n2+1 E s|k|1\n3+1 E s|j|2\n4+1 E s|j|3\n5+1 S t\n");
+    EXPECT_EQ(s.raw, formatted(store));
+    ini_store_free(store);
+
+    ASSERT_EQ(ini_load_buffer("[d]\nk=v\n", 8), 1);
+    Scanned d;
+    EXPECT_EQ(ini_store_scan(ini_default_store(), record, &d, nullptr), 1);
+    EXPECT_EQ(d.events, "1+1 S d\n2+1 E d|k|v\n");
+    ini_close(0);
+    EXPECT_EQ(ini_store_scan(ini_default_store(), record, nullptr, nullptr), 0) << "no default store";
+}
+
+// Over every fixture and corpus file and each set of options, a store's walk
+// gives exactly the events of a scan of the bytes its save writes, and its
+// entries are the store's own, in the order of its sections: the written
+// form reads back to the store, failed loads' stores included.
+TEST(StoreWalkDifferential, EventsAreTheScanOfTheWrittenFormOverFixturesAndCorpora)
+{
+    std::vector<std::filesystem::path> files{INI_SOURCE_DIR "/sample.ini"};
+    for (const char* corpus : {"load", "api", "edit"}) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(INI_SOURCE_DIR "/fuzz/corpus/" + std::string(corpus))) {
+            files.push_back(entry.path());
+        }
+    }
+    const unsigned optionSets[] = {0,
+                                   kCommon,
+                                   kCommon | INI_READ_LONG_TEXTS,
+                                   kCommon | INI_READ_INLINE_COMMENTS,
+                                   INI_READ_BLANK_LINES | INI_READ_CONTINUATION,
+                                   kCommon | INI_READ_BARE_KEYS | INI_READ_SECTION_BLOCKS,
+                                   INI_READ_CONTINUATION | INI_READ_BARE_KEYS | INI_READ_GLOBAL_KEYS};
+    int walked = 0;
+    for (const auto& path : files) {
+        std::string bytes = read_bytes(path.string()).value();
+        for (unsigned options : optionSets) {
+            SCOPED_TRACE(path.filename().string() + " options " + std::to_string(options));
+            IniStore* store = ini_store_new();
+            ini_store_load_buffer_with(store, bytes.data(), bytes.size(), options);
+            Scanned fromStore;
+            IniScanError walkError{};
+            int walk = ini_store_scan(store, record, &fromStore, &walkError);
+            std::string written = formatted(store);
+            if (walk == 0 && walkError.reason != INI_REASON_STOPPED) {
+                // Refused as the writer refuses the store.
+                EXPECT_EQ(written, "");
+                EXPECT_EQ(walkError.reason, ini_store_last_error_reason(store));
+                EXPECT_EQ(fromStore.events, "");
+                ini_store_free(store);
+                continue;
+            }
+            Scanned fromBytes;
+            IniScanError scanError{};
+            int scan = ini_scan_buffer(written.data(), written.size(), options, record, &fromBytes, &scanError);
+            EXPECT_EQ(walk, scan);
+            EXPECT_EQ(walkError.reason, scanError.reason);
+            EXPECT_EQ(walkError.line, scanError.line);
+            EXPECT_EQ(fromStore.events, fromBytes.events);
+            EXPECT_EQ(fromStore.raw, fromBytes.raw);
+            std::vector<Stored> entries;
+            ini_store_scan(store, collect, &entries, nullptr);
+            EXPECT_EQ(as_stored(entries, options == 0), stored_entries(store));
+            walked += walk;
+            ini_store_free(store);
+        }
+    }
+    EXPECT_GT(walked, 0);
 }
 
 } // namespace

@@ -112,21 +112,26 @@ TEST(ToolDocs, ManualAndCompletionGiveTheOptionsOfHelp)
     GTEST_SKIP() << "the manual page and bash completion are not installed on Windows";
 #else
     std::string manual = read_bytes(INI_MANUAL_PATH).value_or("");
-    ASSERT_EQ(commands(), (std::vector<std::string>{"get", "set", "del", "merge", "list", "check", "format"}));
+    ASSERT_EQ(commands(), (std::vector<std::string>{"get", "set", "del", "merge", "list", "check", "format", "layers",
+                                                    "cat-config"}));
+    // A "-" as roff writes it, so that it is no hyphen.
+    auto escaped = [](const std::string& text) {
+        std::string roff;
+        for (char c : text) {
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        }
+        return roff;
+    };
     for (const std::string& command : commands()) {
         SCOPED_TRACE(command);
         std::set<std::string> options = help_options(command);
         EXPECT_TRUE(options.count("--strict") == 1 && options.count("--help") == 1);
         std::vector<std::string> offered = complete({"inifile", command, "-"}, ".");
         EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()), options);
-        EXPECT_NE(manual.find(".B inifile " + command + "\n"), std::string::npos) << "not in the synopsis";
-        EXPECT_NE(manual.find(".B " + command + " "), std::string::npos) << "not among the commands";
+        EXPECT_NE(manual.find(".B inifile " + escaped(command) + "\n"), std::string::npos) << "not in the synopsis";
+        EXPECT_NE(manual.find(".B " + escaped(command) + " "), std::string::npos) << "not among the commands";
         for (const std::string& option : options) {
-            std::string escaped;
-            for (char c : option) {
-                escaped += c == '-' ? std::string("\\-") : std::string(1, c);
-            }
-            EXPECT_NE(manual.find(escaped), std::string::npos) << option << " is not in the manual page";
+            EXPECT_NE(manual.find(escaped(option)), std::string::npos) << option << " is not in the manual page";
         }
         // Each command's help ends with an example of it.
         std::string help = run_program(INI_TOOL_PATH, {command, "--help"}, ".").out;
@@ -172,7 +177,8 @@ TEST(ToolDocs, CompletionOffersCommandsOptionsFilesAndNames)
         std::vector<std::string> offered;
     };
     const CompletionCase cases[] = {
-        {{""}, {"get", "set", "del", "merge", "list", "check", "format"}},
+        {{""}, {"get", "set", "del", "merge", "list", "check", "format", "layers", "cat-config"}},
+        {{"ca"}, {"cat-config"}},
         {{"me"}, {"merge"}},
         {{"--"}, {"--help", "--version", "--strict"}},
         {{"set", "--e"}, {"--existing"}},
@@ -182,8 +188,16 @@ TEST(ToolDocs, CompletionOffersCommandsOptionsFilesAndNames)
         {{"list", "-z", "app.ini", ""}, {"server", "my\\ app"}},
         {{"get", "app.ini", "-z", "server", ""}, {"port", "host"}},
         {{"get", "-"},
-         {"-z", "--default", "--all", "--format", "--inline-comments", "--strict", "--help", "--blocks", "--block",
-          "--where"}},
+         {"-z", "--default", "--all", "--format", "--show-origin", "--inline-comments", "--strict", "--help",
+          "--blocks", "--block", "--where", "--layer", "--dropins", "--search", "--dirs", "--root"}},
+        {{"del", "--r"}, {"--reset", "--root"}},
+        {{"get", "--layer", "a"}, {"app.ini"}},
+        {{"set", "--to", "m"}, {"more.ini"}},
+        // The layers stand for FILE, and give the names.
+        {{"get", "--layer", "app.ini", ""}, {"server", "my\\ app"}},
+        {{"set", "--dropins", "app.ini", "--to", "more.ini", "server", "p"}, {"port"}},
+        {{"get", "--search", "app.ini", "--dirs", ".", "s"}, {"server"}},
+        {{"layers", ""}, {"app.ini", "more.ini"}},
         {{"set", "--block", ""}, {"new"}},
         {{"get", "a"}, {"app.ini"}},
         {{"merge", "app.ini", ""}, {"app.ini", "more.ini"}},
@@ -249,6 +263,11 @@ TEST(ToolDocs, ReadmeExamplesPrintWhatTheReadmeShows)
             text.clear();
         } else if (line == "```") {
             if (block == "ini" && !file.empty()) {
+                // A file of a scratch root, in folders of its own.
+                for (std::size_t slash = file.find('/'); slash != std::string::npos;
+                     slash = file.find('/', slash + 1)) {
+                    make_folder(dir.file(file.substr(0, slash)));
+                }
                 write_bytes(dir.file(file), text);
                 file.clear();
             }

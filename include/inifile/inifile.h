@@ -566,10 +566,12 @@ INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, u
  *
  * The merged view is the store's own sections and entries, which every read
  * call reads unchanged: a section is every layer's sections of its name, in
- * the order of its first appearance, and it holds every assignment of every
- * layer (a key's in layer order, each after the key's earlier ones); a
- * lookup gives a key's last assignment in layer order. Each layer is read
- * with the load's options as `ini_store_load_with` reads one file.
+ * the order of its first appearance (but that the global keys' section,
+ * INI_READ_GLOBAL_KEYS, stands first, as in a file), and it holds every
+ * assignment of every layer (a key's in layer order, each after the key's
+ * earlier ones); a lookup gives a key's last assignment in layer order.
+ * Each layer is read with the load's options as `ini_store_load_with` reads
+ * one file.
  *
  * Edits go to one layer, the write layer (`ini_store_set_write_layer`), and
  * never where they would not take: the sets, adds and removals below change
@@ -597,7 +599,8 @@ INIFILE_API int ini_store_load_for_edit(IniStore* store, const char* fileName, u
  * below, making its folder (and those above it, mode 0755 less the
  * process's mask) where it is a new drop-in, and writes no other file; a
  * missing write layer left empty is not made, as an empty drop-in would
- * mask the copies of its name; `ini_store_write_file` and
+ * mask the copies of its name (once saved, it is listed as read, and a
+ * later save writes it whatever it holds); `ini_store_write_file` and
  * `ini_store_format` write the merged view. */
 
 /* A layer's state, as `ini_store_layer` lists it. */
@@ -663,7 +666,9 @@ INIFILE_API int ini_store_layer(const IniStore* store, int index, IniLayerInfo* 
  * with the next load of layers when given before one. Returns 1, or 0 with
  * INI_REASON_NO_LAYER for any other file (a masked or overridden layer
  * too: an edit there would not take), a null text, or memory that ran
- * out. */
+ * out. A layer listed since the last load of layers holds nothing yet: it
+ * takes the edits from the next load, and until then edits and saves are
+ * refused with INI_REASON_NO_LAYER. */
 INIFILE_API int ini_store_set_write_layer(IniStore* store, const char* fileName);
 
 /* One assignment of a key, as `ini_store_find_origins` gives it: its file
@@ -774,6 +779,28 @@ INIFILE_API int ini_scan_buffer(const char* data, size_t size, unsigned options,
  * opened or read (line 0), and stops reading at a failing line. */
 INIFILE_API int ini_scan_file(const char* fileName, unsigned options, IniScanHandler handler, void* user,
                               IniScanError* error);
+
+/* Walks `store` as a scan walks a file: hands `handler`, with `user`, the
+ * events that `ini_scan_buffer` gives on the bytes `ini_store_format`
+ * writes, read by the options the store was read with (of a layered
+ * store: the merged view; of the default store: `ini_default_store()`).
+ * So the sections and entries come in the order a save writes them, each
+ * with its texts as a load reads them back; `raw`, `line` and `lineCount`
+ * are those of the lines the save would write (counted from 1 in what it
+ * writes, not in the file loaded), and the COMMENT and BLANK events are its
+ * comment and blank lines: a strict store's comments, or a store read with
+ * options' lines as its file had them (what such a store keeps after a
+ * 0x1A gives no event, as for a scan). The walk forms the bytes as a save
+ * does and holds them while it walks. Every text is valid during the
+ * handler's call alone; the handler must not change the store. Returns 1
+ * when every event was handed over, with `*error` all 0; else 0 with the
+ * reason in `*error` (`error` may be null): INI_REASON_STOPPED at the line
+ * of the event the handler returned 0 on, the rule of the round-trip rule
+ * where the writer refuses the store (line 0, as `ini_store_format`
+ * refuses it, no event handed over), INI_REASON_NO_MEMORY, or
+ * INI_REASON_NULL_TEXT for a null store or handler. It never changes the
+ * store's last error. */
+INIFILE_API int ini_store_scan(const IniStore* store, IniScanHandler handler, void* user, IniScanError* error);
 
 /* ==== Querying ========================================================== */
 

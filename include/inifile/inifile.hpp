@@ -424,6 +424,13 @@ struct Error {
     explicit operator bool() const noexcept { return reason != 0; }
 };
 
+// Defined below; Store::scan() hands them out.
+struct ScanEvent;
+namespace detail {
+template <typename Handler>
+struct ScanCall;
+} // namespace detail
+
 // A store the program owns, freed when the object goes. Move-only. A Store
 // whose allocation failed holds no store: it tests false and every call on
 // it finds nothing and fails.
@@ -538,6 +545,14 @@ public:
         }
         return text;
     }
+
+    // ini_store_scan: walks the store as scan() walks the bytes format()
+    // gives, calling `handler` with each ScanEvent in the order a save
+    // writes; false from the handler stops the walk, as for scan(). Returns
+    // how it went as scan() does; the walk leaves error() as it was. The
+    // handler must not change the store.
+    template <typename Handler>
+    [[nodiscard]] Error scan(Handler&& handler) const;
 
     // ini_store_set_value: adds the section and the key when absent, or
     // replaces only the value, keeping the key's comment and place. False
@@ -1065,6 +1080,16 @@ struct ScanCall {
         return self->go_on(event) ? 1 : 0;
 #endif
     }
+    // How the scan went, or the handler's exception thrown again.
+    Error result(const IniScanError& error)
+    {
+#if defined(__cpp_exceptions)
+        if (thrown) {
+            std::rethrow_exception(thrown);
+        }
+#endif
+        return Error{"", error.reason, ini_reason_text(error.reason), error.line, error.systemError, "", "", ""};
+    }
     bool go_on(const ScanEvent& event)
     {
         if constexpr (std::is_void_v<decltype((*handler)(event))>) {
@@ -1093,12 +1118,18 @@ template <typename Handler>
     call.handler = &handler;
     IniScanError error{};
     ini_scan_buffer(bytes.data(), bytes.size(), options, &Call::call, &call, &error);
-#if defined(__cpp_exceptions)
-    if (call.thrown) {
-        std::rethrow_exception(call.thrown);
-    }
-#endif
-    return Error{"", error.reason, ini_reason_text(error.reason), error.line, error.systemError, "", "", ""};
+    return call.result(error);
+}
+
+template <typename Handler>
+Error Store::scan(Handler&& handler) const
+{
+    using Call = detail::ScanCall<std::remove_reference_t<Handler>>;
+    Call call{};
+    call.handler = &handler;
+    IniScanError error{};
+    ini_store_scan(store_, &Call::call, &call, &error);
+    return call.result(error);
 }
 
 } // namespace inifile
