@@ -305,9 +305,9 @@ std::string whole_values(const IniStore* store)
     return out;
 }
 
-// Whether the untouched lines stand in `written` in order. A header or an
-// assignment that a removal left after a shallower assignment is written
-// unindented: it matches without its indentation.
+// Whether the untouched lines stand in `written` in order. A header that a
+// removal left after a shallower assignment is written unindented: it
+// matches without its indentation.
 bool untouched_kept(const std::vector<Line>& lines, std::string_view written)
 {
     std::vector<std::string_view> out = split(written);
@@ -318,7 +318,7 @@ bool untouched_kept(const std::vector<Line>& lines, std::string_view written)
         }
         std::string_view text = line.text;
         std::string_view bare = text.substr(lead_of(line.text));
-        bool unindentable = line.kind == HEADER || line.kind == ASSIGNMENT;
+        bool unindentable = line.kind == HEADER;
         while (at < out.size() && out[at] != text && !(unindentable && out[at] == bare)) {
             ++at;
         }
@@ -557,13 +557,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             INI_FUZZ_CHECK(ini_fuzz_consistent(store));
             std::string_view written = form(store, &room);
             if (written.empty() && store->firstSection != nullptr) {
-                // Refused: a key of blanks that a removal leaves after a
-                // shallower one, or a value of one line that an add put where
+                // Refused: an assignment that an edit leaves after a
+                // shallower value (its blanks its key's own where indentation
+                // is not read), or a value of one line that an add put where
                 // comment lines stand among its lines.
                 int reason = ini_store_last_error_reason(store);
-                INI_FUZZ_CHECK((reason == INI_REASON_EDGE_BLANK && !has(options, INI_READ_INDENTED | INI_READ_TRIM) &&
-                                has(options, INI_READ_CONTINUATION)) ||
-                               (reason == INI_REASON_COMMENT_IN_VALUE && added));
+                bool indented = has(options, INI_READ_INDENTED | INI_READ_TRIM);
+                INI_FUZZ_CHECK(
+                    ((reason == INI_REASON_EDGE_BLANK && !indented) ||
+                     (reason == INI_REASON_WOULD_CONTINUE && indented && has(options, INI_READ_BARE_KEYS))) &&
+                        has(options, INI_READ_CONTINUATION) ||
+                    (reason == INI_REASON_COMMENT_IN_VALUE && added));
                 continue;
             }
             std::string shown = dump_store(store);

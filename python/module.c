@@ -2316,6 +2316,7 @@ static const struct IniPyConstant ini_py_reasons[] = {
     INI_PY_NAMED(INI_REASON_, SHADOWED),
     INI_PY_NAMED(INI_REASON_, BAD_REQUEST),
     INI_PY_NAMED(INI_REASON_, SEVERAL_SECTIONS),
+    INI_PY_NAMED(INI_REASON_, WOULD_CONTINUE),
 };
 
 /* An IntEnum of the module named `name`: each of `count` numbers of `table`

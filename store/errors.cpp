@@ -78,6 +78,7 @@ const char* ini_reason_text(int reason)
         "another layer's assignment would hide the change",
         "the load request is null, or of a version or a keep that this library does not know",
         "several sections hold the name: name one of them",
+        "the edit would make a deeper line read as the continuation of a value",
     };
     if (reason < 0 || static_cast<std::size_t>(reason) >= sizeof texts / sizeof texts[0]) {
         return "";

@@ -4,6 +4,7 @@
 // the layout of its neighbours, from the places and parts the parse kept in
 // the writer's own part (syntax/layout.h). Contract: the options in
 // <inifile/inifile.h>.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,14 +43,10 @@ std::size_t ini_without_line_end(const char* line, std::size_t length)
     return end;
 }
 
-// The parts of a loaded entry's first line as the parse found them, for
-// that line written from `drop` bytes on (without its indentation, which
-// then holds no part but where an empty key ends).
-IniLineParts ini_parts_of(const IniPlace& place, std::size_t drop)
+// The parts of a loaded entry's first line as the parse found them.
+IniLineParts ini_parts_of(const IniPlace& place)
 {
-    auto from = [drop](std::uint32_t at) { return at > drop ? at - drop : 0; };
-    return IniLineParts{from(place.indent), from(place.keyEnd), from(place.separator), from(place.valueStart),
-                        from(place.valueEnd)};
+    return IniLineParts{place.indent, place.keyEnd, place.separator, place.valueStart, place.valueEnd};
 }
 
 // The parts of the line "=", the model of an entry where none was loaded.
@@ -384,16 +381,13 @@ const char* ini_after_old_line(const char* at, const char* end, unsigned options
 // among them stays after the line it followed (after the new value's last
 // but one where it has fewer lines), and each inline comment on its line
 // (on the last line where it has fewer; on the next where the new one is
-// empty). `unindented`, without the first line's indentation; `model`, the
-// entry whose separator a key alone takes, or null for "=".
-bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout, bool unindented,
-                     const IniPlace* model)
+// empty). `model`, the entry whose separator a key alone takes, or null for
+// "=".
+bool ini_put_changed(IniWriter* w, const IniEntry* entry, const IniPlace* layout, const IniPlace* model)
 {
-    const char* whole = w->file->text + layout->lineStart;
-    std::size_t drop = unindented ? ini_lead_of(whole, whole + layout->lineLength) : 0;
-    const char* raw = whole + drop;
-    std::size_t length = layout->lineLength - drop;
-    IniModelLine line = ini_model_of(raw, length, ini_parts_of(*layout, drop));
+    const char* raw = w->file->text + layout->lineStart;
+    std::size_t length = layout->lineLength;
+    IniModelLine line = ini_model_of(raw, length, ini_parts_of(*layout));
     std::size_t ending = ini_without_line_end(raw, length);
     std::size_t firstEnd =
         line.continued ? ini_without_line_end(raw, static_cast<std::size_t>(line.next - raw)) : ending;
@@ -481,9 +475,14 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniPlace* model, con
     }
     const char* raw = model != nullptr ? w->file->text + model->lineStart : "=";
     std::size_t length = model != nullptr ? model->lineLength : 1;
-    IniModelLine line = ini_model_of(raw, length, model != nullptr ? ini_parts_of(*model, 0) : INI_BARE_PARTS);
+    IniModelLine line = ini_model_of(raw, length, model != nullptr ? ini_parts_of(*model) : INI_BARE_PARTS);
     const char* indent = raw;
-    std::size_t own = line.parts.indent;
+    // Where blanks around a key are trimmed, those before it are the
+    // model's indentation too, though its parts begin at the line's start.
+    std::size_t modelLead = ini_has(w->options, INI_READ_TRIM) && model != nullptr
+                                ? std::max<std::size_t>(line.parts.indent, ini_lead_of(raw, raw + length))
+                                : line.parts.indent;
+    std::size_t own = modelLead;
     if (least.leadLength > own && (w->open == INI_NOT_OPEN || least.leadLength <= w->open)) {
         indent = least.lead;
         own = least.leadLength;
@@ -503,7 +502,7 @@ bool ini_put_new(IniWriter* w, const IniEntry* entry, const IniPlace* model, con
         return true;
     }
     // The blanks between an empty key and "=" would be its line's indent.
-    std::size_t gap = entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.separator;
+    std::size_t gap = std::max(entry->key[0] != '\0' ? line.parts.keyEnd : line.parts.separator, modelLead);
     IniIndent further = ini_continuation_indent(line, raw + length, indent, own);
     const char* key = ini_entry_key(entry);
     std::size_t keyLength = std::strlen(key);
@@ -648,8 +647,9 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
     bool global =
         ini_has(w->options, INI_READ_GLOBAL_KEYS) && section->name[0] == '\0' && section == store->store.firstSection;
     IniIndent least = h != INI_NO_HEADER ? ini_least_indent(store, h) : IniIndent{"", 0, 0};
-    // A new line copies the entry before it, or the file's last; a key alone
-    // that takes a value, its neighbours in its section first.
+    // A new line, and a key alone that takes a value, copy the entry before
+    // it, or, where none stands before it, the one after it under its header
+    // (which it must not leave deeper than itself), or the file's last.
     const IniPlace* model = w->lastEntry;
     const IniPlace* before = nullptr;
     for (; entry != nullptr && (h == INI_NO_HEADER || ini_record_of(entry)->layout->place.header == h);
@@ -663,21 +663,21 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
             return w->broken;
         }
         bool loaded = own->lineLength > 0;
-        // A line that now follows a shallower assignment would read as the
-        // continuation of its value: it is written without its indentation.
-        bool moved = loaded && ini_would_continue(*w, own->lineStart, own->lineLength);
-        // Where indentation is neither read nor trimmed, the blanks are the
-        // key's own: no layout keeps that key and ends the value before it.
-        if (moved && !ini_has(w->options, INI_READ_INDENTED | INI_READ_TRIM)) {
-            return INI_REASON_EDGE_BLANK;
+        // Under one header only a key alone lets a deeper line follow an
+        // assignment; once it takes a value or goes, that line would read as
+        // the value's continuation. Unindenting it would change a line the
+        // edit did not name, so the edit is refused. (Where indentation is
+        // neither read nor trimmed, the blanks are that line's key's own.)
+        if (loaded && ini_would_continue(*w, own->lineStart, own->lineLength)) {
+            return ini_has(w->options, INI_READ_INDENTED | INI_READ_TRIM) ? INI_REASON_WOULD_CONTINUE
+                                                                          : INI_REASON_EDGE_BLANK;
         }
         bool written = false;
         if (loaded && !own->valueChanged) {
             const char* line = file->text + own->lineStart;
-            std::uint32_t drop = moved ? static_cast<std::uint32_t>(ini_lead_of(line, line + own->lineLength)) : 0;
-            written = ini_put_raw(w, own->lineStart + drop, own->lineLength - drop);
+            written = ini_put_raw(w, own->lineStart, own->lineLength);
             // A key alone leaves no value for a deeper line to continue.
-            w->open = ini_is_bare_line(*own) ? INI_NOT_OPEN : ini_lead_of(line, line + own->lineLength) - drop;
+            w->open = ini_is_bare_line(*own) ? INI_NOT_OPEN : ini_lead_of(line, line + own->lineLength);
         } else {
             int broken = ini_entry_has_value(entry) != 0
                              ? ini_rule_entry_with(ini_entry_key(entry), ini_entry_value(entry), w->options)
@@ -686,8 +686,8 @@ int ini_put_entries(IniWriter* w, const IniSection* section, const IniEntry* ent
                 return broken;
             }
             const IniPlace* neighbour = before != nullptr ? before : ini_model_after(entry, h);
-            written = loaded ? ini_put_changed(w, entry, own, moved, neighbour != nullptr ? neighbour : model)
-                             : ini_put_new(w, entry, model, least);
+            const IniPlace* like = neighbour != nullptr ? neighbour : model;
+            written = loaded ? ini_put_changed(w, entry, own, like) : ini_put_new(w, entry, like, least);
         }
         if (!written) {
             return w->broken;

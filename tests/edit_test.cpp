@@ -362,8 +362,16 @@ const EditCase kCases[] = {
     {"a key alone with no entry beside it takes =", "[s]\nflag\n", kBare, SET, "s", "flag", "", 0, "[s]\nflag=\n"},
     {"a key alone keeps its inline comment when it takes a value", "[s]\nk = 1\nflag  ; why\n",
      kBare | INI_READ_INLINE_COMMENTS, SET, "s", "flag", "x", 0, "[s]\nk = 1\nflag = x  ; why\n"},
+    // The deeper line would continue the value: the edit would have to
+    // change that line too, and is refused.
     {"a key alone that takes a value before a deeper line", "[s]\nflag\n  k = 1\n", kBare, SET, "s", "flag", "x", 0,
-     "[s]\nflag = x\nk = 1\n"},
+     "[s]\nflag\n  k = 1\n", 1, 0, INI_REASON_WOULD_CONTINUE},
+    {"a key alone removed between a value and a deeper line", "[s]\nj = 2\nflag\n  k = 1\n", kBare, REMOVE_ENTRY, "s",
+     "flag", "", 0, "[s]\nj = 2\nflag\n  k = 1\n", 1, 0, INI_REASON_WOULD_CONTINUE},
+    {"a value added among indented keys whose blanks are trimmed takes their indent", "[s]\n    k = 1\n    j = 2\n",
+     INI_READ_TRIM | INI_READ_CONTINUATION, ADD_VALUE, "s", "k", "2", 0, "[s]\n    k = 1\n    k = 2\n    j = 2\n"},
+    {"a key alone removed before a deeper line that nothing above continues", "[s]\nflag\n  k = 1\n", kBare,
+     REMOVE_ENTRY, "s", "flag", "", 0, "[s]\n  k = 1\n"},
     {"a deeper line after a key alone is an entry of its own", "[s]\nflag\n  k = 1\n", kBare, SET, "s", "k", "2", 0,
      "[s]\nflag\n  k = 2\n"},
     {"an added key alone goes after the key's last", "[s]\nk = 1\nj = 2\n", kBare, ADD_BARE_KEY, "s", "k", "", 0,
@@ -1009,6 +1017,19 @@ TEST(RepeatedKeys, ValuesLeftByARemovalTakeWhatTheirCountAllows)
     EXPECT_EQ(ini_find_entry(ini_store_find_section(store, "Service"), "Environment"), nullptr);
     EXPECT_EQ(ini_store_remove_value(store, "Service", "Environment", nullptr), 0);
     EXPECT_EQ(ini_store_remove_value(nullptr, "Service", "Environment", "TZ=CET"), 0);
+    ini_store_free(store);
+}
+
+// An added value that a removal leaves first under its header copies the
+// line after it, which stays as deep as itself, not the file's last line.
+TEST(RepeatedKeys, AnAddedValueLeftFirstCopiesTheLineAfterIt)
+{
+    IniStore* store = ini_store_new();
+    const std::string text = " [t]\n j = \n k=1\n\n[u]\nj = 1\n";
+    ASSERT_EQ(ini_store_load_buffer_with(store, text.data(), text.size(), kCommon), 1);
+    EXPECT_EQ(ini_store_add_value(store, "t", "j", "2"), 1);
+    EXPECT_EQ(ini_store_remove_value(store, "t", "j", ""), 1);
+    EXPECT_EQ(formatted(store), " [t]\n j=2\n k=1\n\n[u]\nj = 1\n");
     ini_store_free(store);
 }
 

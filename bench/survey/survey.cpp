@@ -114,7 +114,8 @@ bool only_own_lines(const std::string& before, const std::string& after, const s
 
 struct Edits {
     int made = 0;
-    int others = 0; // edits that changed another line
+    int others = 0;  // edits that changed another line
+    int refused = 0; // edits whose write the writer refused, with its reason
 };
 
 // The first key of the store that has one assignment, and the first that
@@ -148,6 +149,11 @@ void edit_once(const std::string& bytes, const Picked& picked, const char* added
     }
     IniStore* store = ini_store_new();
     if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), kTool) == 1 && edit(store) == 1) {
+        if (ini_store_format(store, nullptr, 0) == 0 && ini_store_last_error_reason(store) != 0) {
+            edits->refused++;
+            ini_store_free(store);
+            return;
+        }
         edits->made++;
         std::size_t indent = 0;
         for (const std::string& line : lines_of(bytes)) {
@@ -210,8 +216,8 @@ int main()
             });
         }
         int inih = ini_parse(path.c_str(), ignore, nullptr) == 0 ? 1 : 0;
-        std::printf("%d %d %d %d %d %d %d %s\n", strict, common, tool, same, inih, edits.made, edits.others,
-                    path.c_str());
+        std::printf("%d %d %d %d %d %d %d %d %s\n", strict, common, tool, same, inih, edits.made, edits.others,
+                    edits.refused, path.c_str());
     }
     ini_store_free(store);
     return 0;

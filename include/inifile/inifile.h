@@ -255,11 +255,14 @@ INIFILE_API const char* ini_version(void);
  * file without one). Each header and each assignment is written under the
  * header it stood under. Where a change would make a line read as the
  * continuation of the value before it (INI_READ_CONTINUATION), the new line
- * is indented as deep as the header after it, and a header or assignment
- * that a removal leaves after a shallower assignment is written anew,
- * unindented (without INI_READ_INDENTED and INI_READ_TRIM those blanks are
- * its key's, and the write is refused with INI_REASON_EDGE_BLANK, the key's
- * section and key). The round-trip rule holds as the options read: with
+ * is indented as deep as the header after it, and a header that a removal
+ * leaves after a shallower assignment is written anew, unindented. An
+ * assignment that an edit would leave after a shallower value (a deeper
+ * line after a key alone that takes a value or is removed) is no line of
+ * the edit's: the write is refused with INI_REASON_WOULD_CONTINUE
+ * (INI_REASON_EDGE_BLANK without INI_READ_INDENTED and INI_READ_TRIM, where
+ * those blanks are its key's), with that line's section and key. The
+ * round-trip rule holds as the options read: with
  * INI_READ_FIRST_EQUALS a key may not hold "=" and a value may; with
  * INI_READ_TRIM or INI_READ_INDENTED a name, key or value may not begin (and
  * with INI_READ_TRIM not end, nor end its first line) with a blank
@@ -1203,6 +1206,7 @@ INIFILE_API extern const char INI_ERROR_LOAD[];      /* "initial parse file erro
 #define INI_REASON_SHADOWED 38           /* another layer's assignment would hide the change */
 #define INI_REASON_BAD_REQUEST 39        /* a load request that is null, or of a version or keep not known */
 #define INI_REASON_SEVERAL_SECTIONS 40   /* several sections hold the name, which an edit by name cannot tell apart */
+#define INI_REASON_WOULD_CONTINUE 41     /* the edit would make a deeper line read as a value's continuation */
 
 /* A short lower-case text for a reason code, without a final period; "" for
  * a number that is no reason. Lives for the whole run. */

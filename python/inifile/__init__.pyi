@@ -68,6 +68,7 @@ class Reason(enum.IntEnum):
     SHADOWED = 38
     BAD_REQUEST = 39
     SEVERAL_SECTIONS = 40
+    WOULD_CONTINUE = 41
 
 class LayerState(enum.IntEnum):
     READ = 0
