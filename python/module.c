@@ -2043,22 +2043,7 @@ static PyObject* ini_py_event(const IniScanEvent* event)
     items[4] = ini_py_span_or_none(event->section, event->sectionLength);
     items[5] = ini_py_span_or_none(event->key, event->keyLength);
     items[6] = ini_py_span_or_none(event->value, event->valueLength);
-    PyObject* result = PyStructSequence_New((PyTypeObject*)ini_py_event_type);
-    int made = result != NULL;
-    for (int i = 0; i < INI_PY_EVENT_FIELDS; ++i) {
-        made = made && items[i] != NULL;
-    }
-    if (!made) {
-        for (int i = 0; i < INI_PY_EVENT_FIELDS; ++i) {
-            Py_XDECREF(items[i]);
-        }
-        Py_XDECREF(result);
-        return NULL;
-    }
-    for (int i = 0; i < INI_PY_EVENT_FIELDS; ++i) {
-        PyStructSequence_SetItem(result, i, items[i]);
-    }
-    return result;
+    return ini_py_struct(ini_py_event_type, items, INI_PY_EVENT_FIELDS);
 }
 
 static int ini_py_scan_handler(void* user, const IniScanEvent* event)

@@ -115,18 +115,28 @@ std::size_t ini_base_of(const char* path)
     return base;
 }
 
-bool ini_append_layer(IniLayers* layers, const char* path, int state, int group)
+// Inserts the layer `path` at index `at` of the list, with `store` (null
+// until a load reads it); false when no memory can be had.
+bool ini_insert_layer(IniLayers* layers, int at, const char* path, int state, int group, IniStore* store)
 {
     if (!ini_grow(&layers->layers, layers->count, &layers->room)) {
         return false;
     }
-    IniLayer* layer = &layers->layers[layers->count++];
+    std::memmove(&layers->layers[at + 1], &layers->layers[at],
+                 static_cast<std::size_t>(layers->count - at) * sizeof(IniLayer));
+    layers->count++;
+    IniLayer* layer = &layers->layers[at];
     ini_copy_span(layer->fileName, ini_span(path));
     layer->state = state;
     layer->group = group;
     layer->base = ini_base_of(layer->fileName);
-    layer->store = nullptr;
+    layer->store = store;
     return true;
+}
+
+bool ini_append_layer(IniLayers* layers, const char* path, int state, int group)
+{
+    return ini_insert_layer(layers, layers->count, path, state, group, nullptr);
 }
 
 bool ini_add_folder(IniLayers* layers, const char* path, const char* suffix, int group)
@@ -430,21 +440,15 @@ int ini_place_write_layer(IniLayers* layers, const char* fileName, unsigned opti
     }
     *reason = INI_REASON_NO_MEMORY;
     IniStore* store = ini_store_new();
-    if (store == nullptr || !ini_grow(&layers->layers, layers->count, &layers->room)) {
-        ini_store_free(store);
+    if (store == nullptr) {
         return -1;
     }
     // A file that does not exist, which the save makes.
     ini_store_load_with(store, fileName, options);
-    std::memmove(&layers->layers[at + 1], &layers->layers[at],
-                 static_cast<std::size_t>(layers->count - at) * sizeof(IniLayer));
-    layers->count++;
-    IniLayer* layer = &layers->layers[at];
-    ini_copy_span(layer->fileName, ini_span(fileName));
-    layer->state = INI_LAYER_MISSING;
-    layer->group = group;
-    layer->base = ini_base_of(layer->fileName);
-    layer->store = store;
+    if (!ini_insert_layer(layers, at, fileName, INI_LAYER_MISSING, group, store)) {
+        ini_store_free(store);
+        return -1;
+    }
     return at;
 }
 

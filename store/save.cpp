@@ -127,6 +127,19 @@ int ini_write_store(const IniStore* store, const char* fileName, bool keepSame)
     return 1;
 }
 
+// Copies the first `room` bytes of the blocks of `formatted` to `to`; the
+// end of the copy.
+char* ini_copy_blocks(const IniFormatted& formatted, char* to, std::size_t room)
+{
+    for (const IniBlock* block = formatted.first; block != nullptr && room > 0; block = block->next) {
+        std::size_t part = block->used < room ? block->used : room;
+        std::memcpy(to, block->bytes, part);
+        to += part;
+        room -= part;
+    }
+    return to;
+}
+
 void ini_report_scan(IniScanError* error, int reason)
 {
     if (error != nullptr) {
@@ -177,14 +190,7 @@ size_t ini_store_format(const IniStore* store, char* buffer, size_t size)
     }
     if (buffer != nullptr && size > 0) {
         std::size_t room = formatted.length < size ? formatted.length : size - 1;
-        char* to = buffer;
-        for (const IniBlock* block = formatted.first; block != nullptr && room > 0; block = block->next) {
-            std::size_t part = block->used < room ? block->used : room;
-            std::memcpy(to, block->bytes, part);
-            to += part;
-            room -= part;
-        }
-        *to = '\0';
+        *ini_copy_blocks(formatted, buffer, room) = '\0';
     }
     ini_free_formatted(&formatted);
     return formatted.length;
@@ -212,11 +218,7 @@ int ini_store_scan(const IniStore* store, IniScanHandler handler, void* user, In
             ini_report_scan(error, INI_REASON_NO_MEMORY);
             return 0;
         }
-        std::size_t at = 0;
-        for (const IniBlock* block = formatted.first; block != nullptr; block = block->next) {
-            std::memcpy(joined + at, block->bytes, block->used);
-            at += block->used;
-        }
+        ini_copy_blocks(formatted, joined, formatted.length);
     }
     const char* bytes = joined != nullptr ? joined : only != nullptr ? only->bytes : "";
     int scanned = ini_scan_buffer(bytes, formatted.length, ini_record_of(store)->options, handler, user, error);

@@ -547,13 +547,7 @@ std::vector<Placed> placed_entries(const IniStore* store, bool byLine)
 
 TEST(LayersDifferential, EntryLinesAreTheScansOverFixturesAndCorpora)
 {
-    std::vector<std::filesystem::path> files{INI_SOURCE_DIR "/sample.ini"};
-    for (const char* corpus : {"load", "api", "edit"}) {
-        for (const auto& entry :
-             std::filesystem::directory_iterator(INI_SOURCE_DIR "/fuzz/corpus/" + std::string(corpus))) {
-            files.push_back(entry.path());
-        }
-    }
+    std::vector<std::filesystem::path> files = fixture_files(INI_SOURCE_DIR);
     const unsigned optionSets[] = {INI_READ_COMMON,
                                    INI_READ_COMMON | INI_READ_LONG_TEXTS,
                                    INI_READ_COMMON | INI_READ_INLINE_COMMENTS,

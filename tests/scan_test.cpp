@@ -294,13 +294,7 @@ std::vector<Stored> as_stored(const std::vector<Stored>& scanned, bool strict)
 
 TEST(ScanDifferential, EntriesAreTheLoadedStoresOverFixturesAndCorpora)
 {
-    std::vector<std::filesystem::path> files{INI_SOURCE_DIR "/sample.ini"};
-    for (const char* corpus : {"load", "api", "edit"}) {
-        for (const auto& entry :
-             std::filesystem::directory_iterator(INI_SOURCE_DIR "/fuzz/corpus/" + std::string(corpus))) {
-            files.push_back(entry.path());
-        }
-    }
+    std::vector<std::filesystem::path> files = fixture_files(INI_SOURCE_DIR);
     const unsigned optionSets[] = {0,
                                    kCommon,
                                    kCommon | INI_READ_LONG_TEXTS,
@@ -464,13 +458,7 @@ TEST(StoreWalkCalls, LayersAndTheDefaultStore)
 // form reads back to the store, failed loads' stores included.
 TEST(StoreWalkDifferential, EventsAreTheScanOfTheWrittenFormOverFixturesAndCorpora)
 {
-    std::vector<std::filesystem::path> files{INI_SOURCE_DIR "/sample.ini"};
-    for (const char* corpus : {"load", "api", "edit"}) {
-        for (const auto& entry :
-             std::filesystem::directory_iterator(INI_SOURCE_DIR "/fuzz/corpus/" + std::string(corpus))) {
-            files.push_back(entry.path());
-        }
-    }
+    std::vector<std::filesystem::path> files = fixture_files(INI_SOURCE_DIR);
     const unsigned optionSets[] = {0,
                                    kCommon,
                                    kCommon | INI_READ_LONG_TEXTS,

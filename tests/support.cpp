@@ -43,6 +43,17 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 
 void make_folder(const std::string& path) { std::filesystem::create_directory(std::filesystem::u8path(path)); }
 
+std::vector<std::filesystem::path> fixture_files(const std::string& root)
+{
+    std::vector<std::filesystem::path> files{root + "/sample.ini"};
+    for (const char* corpus : {"load", "api", "edit"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(root + "/fuzz/corpus/" + corpus)) {
+            files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+
 std::optional<std::string> read_bytes(const std::string& path)
 {
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);

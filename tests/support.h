@@ -4,6 +4,7 @@
 #ifndef INIFILE_TESTS_SUPPORT_H
 #define INIFILE_TESTS_SUPPORT_H
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,10 @@ private:
 
 void write_bytes(const std::string& path, const std::string& bytes);
 std::optional<std::string> read_bytes(const std::string& path);
+
+// The files that the differential tests read: the sample under `root`, the
+// source folder, and every input of the fuzz targets' corpora.
+std::vector<std::filesystem::path> fixture_files(const std::string& root);
 
 // The current store, one line per record: "[name] #comment" for a section,
 // "  key=value #comment" for an entry, "# closing" for the closing comment.

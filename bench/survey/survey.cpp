@@ -149,7 +149,8 @@ void edit_once(const std::string& bytes, const Picked& picked, const char* added
     }
     IniStore* store = ini_store_new();
     if (ini_store_load_buffer_with(store, bytes.data(), bytes.size(), kTool) == 1 && edit(store) == 1) {
-        if (ini_store_format(store, nullptr, 0) == 0 && ini_store_last_error_reason(store) != 0) {
+        std::string after = formatted(store);
+        if (after.empty() && ini_store_last_error_reason(store) != 0) {
             edits->refused++;
             ini_store_free(store);
             return;
@@ -162,7 +163,6 @@ void edit_once(const std::string& bytes, const Picked& picked, const char* added
                 break;
             }
         }
-        std::string after = formatted(store);
         bool readsBack = false;
         IniStore* check = ini_store_new();
         if (ini_store_load_buffer_with(check, after.data(), after.size(), kTool) == 1) {
